@@ -1,0 +1,18 @@
+# Third-party libraries, found once for the whole tree. Application code never links them
+# directly: only platform/ and server/ do.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(simdjson REQUIRED)
+find_package(ICU REQUIRED COMPONENTS uc i18n data)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+find_library(GLU_LIBRARY NAMES GLU REQUIRED)
+find_path(GLU_INCLUDE_DIR GL/glu.h REQUIRED)

@@ -1,0 +1,24 @@
+#pragma once
+
+// File helpers. Writes are atomic: a temporary file beside the target, then a rename, so a crash
+// never leaves half a file.
+
+#include <string>
+
+#include "platform/foundation/result.h"
+#include "platform/foundation/value.h"
+
+namespace fm::files {
+
+Result<Bytes> read(const std::string& path);
+Result<std::string> readText(const std::string& path);
+Status writeAtomically(const std::string& path, const Bytes& data);
+Status writeAtomically(const std::string& path, std::string_view data);
+bool exists(const std::string& path);
+Status makeDirectories(const std::string& path);
+Status remove(const std::string& path);            // a file or a whole folder
+Status copy(const std::string& from, const std::string& to);
+// Modification time, in seconds since 1970; nothing when the file is not there.
+Result<double> modificationTime(const std::string& path);
+
+}  // namespace fm::files

@@ -1,0 +1,64 @@
+#include "platform/foundation/log.h"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+namespace fm::log {
+
+namespace {
+
+std::mutex& mutex() {
+  static std::mutex m;
+  return m;
+}
+// Lines since the last takeCaptured(), and since the start (bounded, oldest dropped first).
+std::vector<std::string>& pending() {
+  static std::vector<std::string> v;
+  return v;
+}
+std::vector<std::string>& all() {
+  static std::vector<std::string> v;
+  return v;
+}
+std::atomic<bool> echo{true};
+constexpr std::size_t kMaxKept = 100000;
+
+void keep(std::vector<std::string>& lines, const std::string& message) {
+  if (lines.size() >= kMaxKept) lines.erase(lines.begin(), lines.begin() + kMaxKept / 10);
+  lines.push_back(message);
+}
+
+}  // namespace
+
+void line(const std::string& message) {
+  std::lock_guard lock(mutex());
+  keep(pending(), message);
+  keep(all(), message);
+  if (echo.load()) {
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    std::fputc('\n', stderr);
+  }
+}
+
+std::vector<std::string> takeCaptured() {
+  std::lock_guard lock(mutex());
+  std::vector<std::string> out;
+  out.swap(pending());
+  return out;
+}
+
+std::vector<std::string> captured() {
+  std::lock_guard lock(mutex());
+  return all();
+}
+
+void clearCaptured() {
+  std::lock_guard lock(mutex());
+  pending().clear();
+  all().clear();
+}
+
+void setEcho(bool on) { echo.store(on); }
+
+}  // namespace fm::log

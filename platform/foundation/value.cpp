@@ -1,0 +1,373 @@
+#include "platform/foundation/value.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/foundation/json.h"
+
+namespace fm {
+
+namespace {
+
+const std::string kEmptyText;
+const ListRef kNoList;
+const DictRef kNoDict;
+const ObjectRef kNoObject;
+const BytesRef kNoBytes;
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Reads a number from the start of a text the way a phone's text class does: leading white space,
+// an optional sign, then digits (with a fraction and exponent for floating point).
+double leadingDouble(const std::string& s) {
+  std::size_t i = 0;
+  while (i < s.size() && isSpace(s[i])) ++i;
+  const char* begin = s.c_str() + i;
+  char* end = nullptr;
+  double d = std::strtod(begin, &end);
+  if (end == begin || !std::isfinite(d)) return std::isfinite(d) ? 0 : d;
+  return d;
+}
+
+long long leadingInt(const std::string& s) {
+  std::size_t i = 0;
+  while (i < s.size() && isSpace(s[i])) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    negative = s[i] == '-';
+    ++i;
+  }
+  long long v = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    int digit = s[i] - '0';
+    if (v > (INT64_MAX - digit) / 10) return negative ? INT64_MIN : INT64_MAX;
+    v = v * 10 + digit;
+  }
+  return negative ? -v : v;
+}
+
+std::size_t utf16Length(const std::string& s) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    n += len == 4 ? 2 : 1;
+    i += len;
+  }
+  return n;
+}
+
+std::string formatDouble(double d) {
+  if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f", d);
+    return buf;
+  }
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.17g", d);
+  // Prefer the shortest text that reads back the same.
+  for (int precision = 1; precision <= 17; ++precision) {
+    char shorter[32];
+    std::snprintf(shorter, sizeof shorter, "%.*g", precision, d);
+    if (std::strtod(shorter, nullptr) == d) return shorter;
+  }
+  return buf;
+}
+
+}  // namespace
+
+Date Date::now() {
+  using namespace std::chrono;
+  return Date{duration<double>(system_clock::now().time_since_epoch()).count()};
+}
+
+Value Value::null() {
+  Value v;
+  v.kind_ = Kind::Null;
+  return v;
+}
+
+Value::Value(const char* s) : Value(std::string(s ? s : "")) {}
+Value::Value(std::string s) : kind_(Kind::String), ref_(std::make_shared<const std::string>(std::move(s))) {}
+Value::Value(Bytes bytes) : kind_(Kind::Data), ref_(std::make_shared<const Bytes>(std::move(bytes))) {}
+Value::Value(BytesRef bytes) : kind_(bytes ? Kind::Data : Kind::Absent), ref_(std::move(bytes)) {}
+Value::Value(ListRef list) : kind_(list ? Kind::List : Kind::Absent), ref_(std::move(list)) {}
+Value::Value(DictRef dict) : kind_(dict ? Kind::Dict : Kind::Absent), ref_(std::move(dict)) {}
+Value::Value(ObjectRef object) : kind_(object ? Kind::Object : Kind::Absent), ref_(std::move(object)) {}
+
+Value Value::newList() { return Value(std::make_shared<List>()); }
+Value Value::newDict() { return Value(std::make_shared<Dict>()); }
+
+Value Value::list(std::initializer_list<Value> items) { return Value(std::make_shared<List>(items)); }
+
+Value Value::dict(std::initializer_list<std::pair<std::string, Value>> items) {
+  return Value(std::make_shared<Dict>(items));
+}
+
+long long Value::intValue() const {
+  switch (kind_) {
+    case Kind::Bool:
+    case Kind::Int:
+      return i_;
+    case Kind::Double:
+      if (!std::isfinite(d_)) return 0;
+      if (d_ >= 9.2e18) return INT64_MAX;
+      if (d_ <= -9.2e18) return INT64_MIN;
+      return static_cast<long long>(d_);
+    case Kind::String:
+      return leadingInt(text());
+    default:
+      return 0;
+  }
+}
+
+double Value::doubleValue() const {
+  switch (kind_) {
+    case Kind::Bool:
+    case Kind::Int:
+      return static_cast<double>(i_);
+    case Kind::Double:
+    case Kind::Date:
+      return d_;
+    case Kind::String:
+      return leadingDouble(text());
+    default:
+      return 0;
+  }
+}
+
+bool Value::boolValue() const {
+  switch (kind_) {
+    case Kind::Bool:
+    case Kind::Int:
+      return i_ != 0;
+    case Kind::Double:
+      return d_ != 0;
+    case Kind::String: {
+      const std::string& s = text();
+      std::size_t i = 0;
+      while (i < s.size() && isSpace(s[i])) ++i;
+      if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+      while (i < s.size() && s[i] == '0') ++i;
+      if (i >= s.size()) return false;
+      char c = s[i];
+      return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+    }
+    default:
+      return false;
+  }
+}
+
+const std::string& Value::text() const {
+  if (kind_ != Kind::String) return kEmptyText;
+  return *std::get<std::shared_ptr<const std::string>>(ref_);
+}
+
+std::string Value::description() const {
+  switch (kind_) {
+    case Kind::Absent:
+      return "(null)";
+    case Kind::Null:
+      return "0(NSNull)";
+    case Kind::Bool:
+    case Kind::Int:
+      return std::to_string(i_);
+    case Kind::Double:
+      return formatDouble(d_);
+    case Kind::String:
+      return text();
+    case Kind::Date: {
+      std::time_t t = static_cast<std::time_t>(std::floor(d_));
+      std::tm tm{};
+      gmtime_r(&t, &tm);
+      char buf[40];
+      std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S +0000", &tm);
+      return buf;
+    }
+    case Kind::Data: {
+      static const char* hex = "0123456789abcdef";
+      std::string out = "<";
+      const Bytes& b = *dataRef();
+      for (std::size_t i = 0; i < b.size(); ++i) {
+        if (i && i % 4 == 0) out += ' ';
+        out += hex[b[i] >> 4];
+        out += hex[b[i] & 15];
+      }
+      return out + ">";
+    }
+    case Kind::List:
+    case Kind::Dict:
+    case Kind::Object:
+      return json::write(*this, json::Style::Compact);
+  }
+  return {};
+}
+
+std::size_t Value::length() const {
+  switch (kind_) {
+    case Kind::String:
+      return utf16Length(text());
+    case Kind::Data:
+      return dataRef()->size();
+    case Kind::List:
+    case Kind::Dict:
+      return count();
+    default:
+      return 0;
+  }
+}
+
+const ListRef& Value::listRef() const {
+  if (kind_ != Kind::List) return kNoList;
+  return std::get<ListRef>(ref_);
+}
+
+const DictRef& Value::dictRef() const {
+  if (kind_ != Kind::Dict) return kNoDict;
+  return std::get<DictRef>(ref_);
+}
+
+const ObjectRef& Value::objectRef() const {
+  if (kind_ != Kind::Object) return kNoObject;
+  return std::get<ObjectRef>(ref_);
+}
+
+const BytesRef& Value::dataRef() const {
+  if (kind_ != Kind::Data) return kNoBytes;
+  return std::get<BytesRef>(ref_);
+}
+
+std::size_t Value::count() const {
+  if (kind_ == Kind::List) return std::get<ListRef>(ref_).get()->size();
+  if (kind_ == Kind::Dict) return std::get<DictRef>(ref_).get()->size();
+  return 0;
+}
+
+Value Value::at(std::size_t index) const {
+  if (kind_ != Kind::List) return {};
+  const List& l = *std::get<ListRef>(ref_).get();
+  return index < l.size() ? l[index] : Value();
+}
+
+Value Value::last() const {
+  if (kind_ != Kind::List) return {};
+  const List& l = *std::get<ListRef>(ref_).get();
+  return l.empty() ? Value() : l.back();
+}
+
+Value Value::valueForKey(std::string_view key) const {
+  if (kind_ == Kind::Dict) return std::get<DictRef>(ref_).get()->get(key);
+  if (kind_ == Kind::Object) return std::get<ObjectRef>(ref_).get()->valueForKey(key);
+  return {};
+}
+
+void Value::append(Value v) const {
+  if (kind_ == Kind::List) std::get<ListRef>(ref_).get()->push_back(std::move(v));
+}
+
+void Value::set(std::string key, Value v) const {
+  if (kind_ == Kind::Dict) std::get<DictRef>(ref_).get()->set(std::move(key), std::move(v));
+}
+
+bool operator==(const Value& a, const Value& b) {
+  using K = Value::Kind;
+  if (a.isNumber() && b.isNumber()) {
+    if (a.kind_ == K::Double || b.kind_ == K::Double) return a.doubleValue() == b.doubleValue();
+    return a.i_ == b.i_;
+  }
+  if (a.kind_ != b.kind_) return false;
+  switch (a.kind_) {
+    case K::Absent:
+    case K::Null:
+      return true;
+    case K::String:
+      return a.text() == b.text();
+    case K::Date:
+      return a.d_ == b.d_;
+    case K::Data:
+      return *a.dataRef() == *b.dataRef();
+    case K::List: {
+      const List& x = *a.listRef();
+      const List& y = *b.listRef();
+      if (&x == &y) return true;
+      if (x.size() != y.size()) return false;
+      for (std::size_t i = 0; i < x.size(); ++i)
+        if (!(x[i] == y[i])) return false;
+      return true;
+    }
+    case K::Dict: {
+      const Dict& x = *a.dictRef();
+      const Dict& y = *b.dictRef();
+      if (&x == &y) return true;
+      if (x.size() != y.size()) return false;
+      for (const auto& [k, v] : x.items())
+        if (!(y.get(k) == v)) return false;
+      return true;
+    }
+    case K::Object:
+      return a.objectRef() == b.objectRef();
+    default:
+      return false;
+  }
+}
+
+Value Value::deepCopy() const {
+  if (kind_ == Kind::List) {
+    auto copy = std::make_shared<List>();
+    copy->reserve(count());
+    for (const Value& v : *listRef()) copy->push_back(v.deepCopy());
+    return Value(copy);
+  }
+  if (kind_ == Kind::Dict) {
+    auto copy = std::make_shared<Dict>();
+    for (const auto& [k, v] : dictRef()->items()) copy->set(k, v.deepCopy());
+    return Value(copy);
+  }
+  return *this;
+}
+
+Dict::Dict(std::initializer_list<std::pair<std::string, Value>> items) {
+  for (const auto& [k, v] : items) set(k, v);
+}
+
+Value Dict::get(std::string_view key) const {
+  auto it = index_.find(key);
+  return it == index_.end() ? Value() : items_[it->second].second;
+}
+
+bool Dict::contains(std::string_view key) const { return index_.find(key) != index_.end(); }
+
+void Dict::set(std::string key, Value v) {
+  if (v.isAbsent()) {
+    remove(key);
+    return;
+  }
+  auto it = index_.find(key);
+  if (it != index_.end()) {
+    items_[it->second].second = std::move(v);
+    return;
+  }
+  index_.emplace(key, items_.size());
+  items_.emplace_back(std::move(key), std::move(v));
+}
+
+void Dict::remove(std::string_view key) {
+  auto it = index_.find(key);
+  if (it == index_.end()) return;
+  std::size_t pos = it->second;
+  index_.erase(it);
+  items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(pos));
+  for (auto& [k, i] : index_)
+    if (i > pos) --i;
+}
+
+std::vector<std::string> Dict::keys() const {
+  std::vector<std::string> out;
+  out.reserve(items_.size());
+  for (const auto& [k, v] : items_) out.push_back(k);
+  return out;
+}
+
+}  // namespace fm

@@ -1,0 +1,185 @@
+#pragma once
+
+// The one dynamic value of the system: server replies, records, settings and archives are all
+// read by key through it.
+//
+// Absent (nothing) and JSON null are different: an import leaves a stored attribute as it was
+// when a key is absent and clears it when the key holds null. The null answers as empty
+// everywhere (length 0, numbers 0, booleans false, any key gives nothing).
+//
+// Lists and dictionaries are shared, mutable references: copying a Value that holds a list
+// copies the reference, so a list handed out is the same list everyone sees. They carry no lock
+// of their own; state shared between queues is wrapped where it is shared.
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace fm {
+
+class Value;
+class Dict;
+
+using List = std::vector<Value>;
+using ListRef = std::shared_ptr<List>;
+using DictRef = std::shared_ptr<Dict>;
+using Bytes = std::vector<std::uint8_t>;
+using BytesRef = std::shared_ptr<const Bytes>;
+
+// A point in time, in seconds since 1970-01-01 00:00 UTC.
+struct Date {
+  double seconds = 0;
+  static Date now();
+  friend bool operator==(const Date&, const Date&) = default;
+  friend auto operator<=>(const Date&, const Date&) = default;
+};
+
+// Anything that answers valueForKey like a dictionary: a stored record of the object store,
+// a model object. Code that reads places and members never asks which one it holds.
+class Object : public std::enable_shared_from_this<Object> {
+ public:
+  virtual ~Object() = default;
+  virtual Value valueForKey(std::string_view key) const = 0;
+  // The keys this object can answer, in a stable order (for dumps and JSON writing).
+  virtual std::vector<std::string> keys() const = 0;
+};
+using ObjectRef = std::shared_ptr<Object>;
+
+class Value {
+ public:
+  enum class Kind { Absent, Null, Bool, Int, Double, String, Data, Date, List, Dict, Object };
+
+  Value() = default;  // absent
+  static Value null();
+  Value(bool b) : kind_(Kind::Bool), i_(b ? 1 : 0) {}
+  Value(int i) : kind_(Kind::Int), i_(i) {}
+  Value(long i) : kind_(Kind::Int), i_(i) {}
+  Value(long long i) : kind_(Kind::Int), i_(i) {}
+  Value(unsigned i) : kind_(Kind::Int), i_(i) {}
+  Value(double d) : kind_(Kind::Double), d_(d) {}
+  Value(float d) : kind_(Kind::Double), d_(d) {}
+  Value(const char* s);
+  Value(std::string s);
+  Value(std::string_view s) : Value(std::string(s)) {}
+  Value(Bytes bytes);
+  Value(BytesRef bytes);
+  Value(Date date) : kind_(Kind::Date), d_(date.seconds) {}
+  Value(ListRef list);
+  Value(DictRef dict);
+  Value(ObjectRef object);
+  template <class T>
+    requires std::is_base_of_v<Object, T>
+  Value(std::shared_ptr<T> object) : Value(ObjectRef(std::move(object))) {}
+
+  // A new, empty shared list or dictionary.
+  static Value newList();
+  static Value newDict();
+  static Value list(std::initializer_list<Value> items);
+  static Value dict(std::initializer_list<std::pair<std::string, Value>> items);
+
+  Kind kind() const { return kind_; }
+  bool isAbsent() const { return kind_ == Kind::Absent; }
+  bool isNull() const { return kind_ == Kind::Null; }
+  // Absent or null: the value holds nothing usable.
+  bool isNothing() const { return kind_ == Kind::Absent || kind_ == Kind::Null; }
+  bool isBool() const { return kind_ == Kind::Bool; }
+  bool isInt() const { return kind_ == Kind::Int; }
+  bool isDouble() const { return kind_ == Kind::Double; }
+  bool isNumber() const { return kind_ == Kind::Int || kind_ == Kind::Double || kind_ == Kind::Bool; }
+  bool isString() const { return kind_ == Kind::String; }
+  bool isData() const { return kind_ == Kind::Data; }
+  bool isDate() const { return kind_ == Kind::Date; }
+  bool isList() const { return kind_ == Kind::List; }
+  bool isDict() const { return kind_ == Kind::Dict; }
+  bool isObject() const { return kind_ == Kind::Object; }
+  // A dictionary or an object: something read by key.
+  bool isRecord() const { return kind_ == Kind::Dict || kind_ == Kind::Object; }
+  explicit operator bool() const = delete;  // say which question: isNothing(), boolValue()...
+
+  // Numeric readings, as a phone's number and text classes answer them: a number converts,
+  // a text is read from its start (leading spaces, a sign, digits; nothing readable gives 0),
+  // null, absent and everything else give 0.
+  long long intValue() const;
+  double doubleValue() const;
+  // A boolean reading: true, a non-zero number, or a text that after leading spaces, a sign and
+  // zeros begins with Y, y, T, t or a digit 1 to 9. Everything else is false.
+  bool boolValue() const;
+
+  // The text held, or an empty text for anything that is not a text.
+  const std::string& text() const;
+  // The text form a format inserts: a text itself, numbers in decimal, a null "0(NSNull)"
+  // (as a phone's JSON null formats), a date as "yyyy-MM-dd HH:mm:ss +0000", lists and
+  // dictionaries as compact JSON, absent as "(null)".
+  std::string description() const;
+  // The length: characters (UTF-16 units) of a text, bytes of data, elements of a list or
+  // dictionary; 0 for everything else, null included.
+  std::size_t length() const;
+
+  // Container access. Each gives nothing (absent) or an empty result when the value is of
+  // another kind, so readers never fail on a reply of the wrong shape.
+  const ListRef& listRef() const;  // null pointer unless a list
+  const DictRef& dictRef() const;  // null pointer unless a dictionary
+  const ObjectRef& objectRef() const;
+  const BytesRef& dataRef() const;
+  Date date() const { return Date{kind_ == Kind::Date ? d_ : 0}; }
+
+  std::size_t count() const;                 // elements of a list or dictionary, else 0
+  Value at(std::size_t index) const;         // list element, absent when out of range
+  Value last() const;                        // last list element, absent when empty
+  Value valueForKey(std::string_view key) const;  // dictionary or object; absent otherwise
+  Value operator[](std::string_view key) const { return valueForKey(key); }
+  Value operator[](const char* key) const { return valueForKey(key); }
+
+  // Mutation of a held list or dictionary (no effect on other kinds).
+  void append(Value v) const;
+  void set(std::string key, Value v) const;
+
+  // Deep equality: numbers compare by value (1 == 1.0), containers element by element,
+  // objects by identity.
+  friend bool operator==(const Value& a, const Value& b);
+
+  // A deep copy of lists and dictionaries (objects and data stay shared).
+  Value deepCopy() const;
+
+ private:
+  Kind kind_ = Kind::Absent;
+  long long i_ = 0;
+  double d_ = 0;
+  std::variant<std::monostate, std::shared_ptr<const std::string>, BytesRef, ListRef, DictRef, ObjectRef> ref_;
+};
+
+// A dictionary that keeps its keys in insertion order (so JSON output and dumps are stable)
+// with hashed look-up.
+class Dict {
+ public:
+  Dict() = default;
+  Dict(std::initializer_list<std::pair<std::string, Value>> items);
+
+  // Absent when the key is not there.
+  Value get(std::string_view key) const;
+  bool contains(std::string_view key) const;
+  // Sets a key; an absent value removes it.
+  void set(std::string key, Value v);
+  void remove(std::string_view key);
+  std::size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  const std::vector<std::pair<std::string, Value>>& items() const { return items_; }
+  std::vector<std::string> keys() const;
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::vector<std::pair<std::string, Value>> items_;
+  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> index_;
+};
+
+}  // namespace fm
