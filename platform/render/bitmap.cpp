@@ -166,6 +166,8 @@ ImageDiff compareBitmaps(const Bitmap& actual, const Bitmap& expected, int toler
       const std::uint8_t* a = actual.at(x, y);
       const std::uint8_t* e = expected.at(x, y);
       int worst = 0;
+      // The colour of a fully transparent pixel shows nowhere.
+      if (a[3] == 0 && e[3] == 0) continue;
       for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(a[c]) - int(e[c])));
       diff.maxChannelDelta = std::max(diff.maxChannelDelta, worst);
       if (worst > tolerance) {

@@ -73,6 +73,8 @@ ParsedName parseName(const std::string& name) {
       {"HelveticaNeue", "Helvetica Neue"},
   };
   if (auto it = postscript.find(family); it != postscript.end()) family = it->second;
+  // The platform's own font (".System", ".System-Bold") is the system family.
+  if (family.empty() || family[0] == '.') family.clear();
   p.family = family;
   p.bold = style.find("bold") != std::string::npos;
   p.italic = style.find("italic") != std::string::npos || style.find("oblique") != std::string::npos;

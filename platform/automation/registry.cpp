@@ -1,0 +1,87 @@
+#include "platform/automation/registry.h"
+
+#include <map>
+#include <mutex>
+
+namespace fm::automation {
+namespace {
+
+struct Registry {
+  std::mutex mutex;
+  std::map<std::string, CommandSpec> commands;
+};
+
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+}  // namespace
+
+void registerCommand(const std::string& name, Handler handler, std::string usage, std::string summary) {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  CommandSpec& spec = r.commands[name];
+  spec.name = name;
+  if (!usage.empty() || spec.usage.empty()) spec.usage = usage.empty() ? name : std::move(usage);
+  if (!summary.empty()) spec.summary = std::move(summary);
+  spec.handler = std::move(handler);
+  spec.pendingModule.clear();
+}
+
+void unregisterCommand(const std::string& name) {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  r.commands.erase(name);
+}
+
+void declarePendingCommand(const std::string& name, std::string usage, std::string module) {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  auto it = r.commands.find(name);
+  if (it != r.commands.end() && it->second.handler) return;  // already provided
+  CommandSpec& spec = r.commands[name];
+  spec.name = name;
+  spec.usage = std::move(usage);
+  spec.summary = "not available yet (" + module + ")";
+  spec.pendingModule = std::move(module);
+}
+
+bool hasCommand(const std::string& name) {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  return r.commands.count(name) > 0;
+}
+
+std::vector<CommandSpec> commandList() {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  std::vector<CommandSpec> list;
+  for (const auto& [name, spec] : r.commands) list.push_back(spec);
+  return list;
+}
+
+Result<std::string> runCommand(const Command& command) {
+  Handler handler;
+  {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.commands.find(command.name);
+    if (it == r.commands.end())
+      return Error{"command", 2, "unknown command \"" + command.name + "\" (\"help\" lists the commands)"};
+    if (!it->second.handler)
+      return Error{"command", 3,
+                   "\"" + command.name + "\" is not available yet: " + it->second.pendingModule + " is not in this build"};
+    handler = it->second.handler;  // called outside the lock: a handler may run other commands
+  }
+  return handler(command);
+}
+
+Result<std::string> runLine(const std::string& line) {
+  auto parsed = parseLine(line);
+  if (!parsed) return parsed.error();
+  if (!parsed->has_value()) return std::string();
+  return runCommand(**parsed);
+}
+
+}  // namespace fm::automation

@@ -1,0 +1,306 @@
+#include "platform/net/http_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "platform/dispatch/dispatch.h"
+#include "platform/net/transport_error.h"
+
+namespace fm::net {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void initCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+  CURL* easy = nullptr;
+  curl_slist* headers = nullptr;
+  Request request;
+  Completion done;
+  std::string reply;
+  Clock::time_point lastActivity;
+  curl_off_t seenDown = 0;
+  curl_off_t seenUp = 0;
+  bool tooLarge = false;
+  char errorText[CURL_ERROR_SIZE] = {};
+
+  ~Transfer() {
+    if (easy) curl_easy_cleanup(easy);
+    if (headers) curl_slist_free_all(headers);
+  }
+};
+
+size_t onData(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  size_t n = size * count;
+  if (t->reply.size() + n > Client::kMaxReplyBytes) {
+    t->tooLarge = true;
+    return 0;  // makes libcurl stop with a write error
+  }
+  t->reply.append(data, n);
+  t->lastActivity = Clock::now();
+  return n;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t downNow, curl_off_t, curl_off_t upNow) {
+  auto* t = static_cast<Transfer*>(user);
+  if (downNow != t->seenDown || upNow != t->seenUp) {
+    t->seenDown = downNow;
+    t->seenUp = upNow;
+    t->lastActivity = Clock::now();
+  }
+  return 0;
+}
+
+bool sameHeaderName(const std::string& a, const char* b) {
+  std::string_view bv(b);
+  return a.size() == bv.size() && std::equal(a.begin(), a.end(), bv.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+ErrorKind kindOf(CURLcode code, bool tooLarge) {
+  switch (code) {
+    case CURLE_COULDNT_CONNECT: return ErrorKind::Refused;
+    case CURLE_OPERATION_TIMEDOUT: return ErrorKind::TimedOut;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return ErrorKind::NameNotResolved;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE: return ErrorKind::Reset;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT: return ErrorKind::BadUrl;
+    case CURLE_WRITE_ERROR: return tooLarge ? ErrorKind::TooLarge : ErrorKind::Other;
+    default: return ErrorKind::Other;
+  }
+}
+
+void deliver(Completion done, fm::Result<Response> result) {
+  if (!done) return;
+  fm::dispatch::async(fm::dispatch::main(), [done = std::move(done), result = std::move(result)]() mutable {
+    done(std::move(result));
+  });
+}
+
+}  // namespace
+
+struct Client::Worker {
+  explicit Worker(double timeoutSeconds)
+      : timeout(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds))) {
+    initCurlOnce();
+    multi = curl_multi_init();
+    thread = std::thread([this] { run(); });
+  }
+
+  ~Worker() {
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    if (multi) curl_multi_wakeup(multi);
+    thread.join();
+    for (auto& [easy, t] : active) {
+      curl_multi_remove_handle(multi, easy);
+      deliver(std::move(t->done), makeError(ErrorKind::Cancelled));
+    }
+    active.clear();
+    for (auto& t : incoming) deliver(std::move(t->done), makeError(ErrorKind::Cancelled));
+    incoming.clear();
+    if (multi) curl_multi_cleanup(multi);
+  }
+
+  void submit(std::unique_ptr<Transfer> t) {
+    {
+      std::lock_guard lock(mutex);
+      incoming.push_back(std::move(t));
+    }
+    if (multi) curl_multi_wakeup(multi);
+  }
+
+  void run() {
+    for (;;) {
+      std::vector<std::unique_ptr<Transfer>> fresh;
+      {
+        std::lock_guard lock(mutex);
+        if (stopping) return;
+        fresh.swap(incoming);
+      }
+      for (auto& t : fresh) start(std::move(t));
+
+      int running = 0;
+      curl_multi_perform(multi, &running);
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        CURL* easy = msg->easy_handle;
+        CURLcode code = msg->data.result;
+        finish(easy, code);
+      }
+      expireIdle();
+      curl_multi_poll(multi, nullptr, 0, nextWakeMs(), nullptr);
+    }
+  }
+
+  void start(std::unique_ptr<Transfer> t) {
+    t->easy = curl_easy_init();
+    if (!t->easy || !multi) {
+      deliver(std::move(t->done), makeError(ErrorKind::Other, "could not start the transfer"));
+      return;
+    }
+    CURL* e = t->easy;
+    const Request& r = t->request;
+    curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onData);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    // The phone talks to loopback servers directly, whatever proxy the environment names.
+    curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<long long>(
+        1, std::chrono::duration_cast<std::chrono::milliseconds>(timeout).count())));
+
+    bool hasExpect = false;
+    for (const auto& [name, value] : r.headers) {
+      if (sameHeaderName(name, "Expect")) hasExpect = true;
+      // "Name;" is libcurl's way of sending a header with an empty value.
+      std::string line = value.empty() ? name + ";" : name + ": " + value;
+      t->headers = curl_slist_append(t->headers, line.c_str());
+    }
+    // Without this libcurl waits for a "100 Continue" before sending bodies over 1 kB.
+    if (!hasExpect) t->headers = curl_slist_append(t->headers, "Expect:");
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+
+    if (r.method == "GET") {
+      curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    } else {
+      if (r.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str());
+      curl_easy_setopt(e, CURLOPT_POST, 1L);
+      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+      curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
+    }
+
+    t->lastActivity = Clock::now();
+    if (curl_multi_add_handle(multi, e) != CURLM_OK) {
+      deliver(std::move(t->done), makeError(ErrorKind::Other, "could not start the transfer"));
+      return;
+    }
+    active.emplace(e, std::move(t));
+  }
+
+  void finish(CURL* easy, CURLcode code) {
+    auto it = active.find(easy);
+    if (it == active.end()) return;
+    std::unique_ptr<Transfer> t = std::move(it->second);
+    active.erase(it);
+    curl_multi_remove_handle(multi, easy);
+    if (code == CURLE_OK) {
+      long status = 0;
+      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+      deliver(std::move(t->done), Response{static_cast<int>(status), std::move(t->reply)});
+      return;
+    }
+    std::string detail = t->errorText[0] ? std::string(t->errorText) : std::string(curl_easy_strerror(code));
+    deliver(std::move(t->done), makeError(kindOf(code, t->tooLarge), detail));
+  }
+
+  void expireIdle() {
+    auto now = Clock::now();
+    std::vector<CURL*> expired;
+    for (const auto& [easy, t] : active)
+      if (now - t->lastActivity >= timeout) expired.push_back(easy);
+    for (CURL* easy : expired) {
+      auto it = active.find(easy);
+      std::unique_ptr<Transfer> t = std::move(it->second);
+      active.erase(it);
+      curl_multi_remove_handle(multi, easy);
+      deliver(std::move(t->done), makeError(ErrorKind::TimedOut));
+    }
+  }
+
+  int nextWakeMs() const {
+    auto wait = std::chrono::milliseconds(1000);
+    auto now = Clock::now();
+    for (const auto& [easy, t] : active) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(t->lastActivity + timeout - now);
+      wait = std::min(wait, std::max(left, std::chrono::milliseconds(0)));
+    }
+    return static_cast<int>(wait.count());
+  }
+
+  Clock::duration timeout;
+  CURLM* multi = nullptr;
+  std::mutex mutex;
+  bool stopping = false;
+  std::vector<std::unique_ptr<Transfer>> incoming;
+  std::unordered_map<CURL*, std::unique_ptr<Transfer>> active;  // worker thread only
+  std::thread thread;
+};
+
+Client::Client(double timeoutSeconds)
+    : timeout_(timeoutSeconds > 0 ? timeoutSeconds : kDefaultTimeoutSeconds),
+      worker_(std::make_unique<Worker>(timeout_)) {}
+
+Client::~Client() = default;
+
+void Client::send(Request request, Completion done) {
+  auto t = std::make_unique<Transfer>();
+  t->request = std::move(request);
+  t->done = std::move(done);
+  worker_->submit(std::move(t));
+}
+
+void Client::post(std::string url, Headers headers, std::string body, Completion done) {
+  send(Request{"POST", std::move(url), std::move(headers), std::move(body)}, std::move(done));
+}
+
+void Client::get(std::string url, Completion done) {
+  send(Request{"GET", std::move(url), {}, {}}, std::move(done));
+}
+
+namespace {
+std::mutex& defaultMutex() {
+  static std::mutex m;
+  return m;
+}
+std::shared_ptr<Client>& defaultSlot() {
+  static std::shared_ptr<Client> slot;
+  return slot;
+}
+}  // namespace
+
+std::shared_ptr<Client> defaultClient() {
+  std::lock_guard lock(defaultMutex());
+  if (!defaultSlot()) defaultSlot() = std::make_shared<Client>();
+  return defaultSlot();
+}
+
+void setDefaultClient(std::shared_ptr<Client> client) {
+  std::shared_ptr<Client> previous;
+  {
+    std::lock_guard lock(defaultMutex());
+    previous = std::exchange(defaultSlot(), std::move(client));
+  }
+  // `previous` goes here, outside the lock: destroying it stops its worker.
+}
+
+}  // namespace fm::net

@@ -1,0 +1,69 @@
+#pragma once
+
+// Asynchronous HTTP over libcurl. One worker thread drives a single curl multi handle, so any
+// number of transfers run side by side without waiting on each other; every completion is
+// delivered on the main queue. Replies are never served from a local cache.
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+#include <functional>
+
+#include "platform/foundation/result.h"
+
+namespace fm::net {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+struct Request {
+  std::string method = "POST";  // "POST" or "GET"
+  std::string url;
+  Headers headers;              // sent exactly as given, replacing the library's own of the same name
+  std::string body;             // bytes; ignored for GET
+};
+
+// Every reply that arrives is handed on, whatever its status code.
+struct Response {
+  int status = 0;
+  std::string body;  // bytes
+};
+
+using Completion = std::function<void(fm::Result<Response>)>;
+
+class Client {
+ public:
+  // The time a transfer may stay without any progress (connecting, sending, waiting or
+  // receiving) before it fails as timed out.
+  static constexpr double kDefaultTimeoutSeconds = 30.0;
+  // The largest reply body accepted; a longer one fails instead of exhausting memory.
+  static constexpr std::size_t kMaxReplyBytes = 256u * 1024u * 1024u;
+
+  explicit Client(double timeoutSeconds = kDefaultTimeoutSeconds);
+  // Transfers still running fail with ErrorKind::Cancelled (delivered on the main queue).
+  ~Client();
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  // Starts the transfer and returns at once. `done` runs exactly once, on the main queue, with
+  // the reply or the transport error. Callable from any thread.
+  void send(Request request, Completion done);
+  void post(std::string url, Headers headers, std::string body, Completion done);
+  void get(std::string url, Completion done);
+
+  double timeoutSeconds() const { return timeout_; }
+
+ private:
+  struct Worker;
+  double timeout_;
+  std::unique_ptr<Worker> worker_;
+};
+
+// The client the application uses: made on first use with the default timeout.
+std::shared_ptr<Client> defaultClient();
+// Tests put their own client in place (for instance one with a short timeout); an empty pointer
+// brings back a fresh default client on next use. Transfers of a replaced client that is then
+// destroyed fail as cancelled.
+void setDefaultClient(std::shared_ptr<Client> client);
+
+}  // namespace fm::net
