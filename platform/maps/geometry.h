@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include "platform/ui/geometry.h"
+
 namespace fm::maps {
 
 struct Coordinate {
@@ -15,23 +17,10 @@ struct Coordinate {
   friend bool operator==(const Coordinate&, const Coordinate&) = default;
 };
 
-struct Point {
-  double x = 0;
-  double y = 0;
-  friend bool operator==(const Point&, const Point&) = default;
-};
-
-struct Size {
-  double width = 0;
-  double height = 0;
-  friend bool operator==(const Size&, const Size&) = default;
-};
-
-struct Rect {
-  double x = 0, y = 0, width = 0, height = 0;
-  bool contains(Point p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
+// Points, sizes and rectangles are the views' own, y pointing down.
+using ui::Point;
+using ui::Rect;
+using ui::Size;
 
 // Where the map looks from. The zoom is single precision, as the map's camera holds it;
 // the bearing (degrees clockwise from north) only changes through the rotation gesture.

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -86,11 +87,15 @@ ErrorKind kindOf(CURLcode code, bool tooLarge) {
   }
 }
 
+// Every transfer counts as work in flight for the run loop from submit() until its completion
+// is on the main queue, so idle waits (tests, scripted runs) include it.
 void deliver(Completion done, fm::Result<Response> result) {
-  if (!done) return;
-  fm::dispatch::async(fm::dispatch::main(), [done = std::move(done), result = std::move(result)]() mutable {
-    done(std::move(result));
-  });
+  if (done) {
+    fm::dispatch::async(fm::dispatch::main(), [done = std::move(done), result = std::move(result)]() mutable {
+      done(std::move(result));
+    });
+  }
+  fm::dispatch::runloop::endExternalWork();
 }
 
 }  // namespace
@@ -121,6 +126,7 @@ struct Client::Worker {
   }
 
   void submit(std::unique_ptr<Transfer> t) {
+    fm::dispatch::runloop::beginExternalWork();
     {
       std::lock_guard lock(mutex);
       incoming.push_back(std::move(t));

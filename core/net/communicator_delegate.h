@@ -1,0 +1,24 @@
+#pragma once
+
+// What a TKCommunicator reports: the raw reply bytes routed by request type, or the failure.
+// Adopted by TKInformationsManager.
+
+#include <string>
+
+#include "platform/foundation/result.h"
+
+namespace tk {
+
+class TKCommunicatorDelegate {
+ public:
+  virtual ~TKCommunicatorDelegate() = default;
+  // The reply of types 2 to 14.
+  virtual void receivedInformationForUserInfo(const std::string& data) = 0;
+  // The reply of type 0 (full places load) and of type 1 (full members load).
+  virtual void receivedLocationsJSON(const std::string& data) = 0;
+  virtual void receivedFriendsJSON(const std::string& data) = 0;
+  // The request failed before a reply arrived (or could not be built).
+  virtual void fetchingGroupsFailedWithError(const fm::Error& error) = 0;
+};
+
+}  // namespace tk

@@ -1,0 +1,57 @@
+#pragma once
+
+// The screens' facade over a TKCommunicator: one per request. It parses the reply and answers
+// the screen that asked, which it keeps alive until that one answer has been delivered.
+//
+// At a request site, on the main queue:
+//   auto manager = std::make_shared<TKInformationsManager>();
+//   auto communicator = std::make_shared<TKCommunicator>();
+//   manager->setCommunicator(communicator);
+//   communicator->setDelegate(manager);
+//   manager->setDelegate(screen);
+//   communicator->setUserInfo(values);  // types 4 to 11
+//   manager->customRequest(type);       // or updateLocations() / updateFriends()
+// (TKInformationsManager::pairFor(screen) does the first five lines.)
+
+#include <functional>
+#include <memory>
+
+#include "core/net/communicator.h"
+#include "core/net/communicator_delegate.h"
+#include "core/net/informations_manager_delegate.h"
+
+namespace tk {
+
+class TKInformationsManager : public TKCommunicatorDelegate,
+                              public std::enable_shared_from_this<TKInformationsManager> {
+ public:
+  // A new manager and communicator joined as a request pair, answering `screen`.
+  static std::shared_ptr<TKInformationsManager> pairFor(std::shared_ptr<TKInformationsManagerDelegate> screen);
+
+  // Non-owning back reference.
+  std::shared_ptr<TKCommunicator> communicator() const { return communicator_.lock(); }
+  void setCommunicator(const std::shared_ptr<TKCommunicator>& communicator) { communicator_ = communicator; }
+  // Owned until the answer has been delivered, then let go.
+  const std::shared_ptr<TKInformationsManagerDelegate>& delegate() const { return delegate_; }
+  void setDelegate(std::shared_ptr<TKInformationsManagerDelegate> delegate) { delegate_ = std::move(delegate); }
+
+  void customRequest(int type);
+  void updateLocations();
+  void updateFriends();
+  void fetchLocations();
+  void fetchFriends();
+
+  void receivedInformationForUserInfo(const std::string& data) override;
+  void receivedLocationsJSON(const std::string& data) override;
+  void receivedFriendsJSON(const std::string& data) override;
+  void fetchingGroupsFailedWithError(const fm::Error& error) override;
+
+ private:
+  // Delivers one answer and lets go of the screen.
+  void answer(const std::function<void(TKInformationsManagerDelegate&)>& deliver);
+
+  std::weak_ptr<TKCommunicator> communicator_;
+  std::shared_ptr<TKInformationsManagerDelegate> delegate_;
+};
+
+}  // namespace tk

@@ -1,0 +1,17 @@
+#pragma once
+
+// A parsed server reply: the JSON root, read by key ("valid", "user", "errormessage",
+// "locations", "users", "notifications", "locationsTypeFields", "locationsDistricts").
+
+#include "platform/foundation/value.h"
+
+namespace tk {
+
+using ServerReply = fm::Value;
+
+// "valid" read as a boolean: true or a non-zero number; a text that, after leading spaces, a
+// sign and zeros, begins with Y, y, T, t or a digit 1 to 9. Anything else (false, 0, null,
+// missing, a list...) is not valid.
+bool replyIsValid(const ServerReply& reply);
+
+}  // namespace tk

@@ -1,0 +1,56 @@
+#pragma once
+
+// A process-wide list that several queues touch. Every operation holds the list's own lock for its
+// whole length; readers that filter or iterate take a snapshot, a consistent copy of the elements
+// at one moment, and work on that without holding the lock.
+//
+// The elements are fm::Values: records shared by reference. Writers replace elements rather than
+// change a shared dictionary in place.
+
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/foundation/value.h"
+
+namespace tk {
+
+class SharedList {
+ public:
+  SharedList() = default;
+  SharedList(const SharedList&) = delete;
+  SharedList& operator=(const SharedList&) = delete;
+
+  void append(fm::Value v);
+  void append(const std::vector<fm::Value>& values);  // all at once, in order
+  void removeLast();                                  // nothing when empty
+  // Removes the last element when there is one, then appends `v`, as one step (a list that
+  // holds at most one current value).
+  void replaceLast(fm::Value v);
+  // The last element, removed as one step; nothing when empty.
+  std::optional<fm::Value> takeLast();
+  void removeAll();
+  // Removes every element equal to `v`; how many went.
+  std::size_t remove(const fm::Value& v);
+  // Removes every element the predicate picks; how many went. The predicate runs under the lock
+  // and must not touch this list.
+  std::size_t removeIf(const std::function<bool(const fm::Value&)>& pick);
+
+  std::size_t count() const;
+  bool isEmpty() const { return count() == 0; }
+  fm::Value at(std::size_t index) const;  // absent when out of range
+  fm::Value last() const;                 // absent when empty
+  bool contains(const fm::Value& v) const;
+  // The first element the predicate picks, or absent. The predicate runs under the lock and must
+  // not touch this list.
+  fm::Value firstWhere(const std::function<bool(const fm::Value&)>& pick) const;
+  std::vector<fm::Value> snapshot() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<fm::Value> items_;
+};
+
+}  // namespace tk

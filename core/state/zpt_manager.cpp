@@ -1,0 +1,143 @@
+#include "core/state/zpt_manager.h"
+
+#include <mutex>
+
+#include "core/state/codes.h"
+#include "platform/foundation/calendar.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/user_defaults.h"
+
+namespace tk {
+
+namespace {
+
+constexpr const char* kAppStatusKey = "appStatus";
+constexpr const char* kLoginStatusKey = "loginStatus";
+constexpr const char* kInfoUserKey = "infoUser";
+constexpr const char* kIsJustVisitingKey = "isJustVisiting";
+constexpr const char* kIsTimeToLoginKey = "isTimeToLogin";
+constexpr const char* kUpdateDateKeys[] = {
+    "locationsLastUpdateDate",
+    "friendsLastUpdateDate",
+    "notificationsLastUpdateDate",
+    "visitingStartDay",
+};
+
+std::optional<fm::Date> storedDate(const fm::UserDefaults& defaults, const char* key) {
+  fm::Value v = defaults.objectForKey(key);
+  if (!v.isDate()) return std::nullopt;
+  return v.date();
+}
+
+int storedInt(const fm::UserDefaults& defaults, const char* key) {
+  return static_cast<int>(defaults.integerForKey(key));
+}
+
+struct Shared {
+  std::mutex mutex;
+  std::shared_ptr<ZPTManager> current;
+  // Managers replaced by resetForTests stay alive: someone may still hold a reference.
+  std::vector<std::shared_ptr<ZPTManager>> retired;
+};
+
+Shared& shared() {
+  static Shared s;
+  return s;
+}
+
+}  // namespace
+
+ZPTManager& ZPTManager::sharedManager() {
+  Shared& s = shared();
+  std::lock_guard lock(s.mutex);
+  if (!s.current) s.current = std::make_shared<ZPTManager>();
+  return *s.current;
+}
+
+void ZPTManager::resetForTests() {
+  Shared& s = shared();
+  std::lock_guard lock(s.mutex);
+  if (s.current) s.retired.push_back(std::move(s.current));
+  fm::UserDefaults::resetStandardForTests();
+}
+
+// The defaults filled in here stay in memory: nothing is written until a change operation runs.
+ZPTManager::ZPTManager() {
+  const fm::UserDefaults& defaults = fm::UserDefaults::standard();
+  appStatus_ = storedInt(defaults, kAppStatusKey);
+  loginStatus_ = storedInt(defaults, kLoginStatusKey);
+  infoUser_ = defaults.objectForKey(kInfoUserKey);
+  std::optional<fm::Date> locations = storedDate(defaults, kUpdateDateKeys[UpdateKind::Places]);
+  std::optional<fm::Date> friends = storedDate(defaults, kUpdateDateKeys[UpdateKind::Members]);
+  std::optional<fm::Date> notifications = storedDate(defaults, kUpdateDateKeys[UpdateKind::Notifications]);
+  visitingStartDay_ = storedDate(defaults, kUpdateDateKeys[UpdateKind::VisitingStart]);
+  isJustVisiting_ = defaults.boolForKey(kIsJustVisitingKey);
+
+  if (loginStatus_ == 0) loginStatus_ = LoginStatus::SignedOut;
+  fm::Date firstOfMay2014 = fm::calendar::dateFrom(1, 5, 2014);
+  fm::log::line("za login status is " + std::to_string(loginStatus_));
+  locationsUpdate_ = locations.value_or(firstOfMay2014);
+  friendsUpdate_ = friends.value_or(firstOfMay2014);
+  notificationsUpdate_ = notifications ? *notifications : fm::calendar::dateFrom(1, 1, 2010);
+}
+
+void ZPTManager::changeAppStatusTo(int status) {
+  fm::UserDefaults& defaults = fm::UserDefaults::standard();
+  defaults.setInteger(status, kAppStatusKey);
+  defaults.synchronize();
+  setAppStatus(status);
+}
+
+void ZPTManager::changeLoginStatusTo(int status) {
+  fm::UserDefaults& defaults = fm::UserDefaults::standard();
+  defaults.setInteger(status, kLoginStatusKey);
+  defaults.synchronize();
+  setLoginStatus(status);
+}
+
+void ZPTManager::changeIsJustVisitingTo(bool visiting) {
+  fm::UserDefaults& defaults = fm::UserDefaults::standard();
+  defaults.setBool(visiting, kIsJustVisitingKey);
+  defaults.synchronize();
+  setIsJustVisiting(visiting);
+}
+
+void ZPTManager::changeLogedInUserInfoTo(const fm::Value& userInfo) {
+  fm::UserDefaults& defaults = fm::UserDefaults::standard();
+  defaults.setObject(userInfo, kInfoUserKey);
+  defaults.synchronize();
+  // Memory holds what the defaults hold, so a restart changes nothing a reader could see.
+  setInfoUser(userInfo.isNothing() ? fm::Value() : userInfo);
+}
+
+void ZPTManager::changeUpdateDateFor(int kind, fm::Date with) {
+  switch (kind) {
+    case UpdateKind::Places:
+      setLocationsUpdate(with);
+      break;
+    case UpdateKind::Members:
+      setFriendsUpdate(with);
+      break;
+    case UpdateKind::Notifications:
+      setNotificationsUpdate(with);
+      break;
+    case UpdateKind::VisitingStart:
+      setVisitingStartDay(with);
+      break;
+    default:
+      return;
+  }
+  fm::UserDefaults& defaults = fm::UserDefaults::standard();
+  defaults.setObject(fm::Value(with), kUpdateDateKeys[kind]);
+  defaults.synchronize();
+}
+
+void ZPTManager::setIsTimeToSendToApp(bool value) {
+  fm::UserDefaults& defaults = fm::UserDefaults::standard();
+  defaults.setBool(value, kIsTimeToLoginKey);
+  defaults.synchronize();
+}
+
+bool ZPTManager::isTimeToSendToApp() const { return fm::UserDefaults::standard().boolForKey(kIsTimeToLoginKey); }
+
+}  // namespace tk
