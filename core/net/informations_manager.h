@@ -11,7 +11,10 @@
 //   manager->setDelegate(screen);
 //   communicator->setUserInfo(values);  // types 4 to 11
 //   manager->customRequest(type);       // or updateLocations() / updateFriends()
-// (TKInformationsManager::pairFor(screen) does the first five lines.)
+// TKInformationsManager::pairFor(screen) does the first five lines:
+//   auto pair = TKInformationsManager::pairFor(screen);
+//   pair.communicator->setUserInfo(values);
+//   pair.manager->customRequest(type);
 
 #include <functional>
 #include <memory>
@@ -22,11 +25,19 @@
 
 namespace tk {
 
+class TKInformationsManager;
+
+// A request pair as a sender holds it while setting it up.
+struct RequestPair {
+  std::shared_ptr<TKInformationsManager> manager;
+  std::shared_ptr<TKCommunicator> communicator;
+};
+
 class TKInformationsManager : public TKCommunicatorDelegate,
                               public std::enable_shared_from_this<TKInformationsManager> {
  public:
   // A new manager and communicator joined as a request pair, answering `screen`.
-  static std::shared_ptr<TKInformationsManager> pairFor(std::shared_ptr<TKInformationsManagerDelegate> screen);
+  static RequestPair pairFor(std::shared_ptr<TKInformationsManagerDelegate> screen);
 
   // Non-owning back reference.
   std::shared_ptr<TKCommunicator> communicator() const { return communicator_.lock(); }

@@ -31,7 +31,8 @@ class KWEnhancedKeyboard {
   // Field k's tag; 0 when k or the number of fields is outside the scheme.
   int desiredTag(int k) const;
   // The tag of the field before (Previous) or after (Next) the one whose tag is currentIndex(),
-  // wrapping around; 0 for any other action or when currentIndex() is not a tag of the scheme.
+  // wrapping around: the first or last digit of currentIndex() names that field. 0 for any other
+  // action or when that digit names no field.
   int gimmieZaTag(int action) const;
   // Sends an action to the delegate when there is one (and it is still alive).
   void sendAction(int action) const;

@@ -90,7 +90,7 @@ std::optional<Date> parse(std::string_view text, std::string_view pattern) {
       icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   icu::ParsePosition position(0);
   UDate millis = formatter->parse(input, position);
-  if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) return std::nullopt;
+  if (input.isEmpty() || position.getErrorIndex() >= 0 || position.getIndex() != input.length()) return std::nullopt;
   return Date{millis / 1000.0};
 }
 

@@ -17,7 +17,8 @@ std::vector<std::string> words(std::string_view s);
 // Lossy ASCII: a character with a canonical decomposition becomes its base character
 // (ă â î ș ț become a a i s t); any other character outside ASCII becomes "?".
 std::string foldToAscii(std::string_view s);
-// Whether `s` contains `needle`, ignoring case (full case folding).
+// Whether `s` contains `needle`, ignoring case (full case folding). An empty needle is found
+// nowhere, as on the phone.
 bool containsIgnoringCase(std::string_view s, std::string_view needle);
 // Whether the whole text matches an ICU regular expression.
 bool matchesRegex(std::string_view pattern, std::string_view s);

@@ -105,6 +105,9 @@ struct Client::Worker {
       : timeout(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds))) {
     initCurlOnce();
     multi = curl_multi_init();
+    // Plain HTTP/1.1: a new transfer to a busy host opens its own connection at once instead of
+    // waiting to learn whether the first connection could be shared.
+    if (multi) curl_multi_setopt(multi, CURLMOPT_PIPELINING, CURLPIPE_NOTHING);
     thread = std::thread([this] { run(); });
   }
 

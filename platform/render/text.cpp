@@ -168,10 +168,17 @@ LayoutPtr makeLayout(std::string_view text, const TextStyle& style) {
     fit = std::max(fit, 1);
     allowed = allowed > 0 ? std::min(allowed, fit) : fit;
   }
+  PangoEllipsizeMode ellipsis = PANGO_ELLIPSIZE_NONE;
+  switch (style.ellipsis) {
+    case Ellipsis::None: break;
+    case Ellipsis::Start: ellipsis = PANGO_ELLIPSIZE_START; break;
+    case Ellipsis::Middle: ellipsis = PANGO_ELLIPSIZE_MIDDLE; break;
+    case Ellipsis::End: ellipsis = PANGO_ELLIPSIZE_END; break;
+  }
   if (allowed > 0) {
     pango_layout_set_height(layout.get(), -allowed);
-    pango_layout_set_ellipsize(layout.get(), style.ellipsize ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
-    if (!style.ellipsize && pango_layout_get_line_count(layout.get()) > allowed) {
+    pango_layout_set_ellipsize(layout.get(), ellipsis);
+    if (ellipsis == PANGO_ELLIPSIZE_NONE && pango_layout_get_line_count(layout.get()) > allowed) {
       // Without an ellipsis Pango keeps every line: cut the text after the last allowed line.
       PangoLayoutLine* last = pango_layout_get_line_readonly(layout.get(), allowed - 1);
       int end = last->start_index + last->length;

@@ -138,9 +138,9 @@ class View : public InterfaceObject, public std::enable_shared_from_this<View> {
   virtual ViewRef hitTest(Point point);
   virtual bool pointInside(Point point) const;
   // A person's tap at `point` (this view's coordinates). Answers whether the view handled it;
-  // the window offers an unhandled tap to the superviews in turn. The base runs the view's
-  // enabled tap recognisers.
-  virtual bool handleTap(Point point);
+  // the window offers an unhandled tap to the superviews in turn (Window::tapAt, which also
+  // runs tap recognisers). The base handles nothing.
+  virtual bool handleTap(Point point) { return false; }
 
   // Coordinates. `other` nullptr means the window (the root of the hierarchy).
   Point convertPoint(Point point, const View* to) const;
@@ -181,6 +181,7 @@ class View : public InterfaceObject, public std::enable_shared_from_this<View> {
   // Where block animations have the view right now on the run loop's clock (the plain
   // properties hold where they are going).
   Rect presentationFrame() const;
+  Rect presentationBounds() const;
   double presentationAlpha() const;
   Color presentationBackgroundColor() const;
   bool isAnimating(AnimatedProperty property) const;
@@ -198,6 +199,8 @@ class View : public InterfaceObject, public std::enable_shared_from_this<View> {
   virtual void didBecomeFirstResponder() {}
   virtual bool shouldResignFirstResponder() { return true; }
   virtual void didResignFirstResponder() {}
+  // Puts the subviews in a new order (a permutation of the current ones; others are ignored).
+  void reorderSubviews(const std::vector<ViewRef>& order);
 
  private:
   friend class Window;

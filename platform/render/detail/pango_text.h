@@ -15,16 +15,17 @@
 namespace fm::render::detail {
 
 enum class Align { Left, Center, Right };
+enum class Ellipsis { None, Start, Middle, End };
 
 struct TextStyle {
   std::string font;
   double size = 17;
   double width = 0;       // <= 0: no wrapping
-  double height = 0;      // > 0: lines beyond this height are dropped (the last one ends in "…")
+  double height = 0;      // > 0: lines beyond this height are dropped
   Wrap wrap = Wrap::Words;
   int maxLines = 0;       // 0: as many as fit
   Align align = Align::Left;
-  bool ellipsize = false; // truncate the last visible line with "…"
+  Ellipsis ellipsis = Ellipsis::None;  // how a text that does not fit is cut ("…")
 };
 
 struct LayoutDeleter {

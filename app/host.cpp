@@ -1,0 +1,265 @@
+#include "app/host.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "app/application_delegate.h"
+#include "platform/automation/driver.h"
+#include "platform/automation/registry.h"
+#include "platform/automation/script.h"
+#include "platform/foundation/phone.h"
+#include "platform/foundation/settings.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/application.h"
+#include "platform/ui/screen.h"
+
+#ifndef FISHMAP_BUNDLE_DIR
+#define FISHMAP_BUNDLE_DIR "bundle"
+#endif
+
+namespace fm::host {
+namespace {
+
+Error optionError(const std::string& message) { return Error{"options", 1, message}; }
+
+std::optional<double> parseDouble(const std::string& s) {
+  if (s.empty()) return std::nullopt;
+  char* end = nullptr;
+  double v = std::strtod(s.c_str(), &end);
+  if (end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+std::string usageText() {
+  return "usage: fishmap [options]\n"
+         "  --server <url>          the server the application talks to (http://host:port)\n"
+         "  --home <dir>            the phone's home folder; a new folder is a fresh install\n"
+         "  --bundle <dir>          the application's resources (default: the build's bundle)\n"
+         "  --script <file>         run the commands of a file (else a prompt on standard input)\n"
+         "  --shots <dir>           the folder relative \"shot\" paths are written to\n"
+         "  --screen <w>x<h>        the screen in points (default 320x568, scale 2)\n"
+         "  --system-version <v>    the phone's system version (default 7.0)\n"
+         "  --tz <zone>             the phone's time zone (default Europe/Bucharest)\n"
+         "  --clock manual|real     manual: time moves only with \"wait\" (default real)\n"
+         "  --help                  this text\n"
+         "Commands are listed by \"help\" at the prompt.\n";
+}
+
+Result<Options> parseOptions(const std::vector<std::string>& args) {
+  Options o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& name = args[i];
+    if (name == "--help" || name == "-h") {
+      o.help = true;
+      continue;
+    }
+    static const char* withValue[] = {"--server", "--home", "--bundle", "--script", "--shots", "--screen",
+                                      "--system-version", "--tz", "--clock"};
+    bool known = false;
+    for (const char* w : withValue) known = known || name == w;
+    if (!known) return optionError("unknown option \"" + name + "\"");
+    if (i + 1 >= args.size()) return optionError(name + " needs a value");
+    const std::string& value = args[++i];
+    if (name == "--server") {
+      std::string host = value;
+      if (host.rfind("http://", 0) == 0) host = host.substr(7);
+      else if (host.find("://") != std::string::npos)
+        return optionError("--server: only http:// addresses are spoken (\"" + value + "\")");
+      while (!host.empty() && host.back() == '/') host.pop_back();
+      if (host.empty() || host.find('/') != std::string::npos)
+        return optionError("--server: \"" + value + "\" is not host[:port]");
+      o.server = host;
+    } else if (name == "--home") {
+      o.home = value;
+    } else if (name == "--bundle") {
+      o.bundle = value;
+    } else if (name == "--script") {
+      o.script = value;
+    } else if (name == "--shots") {
+      o.shots = value;
+    } else if (name == "--screen") {
+      auto x = value.find('x');
+      auto w = x == std::string::npos ? std::nullopt : parseDouble(value.substr(0, x));
+      auto h = x == std::string::npos ? std::nullopt : parseDouble(value.substr(x + 1));
+      if (!w || !h || *w < 1 || *h < 1 || *w > 4096 || *h > 4096)
+        return optionError("--screen: \"" + value + "\" is not <width>x<height> in points");
+      o.screenWidth = *w;
+      o.screenHeight = *h;
+    } else if (name == "--system-version") {
+      auto v = parseDouble(value);
+      if (!v || *v <= 0) return optionError("--system-version: \"" + value + "\" is not a number");
+      o.systemVersion = *v;
+    } else if (name == "--tz") {
+      if (value.empty()) return optionError("--tz needs a zone name");
+      o.timeZone = value;
+    } else if (name == "--clock") {
+      if (value == "manual") o.clock = dispatch::runloop::ClockMode::Manual;
+      else if (value == "real") o.clock = dispatch::runloop::ClockMode::Real;
+      else return optionError("--clock: \"" + value + "\" is neither manual nor real");
+    }
+  }
+  return o;
+}
+
+Status boot(const Options& options) {
+  dispatch::runloop::setClockMode(options.clock);
+
+  std::string home = options.home.empty() ? "fishmap-home" : options.home;
+  std::error_code ec;
+  std::filesystem::create_directories(home, ec);
+  if (ec) return Error{"host", 1, "cannot make the home folder " + home + ": " + ec.message()};
+  phone::setHome(std::filesystem::absolute(home, ec).string());
+  std::string bundle = options.bundle.empty() ? FISHMAP_BUNDLE_DIR : options.bundle;
+  if (!std::filesystem::is_directory(bundle, ec))
+    std::cerr << "fishmap: no bundle at " << bundle << "; resources will be missing\n";
+  phone::setBundle(bundle);
+  if (!options.timeZone.empty()) phone::setTimeZone(options.timeZone);
+  if (options.systemVersion) phone::setSystemVersion(*options.systemVersion);
+  if (!options.server.empty()) overrideServerHost(options.server);
+
+  ui::Screen::main().setSize({options.screenWidth, options.screenHeight});
+  ui::Screen::main().setScale(2);
+  render::installTextMeasurer();
+  automation::registerScreenCommands();
+  if (!options.shots.empty()) {
+    std::filesystem::create_directories(options.shots, ec);
+    if (ec) return Error{"host", 1, "cannot make the screenshot folder " + options.shots + ": " + ec.message()};
+    // Relative screenshot paths land in the chosen folder.
+    std::string folder = options.shots;
+    automation::registerCommand("shot", [folder](const automation::Command& c) -> Result<std::string> {
+      if (c.rest.empty()) return Error{"command", 4, "usage: shot <file.png>"};
+      std::filesystem::path path(c.rest);
+      if (path.is_relative()) path = std::filesystem::path(folder) / path;
+      auto s = automation::shot(path.string());
+      if (!s) return s.error();
+      return std::string();
+    }, "shot <file.png>", "a screenshot of the window (relative paths go to --shots)");
+  }
+
+  if (!ui::Application::shared().launch(makeApplicationDelegate()))
+    return Error{"host", 2, "the application did not finish launching"};
+  automation::settle();
+  return Ok{};
+}
+
+namespace {
+
+// A prompt on the real clock: lines arrive from a reader thread while the run loop keeps
+// running timers and animations between them.
+automation::ScriptOutcome runLivePrompt(std::istream& in, std::ostream& out) {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::deque<std::string> lines;
+  std::atomic<bool> ended{false};
+  std::atomic<bool> wantMore{true};
+  std::thread reader([&] {
+    std::string line;
+    while (wantMore && std::getline(in, line)) {
+      std::lock_guard lock(mutex);
+      lines.push_back(line);
+      arrived.notify_one();
+    }
+    ended = true;
+    arrived.notify_one();
+  });
+
+  automation::ScriptRunner runner(out);
+  automation::ScriptOutcome total;
+  out << "fishmap> " << std::flush;
+  for (;;) {
+    dispatch::runloop::runOnce();
+    std::optional<std::string> line;
+    {
+      std::unique_lock lock(mutex);
+      if (lines.empty() && !ended) {
+        double due = dispatch::runloop::hasPendingTimers() ? dispatch::runloop::nextTimerDue() - dispatch::runloop::now()
+                                                           : 0.05;
+        arrived.wait_for(lock, std::chrono::duration<double>(std::clamp(due, 0.001, 0.05)));
+      }
+      if (!lines.empty()) {
+        line = lines.front();
+        lines.pop_front();
+      } else if (ended) {
+        break;
+      }
+    }
+    if (!line) continue;
+    auto one = runner.runOne(*line, 0);
+    if (!one.ok) {
+      out << "error: " << one.message << '\n';
+      total.ok = false;
+    }
+    if (one.quit) {
+      total.quit = true;
+      break;
+    }
+    out << "fishmap> " << std::flush;
+  }
+  wantMore = false;
+  // The reader may be blocked on input that never comes; it ends with the process.
+  if (ended)
+    reader.join();
+  else
+    reader.detach();
+  return total;
+}
+
+}  // namespace
+
+int run(const Options& options, std::istream& in, std::ostream& out, std::ostream& err) {
+  automation::ScriptRunner runner(out);
+  if (!options.script.empty()) {
+    std::ifstream script(options.script);
+    if (!script) {
+      err << "fishmap: cannot read the script " << options.script << '\n';
+      return 2;
+    }
+    auto outcome = runner.runScript(script);
+    if (!outcome.ok) {
+      err << "fishmap: " << options.script << ": " << outcome.message << '\n';
+      return 1;
+    }
+    return 0;
+  }
+  if (options.clock == dispatch::runloop::ClockMode::Real && &in == &std::cin && isatty(STDIN_FILENO)) {
+    runLivePrompt(in, out);
+    return 0;
+  }
+  // Piped input: each line runs to completion, as in a script, but failures do not stop it.
+  auto outcome = runner.runPrompt(in, isatty(STDIN_FILENO) ? "fishmap> " : "");
+  return outcome.ok ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  auto options = parseOptions(args);
+  if (!options) {
+    std::cerr << "fishmap: " << options.error().message << '\n' << usageText();
+    return 2;
+  }
+  if (options->help) {
+    std::cout << usageText();
+    return 0;
+  }
+  auto booted = boot(*options);
+  if (!booted) {
+    std::cerr << "fishmap: " << booted.error().message << '\n';
+    return 3;
+  }
+  int code = run(*options, std::cin, std::cout, std::cerr);
+  std::cout.flush();
+  return code;
+}
+
+}  // namespace fm::host

@@ -1,0 +1,139 @@
+#include "core/startup/app_delegate.h"
+
+#include "core/startup/main_menu_view_controller.h"
+#include "core/util/hex_color.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/settings.h"
+#include "platform/maps/service.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/screen.h"
+
+namespace tk {
+
+namespace {
+
+// The message the social network's parsed reply carries for an error: its "body", in that its
+// "error", in that its "message", in the text form a format gives it.
+std::string replyErrorMessage(const fm::social::Error& error) {
+  return error.parsedReply["body"]["error"]["message"].description();
+}
+
+}  // namespace
+
+std::shared_ptr<AppDelegate> AppDelegate::shared() { return fm::ui::Application::shared().delegateAs<AppDelegate>(); }
+
+std::shared_ptr<fm::ui::ApplicationDelegate> makeApplicationDelegate() { return std::make_shared<AppDelegate>(); }
+
+bool AppDelegate::didFinishLaunching(fm::ui::Application& application, const fm::Value&) {
+  window_ = std::make_shared<fm::ui::Window>(fm::ui::Screen::main().bounds());
+
+  // Asked so that the component loads a cached token now; the answer itself is not needed.
+  (void)fm::social::Session::activeSession()->state();
+
+  // The map component takes its key once, before any map exists; the map tab makes one.
+  fm::maps::provideServiceKey(fm::settings().mapServiceKey);
+
+  window_->setRootViewController(TKMainMenuViewController::initMainMenuController());
+
+  fm::ui::NavigationBarAppearance& bars = fm::ui::NavigationBar::appearance();
+  bars.tintColor = colorWithHexString("076066");
+  bars.barStyle = fm::ui::BarStyle::Black;
+  bars.alpha = 1.0;
+
+  if (fm::ui::systemVersion() >= 7.0) application.setStatusBarStyle(fm::ui::StatusBarStyle::LightContent);
+
+  window_->makeKeyAndVisible();
+  return true;
+}
+
+void AppDelegate::didBecomeActive(fm::ui::Application&) { fm::social::Session::activeSession()->handleDidBecomeActive(); }
+
+bool AppDelegate::openURL(fm::ui::Application&, const std::string& url, const std::string& sourceApplication,
+                          const fm::Value&) {
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  auto session = fm::social::Session::activeSession();
+  session->setStateChangeHandler(
+      [weak](const fm::social::SessionRef& s, fm::social::State state, const std::optional<fm::social::Error>& error) {
+        if (auto self = weak.lock()) self->sessionStateChanged(s, state, error);
+      });
+  return session->handleOpenURL(url, sourceApplication);
+}
+
+void AppDelegate::sessionStateChanged(const fm::social::SessionRef&, fm::social::State state,
+                                      const std::optional<fm::social::Error>& error) {
+  if (!error) {
+    if (state != fm::social::State::Open) return;
+    fm::log::line("Session opened with " + std::to_string(isRegistratingViaFacebook_ ? 1 : 0));
+    if (isRegistratingViaFacebook_) {
+      userRegister();
+      // The profile arrives later; the next open state is a plain sign-in again.
+      isRegistratingViaFacebook_ = false;
+    } else {
+      userLoggedIn();
+    }
+    return;
+  }
+
+  fm::log::line("Error");
+  switch (error->category) {
+    case fm::social::ErrorCategory::UserMessage:
+      // The sign-in stays open: the person can act on the component's own message.
+      showMessage(error->userMessage, kSomethingWentWrong);
+      return;
+    case fm::social::ErrorCategory::UserCancelled:
+      fm::log::line("User cancelled login");
+      break;
+    case fm::social::ErrorCategory::Reauthorize:
+      showMessage(kSessionErrorMessage, kSessionErrorTitle);
+      break;
+    case fm::social::ErrorCategory::Other:
+      showMessage(std::string(kRetryMessagePrefix) + replyErrorMessage(*error), kSomethingWentWrong);
+      break;
+  }
+  userLoggedOut();
+}
+
+void AppDelegate::userLoggedIn() { readProfile(false); }
+
+void AppDelegate::userRegister() { readProfile(true); }
+
+void AppDelegate::readProfile(bool forRegistration) {
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  fm::social::Session::activeSession()->requestMe(
+      [weak, forRegistration](const fm::Value& profile, const std::optional<fm::social::Error>& error) {
+        // A failed profile request is dropped: the screen that opened the sign-in hears nothing.
+        if (error) return;
+        auto self = weak.lock();
+        if (!self) return;
+        // A screen that has gone since it opened the sign-in receives nothing.
+        auto screen = self->facebookDelegate_.lock();
+        if (!screen) return;
+        if (forRegistration) {
+          screen->registerUser(profile);
+          return;
+        }
+        fm::Value email = profile["email"];
+        if (!email.isString() || email.text().empty()) return;
+        screen->loadUser(email.text());
+      });
+}
+
+void AppDelegate::userLoggedOut() { fm::social::Session::activeSession()->closeAndClearTokenInformation(); }
+
+void AppDelegate::showMessage(const std::string& message, const std::string& title) {
+  auto alert = std::make_shared<fm::ui::AlertView>(title, message, std::weak_ptr<fm::ui::AlertViewDelegate>(),
+                                                   kAlertButton);
+  alert->show();
+}
+
+const std::shared_ptr<StoreStack>& AppDelegate::storeStack() {
+  if (!storeStack_) storeStack_ = StoreStack::shared();
+  return storeStack_;
+}
+
+const std::shared_ptr<fm::device::MotionManager>& AppDelegate::motionManager() {
+  if (!motionManager_) motionManager_ = fm::device::MotionManager::create();
+  return motionManager_;
+}
+
+}  // namespace tk

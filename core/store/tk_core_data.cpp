@@ -1,0 +1,238 @@
+#include "core/store/tk_core_data.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/codestyle/code_style.h"
+#include "core/state/locations_mutable_array.h"
+#include "core/store/store_stack.h"
+#include "platform/foundation/archive.h"
+#include "platform/foundation/log.h"
+#include "platform/store/context.h"
+
+namespace tk {
+
+using fm::Value;
+using fm::store::Context;
+using fm::store::FetchRequest;
+using fm::store::StoredObject;
+using fm::store::StoredObjectRef;
+
+namespace {
+
+constexpr const char* kLocation = "TKLocation";
+constexpr const char* kFriend = "TKFriend";
+constexpr const char* kNotification = "TKNotification";
+
+// How a kind of record is named on the console.
+struct Kind {
+  const char* entity;
+  const char* noun;
+};
+constexpr Kind kPlace{kLocation, "place"};
+constexpr Kind kMember{kFriend, "member"};
+constexpr Kind kNote{kNotification, "notification"};
+
+std::shared_ptr<Context> context() { return StoreStack::shared()->managedObjectContext(); }
+
+// The record's "id" as the integer the match uses. Nothing when the record has no id that can
+// be read as one (a list, a dictionary, null): such a record could never be found again, so it
+// is not stored.
+std::optional<long long> recordId(const Value& record, const Kind& kind) {
+  if (!record.isDict()) {
+    if (!record.isNothing()) fm::log::line(std::string("Skipped a ") + kind.noun + " that is not a dictionary");
+    return std::nullopt;
+  }
+  Value id = record["id"];
+  if (id.isInt() || id.isDouble() || id.isString()) return id.intValue();
+  fm::log::line(std::string("Skipped a ") + kind.noun + " without a usable \"id\" (" +
+                (id.isAbsent() ? std::string("none") : id.description()) + ")");
+  return std::nullopt;
+}
+
+void logSkipped(const Kind& kind, const Value& record, const std::string& what, const std::string& why) {
+  fm::log::line(std::string("Skipped ") + what + " of " + kind.noun + " " + record["id"].description() + ": " + why);
+}
+
+// Writes one value, or logs why it cannot be kept and leaves the attribute as it was.
+void write(StoredObject& object, const std::string& attribute, const Value& value, const Kind& kind,
+           const Value& record, const std::string& what) {
+  const fm::store::Attribute* attr = object.entity().attribute(attribute);
+  if (attr && attr->type == fm::store::AttributeType::Data && value.isData() && value.dataRef()) {
+    if (!fm::archive::decodeList(*value.dataRef()).ok()) {
+      logSkipped(kind, record, what, "data that does not decode as a list");
+      return;
+    }
+  }
+  fm::Status status = object.setValue(attribute, value.isNull() ? Value() : value);
+  if (!status.ok()) logSkipped(kind, record, what, status.error().message);
+}
+
+std::string quotedKey(const std::string& key) { return "\"" + key + "\""; }
+
+void applyPlaceRules(StoredObject& place, const Value& record) {
+  for (const auto& [key, value] : record.dictRef()->items()) {
+    if (key == "informatii_specifice") {
+      if (value.isNothing()) continue;
+      if (!value.isDict()) {
+        logSkipped(kPlace, record, quotedKey(key), "not a dictionary of fields");
+        continue;
+      }
+      for (const auto& [label, field] : value.dictRef()->items()) {
+        std::string name = camelCasification(label);
+        if (name.empty()) {
+          logSkipped(kPlace, record, "field " + quotedKey(label), "the label names no attribute");
+          continue;
+        }
+        write(place, name, field, kPlace, record, "field " + quotedKey(label));
+      }
+    } else if (value.isList()) {
+      write(place, camelCasification(key), Value(fm::archive::archiveList(value)), kPlace, record, quotedKey(key));
+    } else {
+      write(place, key, value, kPlace, record, quotedKey(key));
+    }
+  }
+}
+
+void applyMemberRules(StoredObject& member, const Value& record) {
+  for (const auto& [key, value] : record.dictRef()->items()) {
+    if (value.isList())
+      write(member, key, Value(fm::archive::archiveList(value)), kMember, record, quotedKey(key));
+    else if (value.isBool())
+      write(member, key, Value(value.boolValue() ? "1" : "0"), kMember, record, quotedKey(key));
+    else
+      write(member, key, value, kMember, record, quotedKey(key));
+  }
+}
+
+void applyNotificationRule(StoredObject& notification, const Value& record) {
+  for (const auto& [key, value] : record.dictRef()->items())
+    write(notification, key, value, kNote, record, quotedKey(key));
+}
+
+// Inserts a record by its rules and saves; the new record, or null when it could not be made.
+StoredObjectRef insert(const Value& record, const Kind& kind, void (*rules)(StoredObject&, const Value&)) {
+  if (!record.isDict()) {
+    if (!record.isNothing()) fm::log::line(std::string("Skipped a ") + kind.noun + " that is not a dictionary");
+    return nullptr;
+  }
+  auto ctx = context();
+  return ctx->perform([&]() -> StoredObjectRef {
+    StoredObjectRef object = ctx->insertNewObject(kind.entity);
+    if (!object) return nullptr;
+    rules(*object, record);
+    fm::Status saved = ctx->save();
+    if (!saved.ok()) fm::log::line("Whoops, couldn't save: " + saved.error().message);
+    return object;
+  });
+}
+
+// The first stored record of the entity whose "id" is `id`, or null.
+StoredObjectRef findById(Context& ctx, const char* entity, long long id) {
+  auto found = ctx.fetchObjects(FetchRequest::all(entity).where("id", Value(id)));
+  // A fetch that fails counts as finding nothing.
+  if (!found.ok() || found->empty()) return nullptr;
+  return found->front();
+}
+
+void appendAll(SharedList& list, const std::vector<StoredObjectRef>& objects) {
+  std::vector<Value> values;
+  values.reserve(objects.size());
+  for (const auto& object : objects) values.emplace_back(object);
+  list.append(values);
+}
+
+}  // namespace
+
+void TKCoreData::addLocation(const Value& location) { insert(location, kPlace, applyPlaceRules); }
+
+void TKCoreData::updateLocation(const Value& location) {
+  auto id = recordId(location, kPlace);
+  if (!id) return;
+  auto ctx = context();
+  bool inserted = ctx->perform([&] {
+    if (StoredObjectRef place = findById(*ctx, kLocation, *id)) {
+      applyPlaceRules(*place, location);
+      fm::Status saved = ctx->save();
+      if (!saved.ok()) fm::log::line("Whoops, couldn't update: " + saved.error().message);
+      return false;
+    }
+    addLocation(location);
+    return true;
+  });
+  // Outside the store's lock: the lists have locks of their own, and readers of a list may read
+  // stored values while holding a list's lock.
+  if (inserted) TKLocationsMutableArray::locationsArray().append(location);
+}
+
+void TKCoreData::bringLocations() {
+  auto found = context()->fetchObjects(FetchRequest::all(kLocation).sortedBy("name"));
+  if (!found.ok()) return;
+  appendAll(TKLocationsMutableArray::locationsArray(), found.value());
+}
+
+void TKCoreData::addFriend(const Value& member) { insert(member, kMember, applyMemberRules); }
+
+void TKCoreData::updateFriends(const Value& member) {
+  auto id = recordId(member, kMember);
+  if (!id) return;
+  auto ctx = context();
+  StoredObjectRef added = ctx->perform([&]() -> StoredObjectRef {
+    if (StoredObjectRef stored = findById(*ctx, kFriend, *id)) {
+      applyMemberRules(*stored, member);
+      fm::Status saved = ctx->save();
+      if (!saved.ok()) fm::log::line("Whoops, couldn't save: " + saved.error().message);
+      return nullptr;
+    }
+    return insert(member, kMember, applyMemberRules);
+  });
+  if (added) TKLocationsMutableArray::friendsArray().append(Value(added));
+}
+
+void TKCoreData::bringFriends() {
+  auto found = context()->fetchObjects(FetchRequest::all(kFriend).sortedBy("nume"));
+  if (!found.ok()) return;
+  appendAll(TKLocationsMutableArray::friendsArray(), found.value());
+}
+
+void TKCoreData::addNotifications(const Value& notification) { insert(notification, kNote, applyNotificationRule); }
+
+void TKCoreData::updateNotifications(const Value& notification) {
+  auto id = recordId(notification, kNote);
+  if (!id) return;
+  auto ctx = context();
+  ctx->perform([&] {
+    if (findById(*ctx, kNotification, *id)) return;
+    addNotifications(notification);
+  });
+}
+
+Value TKCoreData::bringNotifications() {
+  auto found = context()->fetchDictionaries(FetchRequest::all(kNotification).sortedBy("date", false));
+  if (!found.ok()) return Value();
+  Value list = Value::newList();
+  for (Value& dict : found.value()) list.append(std::move(dict));
+  return list;
+}
+
+void TKCoreData::emptyCoreDataFor(std::string_view entityName) {
+  auto ctx = context();
+  ctx->perform([&] {
+    auto ids = ctx->fetchIdentities(FetchRequest::all(std::string(entityName)));
+    if (!ids.ok()) return;
+    for (const auto& id : ids.value()) ctx->deleteObject(id);
+    (void)ctx->save();
+  });
+}
+
+void TKCoreData::emptyCoreData() {
+  emptyCoreDataFor(kLocation);
+  emptyCoreDataFor(kFriend);
+}
+
+void TKCoreData::emptyCoreDataFromFriends() { emptyCoreDataFor(kFriend); }
+
+void TKCoreData::emptyCoreDataFromNotifications() { emptyCoreDataFor(kNotification); }
+
+}  // namespace tk

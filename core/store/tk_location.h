@@ -1,0 +1,33 @@
+#pragma once
+
+// The stored place: a record of the entity "TKLocation", read by key like any record, with
+// getters for the attributes that every place has.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/store/stored_object.h"
+
+namespace tk {
+
+class TKLocation : public fm::store::StoredObject {
+ public:
+  using StoredObject::StoredObject;
+
+  std::int64_t id() const { return valueForKey("id").intValue(); }
+  std::string name() const { return valueForKey("name").text(); }
+  std::string type_name() const { return valueForKey("type_name").text(); }
+  std::string pin() const { return valueForKey("pin").text(); }
+  std::string gps_lat() const { return valueForKey("gps_lat").text(); }
+  std::string gps_long() const { return valueForKey("gps_long").text(); }
+  std::int64_t zoom_level() const { return valueForKey("zoom_level").intValue(); }
+  std::int64_t views() const { return valueForKey("views").intValue(); }
+  std::string informatii_generale() const { return valueForKey("informatii_generale").text(); }
+  // Keyed archives of lists (read them with unarchiveToArray).
+  fm::Value movies() const { return valueForKey("movies"); }
+  fm::Value images() const { return valueForKey("images"); }
+  fm::Value largeimages() const { return valueForKey("largeimages"); }
+  fm::Value last_comments() const { return valueForKey("last_comments"); }
+};
+
+}  // namespace tk

@@ -1,0 +1,14 @@
+#pragma once
+
+// Lists kept as keyed archives (the stored photo, video, comment and medal lists) read back.
+
+#include "platform/foundation/value.h"
+
+namespace tk {
+
+// The archived list as a new list of its own, which the caller may change freely; an empty new
+// list when the data does not decode to a list, and for anything that is not data.
+fm::Value unarchiveToArray(const fm::Value& data);
+fm::Value unarchiveToArray(const fm::Bytes& data);
+
+}  // namespace tk

@@ -1,0 +1,11 @@
+#include "members/account_menu/profile_view_controller.h"
+
+namespace tk {
+
+std::shared_ptr<TKProfileViewController> TKProfileViewController::initWithStyle(fm::ui::TableViewStyle style) {
+  return std::make_shared<TKProfileViewController>(style);
+}
+
+TKProfileViewController::TKProfileViewController(fm::ui::TableViewStyle style) : TableViewController(style) {}
+
+}  // namespace tk

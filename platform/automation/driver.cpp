@@ -1,0 +1,633 @@
+#include "platform/automation/driver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+
+#include "platform/automation/registry.h"
+#include "platform/dispatch/dispatch.h"
+#include "platform/drawer/drawer_container.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/action_sheet.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/search_bar.h"
+#include "platform/ui/segmented_control.h"
+#include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/text_field.h"
+#include "platform/ui/text_view.h"
+#include "platform/ui/toolbar.h"
+
+namespace fm::automation {
+namespace {
+
+Error failure(std::string message) { return Error{"automation", 1, std::move(message)}; }
+
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string number(double v) {
+  if (std::fabs(v - std::round(v)) < 1e-6) return std::to_string(static_cast<long long>(std::llround(v)));
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.1f", v);
+  return buffer;
+}
+
+std::string trimmed(const std::string& s) {
+  std::size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
+  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+Status noWindow() { return failure("no window is showing (the application has not made a key window)"); }
+
+// The part of the view a person can see: its window frame cut by the window and by every
+// clipping ancestor.
+ui::Rect visibleRect(const ui::View& view, const ui::Window& window) {
+  ui::Rect r = view.frameInWindow().intersection(window.bounds());
+  for (const ui::View* p = view.superview(); p && !r.isEmpty(); p = p->superview())
+    if (p->clipsToBounds()) r = r.intersection(p->frameInWindow());
+  return r;
+}
+
+// Visible, on screen, and not covered by something unrelated at its centre.
+bool reachable(ui::Window& window, const ui::View& view, ui::Point* centre = nullptr) {
+  if (view.window() != &window || !view.isVisibleInTree()) return false;
+  ui::Rect r = visibleRect(view, window);
+  if (r.isEmpty()) return false;
+  ui::Point c = r.center();
+  if (centre) *centre = c;
+  ui::ViewRef top = window.hitTest(c);
+  if (!top) return true;
+  return top->isDescendantOf(&view) || view.isDescendantOf(top.get());
+}
+
+bool isEnabled(const ui::View& view) {
+  if (auto* control = dynamic_cast<const ui::Control*>(&view)) return control->isEnabled();
+  return true;
+}
+
+std::shared_ptr<ui::View> windowRoot(ui::Window& window) { return window.shared_from_this(); }
+
+// Views in drawing order that a person can reach and that match.
+std::vector<ui::ViewRef> reachableViews(ui::Window& window, const std::function<bool(const ui::View&)>& match) {
+  std::vector<ui::ViewRef> found;
+  for (auto& v : ui::findViews(windowRoot(window), match))
+    if (reachable(window, *v)) found.push_back(v);
+  // A match inside another match (a button's title label) counts once, as the outer one.
+  std::vector<ui::ViewRef> outer;
+  for (auto& v : found) {
+    bool nested = std::any_of(found.begin(), found.end(), [&](const ui::ViewRef& o) {
+      return o != v && v->isDescendantOf(o.get());
+    });
+    if (!nested) outer.push_back(v);
+  }
+  return outer;
+}
+
+bool showsText(const ui::View& view, const std::string& text) {
+  if (auto* segmented = dynamic_cast<const ui::SegmentedControl*>(&view)) {
+    for (int i = 0; i < segmented->numberOfSegments(); ++i)
+      if (trimmed(segmented->titleForSegment(i)) == text) return true;
+    return false;
+  }
+  if (trimmed(view.text()) == text) return true;
+  if (auto* field = dynamic_cast<const ui::TextField*>(&view))
+    return field->value().empty() && trimmed(field->placeholder()) == text;
+  return false;
+}
+
+std::string describe(const ui::View& view) {
+  ui::Rect f = view.frameInWindow();
+  return view.kind() + " at (" + number(f.x()) + "," + number(f.y()) + " " + number(f.width()) + "x" +
+         number(f.height()) + ")";
+}
+
+template <class T>
+std::shared_ptr<T> frontmost(ui::Window& window) {
+  auto views = reachableViews(window, [](const ui::View& v) { return dynamic_cast<const T*>(&v) != nullptr; });
+  if (views.empty()) return nullptr;
+  return std::dynamic_pointer_cast<T>(views.back());
+}
+
+// Every controller on screen or held by one: children and presented controllers.
+void collectControllers(const ui::ViewControllerRef& c, std::vector<ui::ViewControllerRef>& out) {
+  if (!c) return;
+  out.push_back(c);
+  for (const auto& child : c->children()) collectControllers(child, out);
+  collectControllers(c->presentedViewController(), out);
+}
+
+std::vector<ui::ViewControllerRef> allControllers(ui::Window& window) {
+  std::vector<ui::ViewControllerRef> out;
+  collectControllers(window.rootViewController(), out);
+  return out;
+}
+
+Status tapAtPoint(ui::Window& window, const ui::ViewRef& view, ui::Point point) {
+  window.tapAt(point);
+  settle();
+  return Ok{};
+}
+
+}  // namespace
+
+ui::Window* drivenWindow() { return ui::Application::shared().keyWindow().get(); }
+
+void settle() {
+  dispatch::runloop::runUntilIdle();
+  if (auto* window = drivenWindow()) window->layoutIfNeeded();
+}
+
+std::string dumpView(const ui::View& root) {
+  std::string out;
+  std::function<void(const ui::View&, int)> walk = [&](const ui::View& v, int depth) {
+    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+    ui::Rect f = v.frame();
+    out += v.kind() + " (" + number(f.x()) + "," + number(f.y()) + " " + number(f.width()) + "x" +
+           number(f.height()) + ")";
+    std::string text = v.text();
+    if (auto* field = dynamic_cast<const ui::TextField*>(&v)) {
+      if (!field->value().empty()) out += " " + quoted(text);
+      if (!field->placeholder().empty()) out += " placeholder " + quoted(field->placeholder());
+    } else if (!text.empty()) {
+      out += " " + quoted(text);
+    }
+    if (auto* alert = dynamic_cast<const ui::AlertView*>(&v)) {
+      if (!alert->message().empty()) out += " message " + quoted(alert->message());
+    }
+    if (v.tag() != 0) out += " #" + std::to_string(v.tag());
+    if (v.isHidden()) out += " hidden";
+    if (v.alpha() <= 0.01 && !v.isHidden()) out += " transparent";
+    if (auto* control = dynamic_cast<const ui::Control*>(&v)) {
+      if (!control->isEnabled()) out += " disabled";
+      if (control->isSelected()) out += " selected";
+    }
+    if (auto* cell = dynamic_cast<const ui::TableViewCell*>(&v)) {
+      if (cell->isSelected()) out += " selected";
+    }
+    if (v.isFirstResponder()) out += " first-responder";
+    out += '\n';
+    if (v.isHidden()) return;
+    for (const auto& sub : v.subviews())
+      if (sub) walk(*sub, depth + 1);
+  };
+  walk(root, 0);
+  return out;
+}
+
+std::string screenDump() {
+  ui::Window* window = drivenWindow();
+  if (!window) return "(no window)\n";
+  window->layoutIfNeeded();
+  return dumpView(*window);
+}
+
+std::vector<ui::ViewRef> findVisibleByText(const std::string& text) {
+  ui::Window* window = drivenWindow();
+  if (!window) return {};
+  std::string wanted = trimmed(text);
+  return reachableViews(*window, [&](const ui::View& v) { return showsText(v, wanted); });
+}
+
+std::vector<ui::ViewRef> findVisibleByTag(int tag) {
+  ui::Window* window = drivenWindow();
+  if (!window) return {};
+  return reachableViews(*window, [&](const ui::View& v) { return v.tag() == tag; });
+}
+
+std::vector<std::string> visibleTexts() {
+  std::vector<std::string> texts;
+  ui::Window* window = drivenWindow();
+  if (!window) return texts;
+  window->layoutIfNeeded();
+  for (auto& v : ui::findViews(windowRoot(*window), [](const ui::View&) { return true; })) {
+    if (!reachable(*window, *v)) continue;
+    std::string t = trimmed(v->text());
+    if (auto* field = dynamic_cast<const ui::TextField*>(v.get()); field && field->value().empty())
+      t = trimmed(field->placeholder());
+    if (auto* alert = dynamic_cast<const ui::AlertView*>(v.get()); alert && !alert->message().empty())
+      texts.push_back(alert->message());
+    if (auto* segmented = dynamic_cast<const ui::SegmentedControl*>(v.get())) {
+      for (int i = 0; i < segmented->numberOfSegments(); ++i) texts.push_back(segmented->titleForSegment(i));
+      continue;
+    }
+    if (!t.empty() && std::find(texts.begin(), texts.end(), t) == texts.end()) texts.push_back(t);
+  }
+  return texts;
+}
+
+Status tapView(const ui::ViewRef& view) {
+  ui::Window* window = drivenWindow();
+  if (!window) return noWindow();
+  ui::Point centre;
+  if (!view || !reachable(*window, *view, &centre)) return failure("the view is not on screen");
+  return tapAtPoint(*window, view, centre);
+}
+
+Status tap(const std::string& target) {
+  ui::Window* window = drivenWindow();
+  if (!window) return noWindow();
+  window->layoutIfNeeded();
+  std::string wanted = trimmed(target);
+  if (wanted.empty()) return failure("usage: tap <text>|#<tag>");
+  std::vector<ui::ViewRef> found;
+  std::string what, several;
+  if (wanted.size() > 1 && wanted[0] == '#' && parseInteger(wanted.substr(1))) {
+    int tag = *parseInteger(wanted.substr(1));
+    found = findVisibleByTag(tag);
+    what = "carries the tag " + std::to_string(tag);
+    several = "carry the tag " + std::to_string(tag);
+  } else {
+    found = findVisibleByText(wanted);
+    what = "shows " + quoted(wanted);
+    several = "show " + quoted(wanted);
+  }
+  std::vector<ui::ViewRef> enabled;
+  for (auto& v : found)
+    if (isEnabled(*v)) enabled.push_back(v);
+  if (enabled.empty()) {
+    if (!found.empty()) return failure("the view that " + what + " is disabled (" + describe(*found.front()) + ")");
+    std::string seen;
+    for (const auto& t : visibleTexts()) {
+      if (seen.size() > 400) {
+        seen += ", ...";
+        break;
+      }
+      seen += (seen.empty() ? "" : ", ") + quoted(t);
+    }
+    return failure("no visible view " + what + (seen.empty() ? "" : "; on screen: " + seen));
+  }
+  if (enabled.size() > 1) {
+    std::string list;
+    for (auto& v : enabled) list += (list.empty() ? "" : "; ") + describe(*v);
+    return failure(std::to_string(enabled.size()) + " visible views " + several + ": " + list);
+  }
+  ui::ViewRef view = enabled.front();
+  // A segment is tapped on its own rectangle, not the control's centre.
+  if (auto* segmented = dynamic_cast<ui::SegmentedControl*>(view.get()); segmented && wanted[0] != '#') {
+    for (int i = 0; i < segmented->numberOfSegments(); ++i) {
+      if (trimmed(segmented->titleForSegment(i)) == wanted) {
+        ui::Rect r = segmented->convertRect(segmented->segmentRect(i), nullptr);
+        return tapAtPoint(*window, view, r.center());
+      }
+    }
+  }
+  return tapView(view);
+}
+
+Status type(const std::string& text) {
+  ui::Window* window = drivenWindow();
+  if (!window) return noWindow();
+  ui::ViewRef responder = window->firstResponder();
+  if (!responder) return failure("nothing is being edited: no text field has the keyboard");
+  bool taken = false;
+  if (auto* field = dynamic_cast<ui::TextField*>(responder.get())) {
+    taken = field->insertText(text);
+  } else if (auto* textView = dynamic_cast<ui::TextView*>(responder.get())) {
+    taken = textView->insertText(text);
+  } else {
+    return failure("the first responder (" + describe(*responder) + ") takes no text");
+  }
+  settle();
+  if (!taken) return failure("the " + responder->kind() + " did not take the text");
+  return Ok{};
+}
+
+Status toolbar(const std::string& which) {
+  ui::Window* window = drivenWindow();
+  if (!window) return noWindow();
+  const ui::KeyboardState& keyboard = window->keyboard();
+  if (!keyboard.shown || !keyboard.accessoryView) return failure("no keyboard toolbar is showing");
+  ui::ViewRef accessory = keyboard.accessoryView;
+  std::string wanted = trimmed(which);
+  if (wanted == "next" || wanted == "previous") {
+    auto control = std::dynamic_pointer_cast<ui::SegmentedControl>(ui::findView(accessory, [](const ui::View& v) {
+      return dynamic_cast<const ui::SegmentedControl*>(&v) != nullptr;
+    }));
+    if (!control || control->numberOfSegments() < 2) return failure("the keyboard toolbar has no previous/next control");
+    int index = wanted == "previous" ? 0 : 1;
+    if (!control->isEnabled() || !control->isEnabledForSegment(index)) return failure("\"" + wanted + "\" is disabled");
+    control->tapSegment(index);
+    settle();
+    return Ok{};
+  }
+  std::vector<std::shared_ptr<ui::BarItemButton>> buttons;
+  for (auto& v : ui::findViews(accessory, [](const ui::View& v) { return dynamic_cast<const ui::BarItemButton*>(&v); }))
+    buttons.push_back(std::dynamic_pointer_cast<ui::BarItemButton>(v));
+  for (auto& button : buttons) {
+    const auto& item = button->item();
+    bool match = wanted == "done" ? (item->systemItem() == ui::BarButtonSystemItem::Done ||
+                                     item->style() == ui::BarButtonItemStyle::Done)
+                                  : trimmed(item->title()) == wanted;
+    if (!match) continue;
+    if (!item->isEnabled()) return failure("\"" + wanted + "\" is disabled");
+    item->press();
+    settle();
+    return Ok{};
+  }
+  // A segment titled as asked.
+  auto segmented = std::dynamic_pointer_cast<ui::SegmentedControl>(ui::findView(accessory, [&](const ui::View& v) {
+    auto* s = dynamic_cast<const ui::SegmentedControl*>(&v);
+    if (!s) return false;
+    for (int i = 0; i < s->numberOfSegments(); ++i)
+      if (trimmed(s->titleForSegment(i)) == wanted) return true;
+    return false;
+  }));
+  if (segmented) {
+    for (int i = 0; i < segmented->numberOfSegments(); ++i)
+      if (trimmed(segmented->titleForSegment(i)) == wanted) segmented->tapSegment(i);
+    settle();
+    return Ok{};
+  }
+  std::string titles;
+  for (auto& b : buttons)
+    if (!b->item()->isSpace()) titles += (titles.empty() ? "" : ", ") + quoted(b->item()->title());
+  return failure("the keyboard toolbar has no " + quoted(wanted) + (titles.empty() ? "" : " (items: " + titles + ")"));
+}
+
+Status tab(int index) {
+  ui::Window* window = drivenWindow();
+  if (!window) return noWindow();
+  window->layoutIfNeeded();
+  auto bar = frontmost<ui::TabBar>(*window);
+  if (!bar) return failure("no tab bar is showing");
+  int count = static_cast<int>(bar->items().size());
+  if (index < 0 || index >= count)
+    return failure("tab " + std::to_string(index) + " does not exist (the tab bar has " + std::to_string(count) + ")");
+  auto button = ui::findView(bar, [&](const ui::View& v) {
+    auto* b = dynamic_cast<const ui::TabBarButton*>(&v);
+    return b && b->index() == index;
+  });
+  if (!button) return failure("tab " + std::to_string(index) + " has no button");
+  if (!bar->items()[index]->isEnabled()) return failure("tab " + std::to_string(index) + " is disabled");
+  return tapView(button);
+}
+
+Status drawer(const std::string& which) {
+  ui::Window* window = drivenWindow();
+  if (!window) return noWindow();
+  std::shared_ptr<drawer::DrawerContainer> container;
+  for (auto& c : allControllers(*window))
+    if ((container = std::dynamic_pointer_cast<drawer::DrawerContainer>(c))) break;
+  if (!container) return failure("no drawer container is on screen");
+  std::string wanted = trimmed(which);
+  if (wanted == "left" || wanted == "right") {
+    bool left = wanted == "left";
+    if (!(left ? container->left() : container->right())) return failure("there is no " + wanted + " drawer");
+    int open = left ? drawer::kLeftOpen : drawer::kRightOpen;
+    if (container->state() != open) {
+      if (left)
+        container->toggleLeft();
+      else
+        container->toggleRight();
+    }
+  } else if (wanted == "close") {
+    container->close();
+  } else {
+    return failure("usage: drawer left|right|close");
+  }
+  settle();
+  return Ok{};
+}
+
+namespace {
+
+template <class Box>
+std::string buttonList(const Box& box) {
+  std::string list;
+  for (int i = 0; i < box.numberOfButtons(); ++i) list += (list.empty() ? "" : ", ") + quoted(box.buttonTitle(i));
+  return list;
+}
+
+}  // namespace
+
+Status alert(const std::string& buttonTitle) {
+  ui::Window* window = drivenWindow();
+  if (!window) return noWindow();
+  auto top = window->topOverlay();
+  auto box = std::dynamic_pointer_cast<ui::AlertView>(top);
+  if (!box) {
+    if (std::dynamic_pointer_cast<ui::ActionSheet>(top)) return failure("an action sheet is showing, not an alert");
+    return failure("no alert is showing");
+  }
+  std::string wanted = trimmed(buttonTitle);
+  if (!box->clickButton(wanted))
+    return failure("the alert " + quoted(box->title()) + " has no button " + quoted(wanted) + " (buttons: " +
+                   buttonList(*box) + ")");
+  settle();
+  return Ok{};
+}
+
+Status sheet(const std::string& buttonTitle) {
+  ui::Window* window = drivenWindow();
+  if (!window) return noWindow();
+  auto top = window->topOverlay();
+  auto box = std::dynamic_pointer_cast<ui::ActionSheet>(top);
+  if (!box) {
+    if (std::dynamic_pointer_cast<ui::AlertView>(top)) return failure("an alert is showing, not an action sheet");
+    return failure("no action sheet is showing");
+  }
+  std::string wanted = trimmed(buttonTitle);
+  if (!box->clickButton(wanted))
+    return failure("the action sheet " + quoted(box->title()) + " has no button " + quoted(wanted) + " (buttons: " +
+                   buttonList(*box) + ")");
+  settle();
+  return Ok{};
+}
+
+namespace {
+
+Result<std::shared_ptr<ui::TableView>> visibleTable() {
+  ui::Window* window = drivenWindow();
+  if (!window) return Error{"automation", 1, "no window is showing"};
+  window->layoutIfNeeded();
+  auto table = frontmost<ui::TableView>(*window);
+  if (!table) return Error{"automation", 1, "no table is showing"};
+  return table;
+}
+
+Result<ui::IndexPath> checkedRow(ui::TableView& table, int section, int rowIndex) {
+  int sections = table.numberOfSections();
+  if (section < 0 || section >= sections)
+    return Error{"automation", 1,
+                 "section " + std::to_string(section) + " does not exist (the table has " + std::to_string(sections) + ")"};
+  int rows = table.numberOfRows(section);
+  if (rowIndex < 0 || rowIndex >= rows)
+    return Error{"automation", 1,
+                 "row " + std::to_string(rowIndex) + " does not exist (section " + std::to_string(section) + " has " +
+                     std::to_string(rows) + ")"};
+  return ui::IndexPath{section, rowIndex};
+}
+
+}  // namespace
+
+Status pull() {
+  auto table = visibleTable();
+  if (!table) return table.error();
+  auto control = (*table)->refreshControl();
+  if (!control) return failure("the table on screen has no pull-to-refresh control");
+  control->pull();
+  settle();
+  return Ok{};
+}
+
+Status row(int section, int rowIndex) {
+  auto table = visibleTable();
+  if (!table) return table.error();
+  auto ip = checkedRow(**table, section, rowIndex);
+  if (!ip) return ip.error();
+  (*table)->scrollToRow(*ip, ui::ScrollPosition::None, false);
+  (*table)->layoutIfNeeded();
+  (*table)->userTappedRow(*ip);
+  settle();
+  return Ok{};
+}
+
+Status scroll(int section, int rowIndex) {
+  auto table = visibleTable();
+  if (!table) return table.error();
+  auto ip = checkedRow(**table, section, rowIndex);
+  if (!ip) return ip.error();
+  (*table)->scrollToRow(*ip, ui::ScrollPosition::Top, false);
+  settle();
+  return Ok{};
+}
+
+Status back() {
+  ui::Window* window = drivenWindow();
+  if (!window) return noWindow();
+  window->layoutIfNeeded();
+  auto bar = frontmost<ui::NavigationBar>(*window);
+  if (!bar) return failure("no navigation bar is showing");
+  if (auto button = bar->backButton(); button && reachable(*window, *button)) return tapView(button);
+  // Screens that put their own arrow where the back button goes (a left item on a screen that
+  // was pushed or presented): the arrow is the way back.
+  for (auto& c : allControllers(*window)) {
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(c);
+    if (!nav || nav->navigationBarView() != bar) continue;
+    bool deeper = nav->viewControllers().size() > 1 || nav->presentingViewController() != nullptr;
+    auto top = bar->topItem();
+    if (deeper && top && top->leftBarButtonItem() && top->leftBarButtonItems().size() == 1) {
+      top->leftBarButtonItem()->press();
+      settle();
+      return Ok{};
+    }
+  }
+  return failure("the navigation bar on screen has no back button");
+}
+
+Status shot(const std::string& path) {
+  ui::Window* window = drivenWindow();
+  if (!window) return noWindow();
+  if (trimmed(path).empty()) return failure("usage: shot <file.png>");
+  auto written = render::writeScreenshot(*window, path);
+  if (!written) return failure("cannot write the screenshot: " + written.error().message);
+  return Ok{};
+}
+
+Status expectText(const std::string& text) {
+  std::string wanted = trimmed(text);
+  if (wanted.empty()) return failure("usage: expect <text>");
+  auto texts = visibleTexts();
+  for (const auto& t : texts)
+    if (t.find(wanted) != std::string::npos) return Ok{};
+  std::string seen;
+  for (const auto& t : texts) {
+    if (seen.size() > 400) {
+      seen += ", ...";
+      break;
+    }
+    seen += (seen.empty() ? "" : ", ") + quoted(t);
+  }
+  return failure(quoted(wanted) + " is not on the screen" + (seen.empty() ? " (nothing is)" : "; on screen: " + seen));
+}
+
+namespace {
+
+Result<std::string> done(const Status& s) {
+  if (!s) return s.error();
+  return std::string();
+}
+
+Error usage(const std::string& u) { return Error{"command", 4, "usage: " + u}; }
+
+Result<std::string> rowCommand(const Command& c, bool select) {
+  const char* u = select ? "row <section> <row>" : "scroll <section> <row>";
+  if (c.args.size() != 2) return usage(u);
+  auto s = parseInteger(c.args[0]), r = parseInteger(c.args[1]);
+  if (!s || !r) return usage(u);
+  return done(select ? row(*s, *r) : scroll(*s, *r));
+}
+
+}  // namespace
+
+void registerScreenCommands() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    registerBuiltinCommands();
+    registerCommand("screen", [](const Command& c) -> Result<std::string> {
+      if (!c.args.empty()) return usage("screen");
+      return screenDump();
+    }, "screen", "the visible screen as an indented tree of views");
+    registerCommand("tap", [](const Command& c) { return done(tap(c.rest)); }, "tap <text>|#<tag>",
+                    "tap the one visible, enabled view showing the text or carrying the tag");
+    registerCommand("type", [](const Command& c) { return done(type(c.rest)); }, "type <text>",
+                    "type into the field being edited");
+    registerCommand("toolbar", [](const Command& c) -> Result<std::string> {
+      if (c.rest.empty()) return usage("toolbar next|previous|done|<title>");
+      return done(toolbar(c.rest));
+    }, "toolbar next|previous|done|<title>", "press the keyboard toolbar");
+    registerCommand("tab", [](const Command& c) -> Result<std::string> {
+      auto n = parseInteger(c.arg(0));
+      if (c.args.size() != 1 || !n) return usage("tab <n>");
+      return done(tab(*n));
+    }, "tab <n>", "select tab n (from 0)");
+    registerCommand("drawer", [](const Command& c) -> Result<std::string> {
+      if (c.args.size() != 1) return usage("drawer left|right|close");
+      return done(drawer(c.args[0]));
+    }, "drawer left|right|close", "open a drawer or close it");
+    registerCommand("alert", [](const Command& c) -> Result<std::string> {
+      if (c.rest.empty()) return usage("alert <button title>");
+      return done(alert(c.rest));
+    }, "alert <button title>", "answer the alert on top");
+    registerCommand("sheet", [](const Command& c) -> Result<std::string> {
+      if (c.rest.empty()) return usage("sheet <button title>");
+      return done(sheet(c.rest));
+    }, "sheet <button title>", "answer the action sheet on top");
+    registerCommand("pull", [](const Command& c) -> Result<std::string> {
+      if (!c.args.empty()) return usage("pull");
+      return done(pull());
+    }, "pull", "pull the visible table to refresh it");
+    registerCommand("row", [](const Command& c) { return rowCommand(c, true); }, "row <section> <row>",
+                    "tap a row of the visible table");
+    registerCommand("scroll", [](const Command& c) { return rowCommand(c, false); }, "scroll <section> <row>",
+                    "scroll the visible table to a row");
+    registerCommand("back", [](const Command& c) -> Result<std::string> {
+      if (!c.args.empty()) return usage("back");
+      return done(back());
+    }, "back", "the back button of the visible navigation bar");
+    registerCommand("shot", [](const Command& c) -> Result<std::string> {
+      if (c.rest.empty()) return usage("shot <file.png>");
+      return done(shot(c.rest));
+    }, "shot <file.png>", "a screenshot of the window");
+    registerCommand("expect", [](const Command& c) { return done(expectText(c.rest)); }, "expect <text>",
+                    "fail unless the text is on the screen");
+  });
+}
+
+}  // namespace fm::automation

@@ -1,0 +1,71 @@
+#pragma once
+
+// Driving the simulated phone as a person would: find what is on screen by its text or tag,
+// tap it, type into the field being edited, press the keyboard toolbar, switch tabs, open a
+// drawer, answer alerts and sheets, pull a list, tap a row, go back, take a screenshot. Every
+// action works on the application's key window and runs the main queue until it is idle, so
+// what the tap caused is on screen when the call returns. Nothing moves the clock but wait().
+//
+// The same actions are commands of the script language (registerScreenCommands()).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/result.h"
+#include "platform/ui/view.h"
+#include "platform/ui/window.h"
+
+namespace fm::automation {
+
+// The window driven: the application's key window.
+ui::Window* drivenWindow();
+
+// The visible screen as an indented text tree, one view a line:
+//   Label (10,20 300x21) "Harta" #2 disabled first-responder
+// Frames are in the superview's coordinates; hidden views show as "hidden" without their
+// subviews.
+std::string screenDump();
+std::string dumpView(const ui::View& view);
+
+// The views a person can see and reach that show `text` (an empty field by its placeholder),
+// or carry `tag`. Nested matches count once (the outermost).
+std::vector<ui::ViewRef> findVisibleByText(const std::string& text);
+std::vector<ui::ViewRef> findVisibleByTag(int tag);
+// Every text on screen, in drawing order (for error messages and "expect").
+std::vector<std::string> visibleTexts();
+
+// tap <text> | tap #<tag>: taps the centre of the one visible, enabled view that matches.
+Status tap(const std::string& target);
+Status tapView(const ui::ViewRef& view);
+// Types into the first responder (a text field or text view).
+Status type(const std::string& text);
+// The keyboard's accessory toolbar: "next", "previous", "done", or an item's title.
+Status toolbar(const std::string& which);
+// Selects tab `index` of the visible tab bar, as a tap on its button.
+Status tab(int index);
+// Opens the left or right drawer, or closes it ("left", "right", "close").
+Status drawer(const std::string& which);
+// Answers the alert (or the action sheet) on top by a button title.
+Status alert(const std::string& buttonTitle);
+Status sheet(const std::string& buttonTitle);
+// Pulls the visible table's refresh control.
+Status pull();
+// Taps the row (scrolling it into view first) / scrolls it to the top of the visible table.
+Status row(int section, int rowIndex);
+Status scroll(int section, int rowIndex);
+// The back button of the visible navigation bar.
+Status back();
+// A screenshot of the window.
+Status shot(const std::string& path);
+// Fails unless the text is on screen.
+Status expectText(const std::string& text);
+
+// Runs the main queue until nothing is pending now (no clock movement).
+void settle();
+
+// Registers the commands above (screen, tap, type, toolbar, tab, drawer, alert, sheet, pull,
+// row, scroll, back, shot, expect) together with the built-in ones. Idempotent.
+void registerScreenCommands();
+
+}  // namespace fm::automation

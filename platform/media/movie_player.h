@@ -1,0 +1,90 @@
+#pragma once
+
+// The movie player: plays a content address in its own view, embedded in a page or full
+// screen. Nothing is decoded here: playing is a state, and the end of playback comes from the
+// host or from tests through simulation. When playback ends the player posts
+// kPlaybackDidFinishNotification through the default notification centre with itself as the
+// sender and the reason (a FinishReason as a number) under kFinishReasonKey.
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/label.h"
+#include "platform/ui/view.h"
+
+namespace fm::media {
+
+enum class ControlStyle { None, Embedded, Fullscreen, Default };
+enum class PlaybackState { Stopped, Playing, Paused };
+enum class FinishReason { PlaybackEnded = 0, PlaybackError = 1, UserExited = 2 };
+
+inline constexpr const char* kPlaybackDidFinishNotification = "MoviePlayerPlaybackDidFinish";
+inline constexpr const char* kFinishReasonKey = "reason";
+
+// The player's view: black, with the address it plays.
+class MoviePlayerView : public ui::View {
+ public:
+  MoviePlayerView();
+  std::string kind() const override { return "MoviePlayer"; }
+  std::string text() const override;
+  void setCaption(const std::string& text);
+
+ private:
+  std::shared_ptr<ui::Label> caption_;
+};
+
+class MoviePlayerController : public std::enable_shared_from_this<MoviePlayerController> {
+ public:
+  // Loading the content takes a turn of the main queue; then, with autoplay on (the default),
+  // playback starts by itself.
+  static std::shared_ptr<MoviePlayerController> make(std::string contentURL);
+  ~MoviePlayerController();
+
+  const std::string& contentURL() const { return url_; }
+  ControlStyle controlStyle() const { return style_; }
+  void setControlStyle(ControlStyle style) { style_ = style; }
+  bool shouldAutoplay() const { return autoplay_; }
+  void setShouldAutoplay(bool autoplay) { autoplay_ = autoplay; }
+
+  const std::shared_ptr<MoviePlayerView>& view() const { return view_; }
+
+  // Full screen: the player's view covers its window for as long as it lasts.
+  bool isFullscreen() const { return fullscreen_; }
+  void setFullscreen(bool fullscreen, bool animated);
+
+  void play();
+  void pause();
+  // Stopping from code posts no notification.
+  void stop();
+  PlaybackState playbackState() const { return state_; }
+  bool isLoaded() const { return loaded_; }
+
+  // Playback ends (the end of the movie, an error, or the person's "done"): the player stops,
+  // leaves full screen and posts the notification. False when it was not playing or paused.
+  bool finish(FinishReason reason);
+
+ private:
+  explicit MoviePlayerController(std::string contentURL);
+  void loaded();
+
+  std::string url_;
+  ControlStyle style_ = ControlStyle::Default;
+  bool autoplay_ = true;
+  bool fullscreen_ = false;
+  bool loaded_ = false;
+  bool playWhenLoaded_ = false;
+  PlaybackState state_ = PlaybackState::Stopped;
+  std::shared_ptr<MoviePlayerView> view_;
+  ui::Rect embeddedFrame_;
+};
+
+namespace simulation {
+// The player that started playing last and is still playing or paused, or nullptr.
+std::shared_ptr<MoviePlayerController> currentPlayer();
+// That player's playback ends; false when no player is playing.
+bool finishPlayback(FinishReason reason = FinishReason::PlaybackEnded);
+// Tests: forget the players.
+void reset();
+}  // namespace simulation
+
+}  // namespace fm::media

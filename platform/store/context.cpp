@@ -1,0 +1,425 @@
+#include "platform/store/context.h"
+
+#include <algorithm>
+#include <compare>
+
+#include "platform/store/detail/database.h"
+
+namespace fm::store {
+
+using detail::quoted;
+
+struct Context::Row {
+  ObjectID id;
+  StoredObjectRef object;
+  Value dictionary;
+  Value sortValue;
+};
+
+namespace {
+
+Error noStore() { return Error{"store", 3, "no store"}; }
+
+// SQLite's order of values: nothing, then numbers, then texts (byte order), then data.
+int rank(const Value& v) {
+  if (v.isNothing()) return 0;
+  if (v.isNumber()) return 1;
+  if (v.isString()) return 2;
+  return 3;
+}
+
+int compareValues(const Value& a, const Value& b) {
+  int ra = rank(a), rb = rank(b);
+  if (ra != rb) return ra < rb ? -1 : 1;
+  switch (ra) {
+    case 1: {
+      double x = a.doubleValue(), y = b.doubleValue();
+      return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case 2: return a.text().compare(b.text()) < 0 ? -1 : (a.text() == b.text() ? 0 : 1);
+    case 3: {
+      const BytesRef& x = a.dataRef();
+      const BytesRef& y = b.dataRef();
+      static const Bytes kEmpty;
+      const Bytes& bx = x ? *x : kEmpty;
+      const Bytes& by = y ? *y : kEmpty;
+      auto c = std::lexicographical_compare_three_way(bx.begin(), bx.end(), by.begin(), by.end());
+      return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    default: return 0;
+  }
+}
+
+bool integerMatch(const Attribute& attribute, const Value& predicate) {
+  return attribute.type == AttributeType::JsonScalar && (predicate.isInt() || predicate.isBool());
+}
+
+// The same match as the SQL of fetchRows, for records whose values are only in memory.
+bool matches(const Attribute& attribute, const Value& stored, const Value& predicate) {
+  if (predicate.isNothing()) return stored.isNothing();
+  if (stored.isNothing()) return false;
+  if (integerMatch(attribute, predicate)) return stored.intValue() == predicate.intValue();
+  if (predicate.isNumber() && stored.isNumber()) return stored.doubleValue() == predicate.doubleValue();
+  if (predicate.isString() && stored.isString()) return stored.text() == predicate.text();
+  return stored == predicate;
+}
+
+}  // namespace
+
+std::shared_ptr<Context> Context::create(std::shared_ptr<Coordinator> coordinator) {
+  return std::shared_ptr<Context>(new Context(std::move(coordinator)));
+}
+
+Context::Context(std::shared_ptr<Coordinator> coordinator)
+    : coordinator_(std::move(coordinator)), lock_(coordinator_->sharedLock()), model_(coordinator_->model()) {}
+
+Context::~Context() = default;
+
+StoredObjectRef Context::makeObject(int entityIndex, std::int64_t row) {
+  const Entity& entity = model_->entityAt(entityIndex);
+  ObjectSeed seed{&entity, entityIndex, lock_, weak_from_this()};
+  StoredObjectRef object = entity.factory() ? entity.factory()(seed) : std::make_shared<StoredObject>(seed);
+  object->row_ = row;
+  return object;
+}
+
+StoredObjectRef Context::liveObject(ObjectID id) const {
+  auto it = identities_.find(id);
+  return it == identities_.end() ? nullptr : it->second.lock();
+}
+
+void Context::registerObject(const StoredObjectRef& object) {
+  identities_[ObjectID{object->entityIndex_, object->row_}] = object;
+  if (identities_.size() >= sweepAt_) sweepIdentityMap();
+}
+
+void Context::sweepIdentityMap() {
+  for (auto it = identities_.begin(); it != identities_.end();) {
+    if (it->second.expired())
+      it = identities_.erase(it);
+    else
+      ++it;
+  }
+  sweepAt_ = std::max<std::size_t>(1024, identities_.size() * 2);
+}
+
+StoredObjectRef Context::insertNewObject(std::string_view entityName) {
+  std::lock_guard<std::recursive_mutex> guard(*lock_);
+  int entityIndex = model_->entityIndex(entityName);
+  if (entityIndex < 0) return nullptr;
+  StoredObjectRef object = makeObject(entityIndex, nextTemporaryRow_--);
+  object->pendingInsert_ = true;
+  inserted_.push_back(object);
+  registerObject(object);
+  return object;
+}
+
+void Context::didChange(StoredObject& object) {
+  if (object.pendingInsert_ || object.pendingUpdate_ || object.deleted_) return;
+  object.pendingUpdate_ = true;
+  updated_.push_back(std::static_pointer_cast<StoredObject>(object.shared_from_this()));
+}
+
+void Context::fulfill(const StoredObject& object) {
+  object.fault_ = false;
+  detail::Database* db = coordinator_->database();
+  if (!db || object.row_ <= 0) return;
+  const Entity& entity = *object.entity_;
+  std::string sql = "SELECT ";
+  for (std::size_t i = 0; i < entity.attributes().size(); ++i)
+    sql += (i ? ", " : "") + quoted(entity.columnName(static_cast<int>(i)));
+  sql += " FROM " + quoted(entity.name()) + " WHERE \"_pk\" = ?";
+  auto stmt = db->prepare(sql);
+  if (!stmt.ok()) return;
+  detail::StatementUse use(stmt.value());
+  use->bindInt(1, object.row_);
+  auto row = use->step();
+  if (!row.ok() || !row.value()) return;
+  std::vector<std::pair<int, Value>> values;
+  for (int i = 0; i < use->columnCount(); ++i)
+    if (!use->columnIsNull(i)) values.emplace_back(i, use->columnValue(i));
+  object.values_ = std::move(values);
+}
+
+Result<std::vector<Context::Row>> Context::fetchRows(const FetchRequest& request, Shape shape) {
+  detail::Database* db = coordinator_->database();
+  if (!db) return noStore();
+  int entityIndex = model_->entityIndex(request.entity);
+  if (entityIndex < 0) return Error{"store", 30, "no entity \"" + request.entity + "\""};
+  const Entity& entity = model_->entityAt(entityIndex);
+  int predicateIndex = -1, sortIndex = -1;
+  if (!request.predicateKey.empty()) {
+    predicateIndex = entity.indexOf(request.predicateKey);
+    if (predicateIndex < 0)
+      return Error{"store", 31, "\"" + request.predicateKey + "\" is not an attribute of " + entity.name()};
+  }
+  if (!request.sortKey.empty()) {
+    sortIndex = entity.indexOf(request.sortKey);
+    if (sortIndex < 0) return Error{"store", 32, "\"" + request.sortKey + "\" is not an attribute of " + entity.name()};
+  }
+  const int attributeCount = static_cast<int>(entity.attributes().size());
+  const bool withValues = shape != Shape::Identities;
+
+  std::string sql = "SELECT \"_pk\"";
+  if (withValues) {
+    for (int i = 0; i < attributeCount; ++i) sql += ", " + quoted(entity.columnName(i));
+  } else if (sortIndex >= 0) {
+    sql += ", " + quoted(entity.columnName(sortIndex));
+  }
+  sql += " FROM " + quoted(entity.name());
+  if (predicateIndex >= 0) {
+    const Attribute& attr = entity.attributes()[static_cast<std::size_t>(predicateIndex)];
+    const std::string column = quoted(entity.columnName(predicateIndex));
+    if (request.predicateValue.isNothing())
+      sql += " WHERE " + column + " IS NULL";
+    else if (integerMatch(attr, request.predicateValue))
+      sql += " WHERE CAST(" + column + " AS INTEGER) = ?";
+    else
+      sql += " WHERE " + column + " = ?";
+  }
+  if (sortIndex >= 0)
+    sql += " ORDER BY " + quoted(entity.columnName(sortIndex)) + (request.ascending ? " ASC" : " DESC") +
+           ", \"_pk\" ASC";
+
+  auto prepared = db->prepare(sql);
+  if (!prepared.ok()) return prepared.error();
+  detail::StatementUse stmt(prepared.value());
+  if (predicateIndex >= 0 && !request.predicateValue.isNothing()) {
+    const Attribute& attr = entity.attributes()[static_cast<std::size_t>(predicateIndex)];
+    // The value is converted the way a write to that attribute would convert it, so that a
+    // text "12" finds an integer 12.
+    auto bound = integerMatch(attr, request.predicateValue) ? Result<Value>(Value(request.predicateValue.intValue()))
+                                                             : coerceForAttribute(attr, request.predicateValue);
+    stmt->bind(1, bound.ok() ? bound.value() : request.predicateValue);
+  }
+
+  std::vector<Row> rows;
+  bool anyPending = false;
+  for (const auto& o : inserted_) anyPending |= o->entityIndex_ == entityIndex;
+  for (const auto& o : updated_) anyPending |= o->entityIndex_ == entityIndex;
+
+  for (;;) {
+    auto step = stmt->step();
+    if (!step.ok()) return step.error();
+    if (!step.value()) break;
+    ObjectID id{entityIndex, stmt->columnInt(0)};
+    if (!deletedSet_.empty() && deletedSet_.count(id)) continue;
+    StoredObjectRef live = identities_.empty() ? nullptr : liveObject(id);
+    if (live && live->pendingUpdate_) continue;  // taken from memory below
+    Row row;
+    row.id = id;
+    if (!withValues) {
+      if (sortIndex >= 0 && anyPending) row.sortValue = stmt->columnValue(1);
+    } else {
+      if (shape == Shape::Objects && live && !live->fault_) {
+        row.object = live;
+      } else {
+        std::vector<std::pair<int, Value>> values;
+        for (int i = 0; i < attributeCount; ++i)
+          if (!stmt->columnIsNull(i + 1)) values.emplace_back(i, stmt->columnValue(i + 1));
+        if (shape == Shape::Objects) {
+          if (!live) {
+            live = makeObject(entityIndex, id.row);
+            registerObject(live);
+          }
+          live->setLoadedLocked(std::move(values));
+          row.object = live;
+        } else {
+          row.dictionary = Value::newDict();
+          for (auto& [index, value] : values)
+            row.dictionary.set(entity.attributes()[static_cast<std::size_t>(index)].name, std::move(value));
+        }
+      }
+      if (sortIndex >= 0 && anyPending)
+        row.sortValue = row.object ? row.object->valueAtLocked(sortIndex) : row.dictionary[request.sortKey];
+    }
+    rows.push_back(std::move(row));
+  }
+
+  if (anyPending) {
+    auto consider = [&](const StoredObjectRef& object) {
+      if (object->entityIndex_ != entityIndex || object->deleted_) return;
+      if (predicateIndex >= 0 &&
+          !matches(entity.attributes()[static_cast<std::size_t>(predicateIndex)], object->valueAtLocked(predicateIndex),
+                   request.predicateValue))
+        return;
+      Row row;
+      row.id = ObjectID{entityIndex, object->row_};
+      if (shape == Shape::Objects) row.object = object;
+      if (shape == Shape::Dictionaries) row.dictionary = object->dictionary();
+      if (sortIndex >= 0) row.sortValue = object->valueAtLocked(sortIndex);
+      rows.push_back(std::move(row));
+    };
+    for (const auto& o : updated_) consider(o);
+    for (const auto& o : inserted_) consider(o);
+    if (sortIndex >= 0) {
+      std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+        int c = compareValues(a.sortValue, b.sortValue);
+        return request.ascending ? c < 0 : c > 0;
+      });
+    }
+  }
+  return rows;
+}
+
+Result<std::vector<StoredObjectRef>> Context::fetchObjects(const FetchRequest& request) {
+  std::lock_guard<std::recursive_mutex> guard(*lock_);
+  auto rows = fetchRows(request, Shape::Objects);
+  if (!rows.ok()) return rows.error();
+  std::vector<StoredObjectRef> out;
+  out.reserve(rows->size());
+  for (Row& row : rows.value()) out.push_back(std::move(row.object));
+  return out;
+}
+
+Result<std::vector<Value>> Context::fetchDictionaries(const FetchRequest& request) {
+  std::lock_guard<std::recursive_mutex> guard(*lock_);
+  auto rows = fetchRows(request, Shape::Dictionaries);
+  if (!rows.ok()) return rows.error();
+  std::vector<Value> out;
+  out.reserve(rows->size());
+  for (Row& row : rows.value()) out.push_back(std::move(row.dictionary));
+  return out;
+}
+
+Result<std::vector<ObjectID>> Context::fetchIdentities(const FetchRequest& request) {
+  std::lock_guard<std::recursive_mutex> guard(*lock_);
+  auto rows = fetchRows(request, Shape::Identities);
+  if (!rows.ok()) return rows.error();
+  std::vector<ObjectID> out;
+  out.reserve(rows->size());
+  for (const Row& row : rows.value()) out.push_back(row.id);
+  return out;
+}
+
+Result<std::int64_t> Context::count(const FetchRequest& request) {
+  auto ids = fetchIdentities(FetchRequest{request.entity, request.predicateKey, request.predicateValue, {}, true});
+  if (!ids.ok()) return ids.error();
+  return static_cast<std::int64_t>(ids->size());
+}
+
+StoredObjectRef Context::objectWithID(ObjectID id) {
+  std::lock_guard<std::recursive_mutex> guard(*lock_);
+  if (id.entity < 0 || id.entity >= static_cast<int>(model_->entities().size()) || id.row == 0) return nullptr;
+  if (auto live = liveObject(id)) return live;
+  if (id.isTemporary()) return nullptr;
+  StoredObjectRef object = makeObject(id.entity, id.row);
+  object->fault_ = true;
+  registerObject(object);
+  return object;
+}
+
+void Context::deleteObject(const StoredObjectRef& object) {
+  if (!object) return;
+  std::lock_guard<std::recursive_mutex> guard(*lock_);
+  if (object->deleted_) return;
+  object->deleted_ = true;
+  if (object->pendingInsert_) {
+    object->pendingInsert_ = false;
+    std::erase(inserted_, object);
+    identities_.erase(ObjectID{object->entityIndex_, object->row_});
+    return;
+  }
+  if (object->pendingUpdate_) {
+    object->pendingUpdate_ = false;
+    std::erase(updated_, object);
+  }
+  ObjectID id{object->entityIndex_, object->row_};
+  if (deletedSet_.insert(id).second) deleted_.push_back(id);
+}
+
+void Context::deleteObject(ObjectID id) {
+  std::lock_guard<std::recursive_mutex> guard(*lock_);
+  if (auto live = liveObject(id)) {
+    deleteObject(live);
+    return;
+  }
+  if (!id.isValid() || id.isTemporary()) return;
+  if (deletedSet_.insert(id).second) deleted_.push_back(id);
+}
+
+bool Context::hasChanges() const {
+  std::lock_guard<std::recursive_mutex> guard(*lock_);
+  return !inserted_.empty() || !updated_.empty() || !deleted_.empty();
+}
+
+Status Context::save() {
+  std::lock_guard<std::recursive_mutex> guard(*lock_);
+  if (inserted_.empty() && updated_.empty() && deleted_.empty()) return Ok{};
+  detail::Database* db = coordinator_->database();
+  if (!db) return noStore();
+  if (Status s = db->exec("BEGIN IMMEDIATE"); !s.ok()) return s;
+  auto fail = [db](const Error& e) -> Status {
+    (void)db->exec("ROLLBACK");
+    return e;
+  };
+
+  for (const ObjectID& id : deleted_) {
+    auto stmt = db->prepare("DELETE FROM " + quoted(model_->entityAt(id.entity).name()) + " WHERE \"_pk\" = ?");
+    if (!stmt.ok()) return fail(stmt.error());
+    detail::StatementUse use(stmt.value());
+    use->bindInt(1, id.row);
+    if (auto r = use->step(); !r.ok()) return fail(r.error());
+  }
+
+  std::vector<std::int64_t> newRows;
+  newRows.reserve(inserted_.size());
+  for (const StoredObjectRef& object : inserted_) {
+    const Entity& entity = *object->entity_;
+    const int n = static_cast<int>(entity.attributes().size());
+    std::string sql = "INSERT INTO " + quoted(entity.name()) + " (";
+    std::string marks;
+    for (int i = 0; i < n; ++i) {
+      sql += (i ? ", " : "") + quoted(entity.columnName(i));
+      marks += i ? ", ?" : "?";
+    }
+    sql += ") VALUES (" + marks + ")";
+    if (n == 0) sql = "INSERT INTO " + quoted(entity.name()) + " DEFAULT VALUES";
+    auto stmt = db->prepare(sql);
+    if (!stmt.ok()) return fail(stmt.error());
+    detail::StatementUse use(stmt.value());
+    for (const auto& [index, value] : object->values_) use->bind(index + 1, value);
+    if (auto r = use->step(); !r.ok()) return fail(r.error());
+    newRows.push_back(db->lastInsertRowid());
+  }
+
+  for (const StoredObjectRef& object : updated_) {
+    if (object->changed_.empty()) continue;
+    const Entity& entity = *object->entity_;
+    std::vector<int> changed = object->changed_;
+    std::sort(changed.begin(), changed.end());
+    std::string sql = "UPDATE " + quoted(entity.name()) + " SET ";
+    for (std::size_t i = 0; i < changed.size(); ++i) sql += (i ? ", " : "") + quoted(entity.columnName(changed[i])) + " = ?";
+    sql += " WHERE \"_pk\" = ?";
+    auto stmt = db->prepare(sql);
+    if (!stmt.ok()) return fail(stmt.error());
+    detail::StatementUse use(stmt.value());
+    for (std::size_t i = 0; i < changed.size(); ++i) use->bind(static_cast<int>(i + 1), object->valueAtLocked(changed[i]));
+    use->bindInt(static_cast<int>(changed.size() + 1), object->row_);
+    if (auto r = use->step(); !r.ok()) return fail(r.error());
+  }
+
+  if (Status s = db->exec("COMMIT"); !s.ok()) return fail(s.error());
+
+  // Committed: only now do the records take their rows and lose their pending state.
+  for (std::size_t i = 0; i < inserted_.size(); ++i) {
+    const StoredObjectRef& object = inserted_[i];
+    identities_.erase(ObjectID{object->entityIndex_, object->row_});
+    object->row_ = newRows[i];
+    object->pendingInsert_ = false;
+    object->changed_.clear();
+    registerObject(object);
+  }
+  for (const StoredObjectRef& object : updated_) {
+    object->pendingUpdate_ = false;
+    object->changed_.clear();
+  }
+  for (const ObjectID& id : deleted_) identities_.erase(id);
+  inserted_.clear();
+  updated_.clear();
+  deleted_.clear();
+  deletedSet_.clear();
+  return Ok{};
+}
+
+}  // namespace fm::store

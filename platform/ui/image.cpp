@@ -1,0 +1,133 @@
+#include "platform/ui/image.h"
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_resize.h>
+#include <stb/stb_image_write.h>
+
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include "platform/foundation/files.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/phone.h"
+
+namespace fm::ui {
+
+namespace {
+
+std::mutex& cacheMutex() {
+  static std::mutex m;
+  return m;
+}
+// Names looked up so far, including those that gave nothing (so a missing pin is not searched
+// for again at every marker refresh).
+std::map<std::string, ImageRef>& cache() {
+  static std::map<std::string, ImageRef> c;
+  return c;
+}
+
+std::string stripPng(const std::string& name) {
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) return name.substr(0, name.size() - 4);
+  return name;
+}
+
+// Names coming from server data must not reach outside the bundle.
+bool safeName(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+         name.find("..") == std::string::npos;
+}
+
+}  // namespace
+
+Image::Image(int pixelWidth, int pixelHeight, double scale, std::vector<std::uint8_t> rgba)
+    : pixelWidth_(std::max(0, pixelWidth)),
+      pixelHeight_(std::max(0, pixelHeight)),
+      scale_(scale > 0 ? scale : 1),
+      rgba_(std::move(rgba)) {
+  rgba_.resize(static_cast<std::size_t>(pixelWidth_) * pixelHeight_ * 4, 0);
+}
+
+ImageRef Image::fromData(const Bytes& data, double scale) {
+  if (data.empty() || data.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
+  int w = 0, h = 0, comp = 0;
+  unsigned char* px = stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &w, &h, &comp, 4);
+  if (!px) return nullptr;
+  std::vector<std::uint8_t> rgba(px, px + static_cast<std::size_t>(w) * h * 4);
+  stbi_image_free(px);
+  return std::make_shared<Image>(w, h, scale, std::move(rgba));
+}
+
+ImageRef Image::named(const std::string& name) {
+  const std::string base = stripPng(name);
+  if (!safeName(base)) return nullptr;
+  {
+    std::lock_guard lock(cacheMutex());
+    auto it = cache().find(base);
+    if (it != cache().end()) return it->second;
+  }
+  ImageRef image;
+  for (auto [suffix, scale] : {std::pair<const char*, double>{"@2x", 2.0}, {"", 1.0}}) {
+    std::string path = phone::pathForResource(base + suffix, "png");
+    if (path.empty()) continue;
+    auto bytes = files::read(path);
+    if (bytes.ok()) image = fromData(*bytes, scale);
+    if (!image) log::line("Image resource \"" + base + suffix + ".png\" could not be read as an image");
+    break;
+  }
+  std::lock_guard lock(cacheMutex());
+  cache()[base] = image;
+  return image;
+}
+
+void Image::clearCache() {
+  std::lock_guard lock(cacheMutex());
+  cache().clear();
+}
+
+ImageRef Image::filled(Size size, double scale, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+  int w = static_cast<int>(std::lround(size.width * scale));
+  int h = static_cast<int>(std::lround(size.height * scale));
+  if (w <= 0 || h <= 0) return nullptr;
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+  for (std::size_t i = 0; i < px.size(); i += 4) {
+    px[i] = r;
+    px[i + 1] = g;
+    px[i + 2] = b;
+    px[i + 3] = a;
+  }
+  return std::make_shared<Image>(w, h, scale, std::move(px));
+}
+
+std::uint32_t Image::pixelAt(int x, int y) const {
+  if (x < 0 || y < 0 || x >= pixelWidth_ || y >= pixelHeight_) return 0;
+  const auto* p = &rgba_[(static_cast<std::size_t>(y) * pixelWidth_ + x) * 4];
+  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+Result<Bytes> Image::pngData() const {
+  if (pixelWidth_ == 0 || pixelHeight_ == 0) return Error{"image", 1, "an empty image has no PNG form"};
+  Bytes out;
+  auto sink = [](void* ctx, void* data, int size) {
+    auto* o = static_cast<Bytes*>(ctx);
+    auto* d = static_cast<std::uint8_t*>(data);
+    o->insert(o->end(), d, d + size);
+  };
+  int ok = stbi_write_png_to_func(sink, &out, pixelWidth_, pixelHeight_, 4, rgba_.data(), pixelWidth_ * 4);
+  if (!ok) return Error{"image", 2, "PNG encoding failed"};
+  return out;
+}
+
+ImageRef Image::scaledTo(Size size, double scale) const {
+  if (scale <= 0) scale = 1;
+  int w = static_cast<int>(std::lround(size.width * scale));
+  int h = static_cast<int>(std::lround(size.height * scale));
+  if (w <= 0 || h <= 0) return nullptr;
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+  if (pixelWidth_ > 0 && pixelHeight_ > 0) {
+    stbir_resize_uint8(rgba_.data(), pixelWidth_, pixelHeight_, 0, px.data(), w, h, 0, 4);
+  }
+  return std::make_shared<Image>(w, h, scale, std::move(px));
+}
+
+}  // namespace fm::ui

@@ -1,0 +1,67 @@
+#pragma once
+
+// A web view. This phone never goes to the network for it: loading HTML records the text (and
+// the base address, if any), loading an address records the address; either way the delegate
+// hears the start and then the finish on the main queue, as a page that loaded. Script the
+// page would run is not run.
+
+#include <memory>
+#include <string>
+
+#include "platform/foundation/result.h"
+#include "platform/ui/view.h"
+
+namespace fm::ui {
+
+class WebView;
+
+class WebViewDelegate {
+ public:
+  virtual ~WebViewDelegate() = default;
+  virtual void webViewDidStartLoad(WebView&) {}
+  virtual void webViewDidFinishLoad(WebView&) {}
+  virtual void webViewDidFailLoad(WebView&, const Error& error) {}
+};
+
+class WebView : public View {
+ public:
+  WebView();
+  explicit WebView(Rect frame);
+
+  std::string kind() const override { return "WebView"; }
+  std::string text() const override { return url_.empty() ? std::string() : url_; }
+
+  std::weak_ptr<WebViewDelegate> delegate() const { return delegate_; }
+  void setDelegate(std::weak_ptr<WebViewDelegate> d) { delegate_ = std::move(d); }
+  bool mediaPlaybackRequiresUserAction() const { return mediaNeedsAction_; }
+  void setMediaPlaybackRequiresUserAction(bool on) { mediaNeedsAction_ = on; }
+  bool allowsInlineMediaPlayback() const { return inlineMedia_; }
+  void setAllowsInlineMediaPlayback(bool on) { inlineMedia_ = on; }
+  bool scalesPageToFit() const { return scalesToFit_; }
+  void setScalesPageToFit(bool on) { scalesToFit_ = on; }
+
+  // `baseURL` empty = no base address.
+  void loadHTMLString(std::string html, std::string baseURL = {});
+  void loadRequest(std::string url);
+  void stopLoading();
+  bool isLoading() const { return loading_; }
+  const std::string& loadedHTML() const { return html_; }
+  const std::string& baseURL() const { return base_; }
+  const std::string& url() const { return url_; }
+  // How many pages were asked for (each load counts).
+  int loadCount() const { return loads_; }
+
+ private:
+  void beginLoad();
+
+  std::weak_ptr<WebViewDelegate> delegate_;
+  bool mediaNeedsAction_ = true;
+  bool inlineMedia_ = false;
+  bool scalesToFit_ = false;
+  std::string html_, base_, url_;
+  bool loading_ = false;
+  int loads_ = 0;
+  int generation_ = 0;
+};
+
+}  // namespace fm::ui

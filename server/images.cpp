@@ -1,0 +1,182 @@
+#include "server/images.h"
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace fishmap::server {
+
+namespace {
+
+struct StbFree {
+  void operator()(unsigned char* p) const { stbi_image_free(p); }
+};
+
+struct Rgb {
+  double r, g, b;
+};
+
+Rgb mix(Rgb a, Rgb b, double t) {
+  t = std::clamp(t, 0.0, 1.0);
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+void put(Picture& p, int x, int y, Rgb c) {
+  auto* px = &p.rgba[(static_cast<std::size_t>(y) * p.width + x) * 4];
+  px[0] = static_cast<std::uint8_t>(std::clamp(c.r, 0.0, 255.0));
+  px[1] = static_cast<std::uint8_t>(std::clamp(c.g, 0.0, 255.0));
+  px[2] = static_cast<std::uint8_t>(std::clamp(c.b, 0.0, 255.0));
+  px[3] = 255;
+}
+
+// A small deterministic generator, so a seed picture looks the same on every start.
+struct Random {
+  std::uint32_t state;
+  double next() {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<double>(state >> 8) / static_cast<double>(1u << 24);
+  }
+};
+
+Picture blank(int width, int height) {
+  Picture p;
+  p.width = std::max(1, width);
+  p.height = std::max(1, height);
+  p.rgba.assign(static_cast<std::size_t>(p.width) * p.height * 4, 255);
+  return p;
+}
+
+}  // namespace
+
+std::optional<Picture> decodePicture(std::string_view bytes, std::string& reason) {
+  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
+    reason = "Fotografia lipsește.";
+    return std::nullopt;
+  }
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  const int size = static_cast<int>(bytes.size());
+  int w = 0, h = 0, components = 0;
+  if (!stbi_info_from_memory(data, size, &w, &h, &components)) {
+    reason = "Fișierul trimis nu este o imagine.";
+    return std::nullopt;
+  }
+  if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide ||
+      static_cast<long long>(w) * h > kMaxImagePixels) {
+    reason = "Imaginea este prea mare.";
+    return std::nullopt;
+  }
+  std::unique_ptr<unsigned char, StbFree> pixels(stbi_load_from_memory(data, size, &w, &h, &components, 4));
+  if (!pixels) {
+    reason = "Imaginea este deteriorată.";
+    return std::nullopt;
+  }
+  Picture p;
+  p.width = w;
+  p.height = h;
+  p.rgba.assign(pixels.get(), pixels.get() + static_cast<std::size_t>(w) * h * 4);
+  return p;
+}
+
+Picture fitWithin(const Picture& src, int maxWidth, int maxHeight) {
+  if (src.width <= maxWidth && src.height <= maxHeight) return src;
+  const double scale = std::min(static_cast<double>(maxWidth) / src.width, static_cast<double>(maxHeight) / src.height);
+  Picture out = blank(std::max(1, static_cast<int>(std::lround(src.width * scale))),
+                      std::max(1, static_cast<int>(std::lround(src.height * scale))));
+  for (int y = 0; y < out.height; ++y) {
+    const int y0 = y * src.height / out.height;
+    const int y1 = std::max(y0 + 1, (y + 1) * src.height / out.height);
+    for (int x = 0; x < out.width; ++x) {
+      const int x0 = x * src.width / out.width;
+      const int x1 = std::max(x0 + 1, (x + 1) * src.width / out.width);
+      double sum[4] = {0, 0, 0, 0};
+      for (int sy = y0; sy < y1; ++sy) {
+        for (int sx = x0; sx < x1; ++sx) {
+          const auto* px = &src.rgba[(static_cast<std::size_t>(sy) * src.width + sx) * 4];
+          for (int k = 0; k < 4; ++k) sum[k] += px[k];
+        }
+      }
+      const double n = static_cast<double>((y1 - y0) * (x1 - x0));
+      auto* dst = &out.rgba[(static_cast<std::size_t>(y) * out.width + x) * 4];
+      for (int k = 0; k < 4; ++k) dst[k] = static_cast<std::uint8_t>(std::lround(sum[k] / n));
+    }
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> encodePng(const Picture& picture) {
+  std::vector<std::uint8_t> out;
+  auto sink = [](void* context, void* data, int size) {
+    auto* target = static_cast<std::vector<std::uint8_t>*>(context);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    target->insert(target->end(), bytes, bytes + size);
+  };
+  if (!stbi_write_png_to_func(sink, &out, picture.width, picture.height, 4, picture.rgba.data(), picture.width * 4)) {
+    out.clear();
+  }
+  return out;
+}
+
+Picture drawLandscape(std::uint32_t seed, int width, int height) {
+  Random rng{seed * 2654435761u + 12345u};
+  Picture p = blank(width, height);
+  const Rgb skyTop = mix({70, 120, 200}, {250, 150, 90}, rng.next() * 0.6);
+  const Rgb skyLow = {220, 230, 240};
+  const Rgb hill = mix({40, 100, 50}, {90, 130, 60}, rng.next());
+  const Rgb water = mix({30, 80, 130}, {40, 110, 120}, rng.next());
+  const double horizon = 0.55 + rng.next() * 0.1;
+  const double phase = rng.next() * 6.28;
+  const double amplitude = 0.05 + rng.next() * 0.08;
+  const double sunX = 0.2 + rng.next() * 0.6;
+  const double sunY = 0.15 + rng.next() * 0.15;
+  const double reeds = rng.next();
+  for (int y = 0; y < p.height; ++y) {
+    const double fy = static_cast<double>(y) / p.height;
+    for (int x = 0; x < p.width; ++x) {
+      const double fx = static_cast<double>(x) / p.width;
+      const double hillTop = horizon - amplitude * (1 + std::sin(fx * 7 + phase)) - 0.05 * std::sin(fx * 19 + phase * 2);
+      Rgb c;
+      if (fy > horizon) {
+        const double ripple = 0.08 * std::sin(fy * 120 + fx * 8 + phase);
+        c = mix(water, {200, 220, 235}, 0.15 + ripple + (fy - horizon) * 0.2);
+        if (reeds > 0.4 && fx < 0.18 && fy > horizon + 0.05 && std::fmod(fx * 97 + phase, 1.0) < 0.25) {
+          c = mix({120, 110, 50}, {80, 90, 40}, fy);
+        }
+      } else if (fy > hillTop) {
+        c = mix(hill, {20, 60, 30}, (fy - hillTop) * 4);
+      } else {
+        c = mix(skyTop, skyLow, fy / horizon);
+        const double dx = (fx - sunX) * p.width / p.height;
+        const double d = std::sqrt(dx * dx + (fy - sunY) * (fy - sunY));
+        if (d < 0.07) c = {255, 235, 150};
+      }
+      put(p, x, y, c);
+    }
+  }
+  return p;
+}
+
+Picture drawPortrait(std::uint32_t seed, int width, int height) {
+  Random rng{seed * 2246822519u + 777u};
+  Picture p = blank(width, height);
+  const Rgb background = mix({60, 140, 160}, {150, 90, 160}, rng.next());
+  const Rgb shirt = mix({200, 80, 40}, {40, 90, 200}, rng.next());
+  const Rgb skin = mix({240, 200, 170}, {190, 140, 110}, rng.next());
+  for (int y = 0; y < p.height; ++y) {
+    const double fy = static_cast<double>(y) / p.height;
+    for (int x = 0; x < p.width; ++x) {
+      const double fx = static_cast<double>(x) / p.width;
+      Rgb c = mix(background, {240, 240, 240}, fy * 0.3);
+      const double hx = fx - 0.5, hy = fy - 0.38;
+      if (hx * hx + hy * hy < 0.035) c = skin;
+      const double bx = fx - 0.5, by = fy - 1.0;
+      if (bx * bx / 0.12 + by * by / 0.18 < 1.0) c = shirt;
+      put(p, x, y, c);
+    }
+  }
+  return p;
+}
+
+}  // namespace fishmap::server

@@ -1,0 +1,230 @@
+#include "server/server.h"
+
+#include <httplib.h>
+
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <set>
+
+#include "platform/foundation/json.h"
+#include "server/form_body.h"
+#include "server/passwords.h"
+#include "server/store.h"
+
+namespace fishmap::server {
+
+namespace {
+
+using Handler = Reply (Store::*)(const FormBody&);
+
+struct Route {
+  const char* path;
+  Handler handler;
+  std::set<std::string, std::less<>> required;
+  std::set<std::string, std::less<>> optional;
+};
+
+const std::vector<Route>& routes() {
+  static const std::vector<Route> table = {
+      {"/mobileApi/locations/getAllLocations", &Store::places, {"date"}, {}},
+      {"/mobileApi/users/getAllUsers", &Store::members, {"date"}, {}},
+      {"/mobileApi/users/userLogin", &Store::signIn, {"email", "password"}, {}},
+      {"/mobileApi/users/userFacebookLogin", &Store::socialSignIn, {"email", "password"}, {}},
+      {"/mobileApi/users/addUser", &Store::signUp, {"email", "password", "firstname", "lastname", "method"}, {}},
+      {"/mobileApi/users/addFacebookUser",
+       &Store::socialSignUp,
+       {"email", "password", "firstname", "lastname", "username", "facebookid", "timezone"},
+       {}},
+      {"/mobileApi/comments/addComment", &Store::addComment, {"locationid", "userid", "comment", "source"}, {}},
+      {"/mobileApi/images/addImageDecode", &Store::addPhoto, {"locationid", "userid", "image", "imagename"}, {}},
+      {"/mobileApi/locations/addLocation",
+       &Store::addPlace,
+       {"userId", "locationName", "locationDescription", "locationGpsLat", "locationGpsLong", "locationTypeId",
+        "locationDistrictId", "locationZoomLevel", "locationRequireDate", "locationStopDate", "locationFields"},
+       {}},
+      {"/mobileApi/locations/getAllLocationTypeFields", &Store::typeFields, {"typeId"}, {}},
+      // Asked both with the member's id as "userId" and as "uid".
+      {"/mobileApi/locations/getAllLocationDistricts", &Store::districts, {"date"}, {"userId", "uid"}},
+      {"/mobileApi/users/getUserNotifications", &Store::notifications, {"uid", "date"}, {}},
+  };
+  return table;
+}
+
+void sendJson(httplib::Response& res, int status, const fm::Value& body) {
+  res.status = status;
+  res.set_content(fm::json::write(body), "application/json; charset=utf-8");
+}
+
+const char* reasonFor(int status) {
+  switch (status) {
+    case 400: return "Cerere invalidă.";
+    case 401: return "Cheia API lipsește sau este greșită.";
+    case 404: return "Adresa cerută nu există.";
+    case 405: return "Metoda nu este permisă pentru această adresă.";
+    case 413: return "Cererea depășește dimensiunea maximă permisă.";
+    case 415: return "Conținutul trebuie trimis ca formular (application/x-www-form-urlencoded).";
+    default: return "Eroare internă a serverului.";
+  }
+}
+
+}  // namespace
+
+Server::Server(Options options) : options_(std::move(options)) {}
+
+Server::~Server() { stop(); }
+
+std::string Server::baseUrl() const {
+  const std::string host = options_.host == "0.0.0.0" ? std::string("127.0.0.1") : options_.host;
+  return "http://" + host + ":" + std::to_string(port_);
+}
+
+void Server::writeLog(const std::string& line) const {
+  if (options_.log) {
+    options_.log(line);
+    return;
+  }
+  static std::mutex outputMutex;
+  std::lock_guard lock(outputMutex);
+  std::cout << line << std::endl;
+}
+
+std::vector<std::string> Server::confirmationLinks() const {
+  return store_ ? store_->confirmationLinks() : std::vector<std::string>{};
+}
+
+fm::Status Server::start() {
+  if (http_) return fm::Error{"server", 1, "already started"};
+  if (options_.apiToken.empty()) return fm::Error{"server", 2, "no api token configured"};
+  if (options_.dataDir.empty()) return fm::Error{"server", 3, "no data folder given"};
+  StoreOptions storeOptions;
+  storeOptions.dataDir = options_.dataDir;
+  storeOptions.passwordIterations = options_.passwordIterations;
+  storeOptions.socialPasswordMd5 = options_.socialPasswordMd5;
+  storeOptions.log = [this](const std::string& line) { writeLog(line); };
+  store_ = std::make_unique<Store>(std::move(storeOptions));
+  if (auto opened = store_->open(options_.seedDir); !opened.ok()) {
+    store_.reset();
+    return opened.error();
+  }
+
+  http_ = std::make_unique<httplib::Server>();
+  const int threads = options_.threads;
+  http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+  http_->set_payload_max_length(options_.maxBodyBytes);
+  http_->set_keep_alive_max_count(100);
+  http_->set_read_timeout(10, 0);
+  http_->set_write_timeout(10, 0);
+  installRoutes();
+
+  if (options_.port == 0) {
+    port_ = http_->bind_to_any_port(options_.host);
+  } else {
+    port_ = http_->bind_to_port(options_.host, options_.port) ? options_.port : -1;
+  }
+  if (port_ <= 0) {
+    http_.reset();
+    store_.reset();
+    port_ = 0;
+    return fm::Error{"server", 4, "cannot listen on " + options_.host + ":" + std::to_string(options_.port)};
+  }
+  store_->setPublicBase(baseUrl());
+  thread_ = std::thread([this] { http_->listen_after_bind(); });
+  return fm::Ok{};
+}
+
+void Server::stop() {
+  if (http_) http_->stop();
+  if (thread_.joinable()) thread_.join();
+  http_.reset();
+  store_.reset();
+}
+
+void Server::installRoutes() {
+  Store* store = store_.get();
+  const std::string token = options_.apiToken;
+
+  auto handleForm = [this, store, token](const Route& route, const httplib::Request& req, httplib::Response& res) {
+    const std::string contentType = req.get_header_value("Content-Type");
+    std::string lowered = contentType;
+    for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lowered.rfind("application/x-www-form-urlencoded", 0) != 0) {
+      sendJson(res, 415, refusal(reasonFor(415)));
+      return;
+    }
+    const FormParse parsed = parseFormBody(req.body);
+    if (!parsed.body) {
+      sendJson(res, 400, refusal(parsed.error));
+      return;
+    }
+    const FormBody& form = *parsed.body;
+    // The token first: a caller without it learns nothing about the other fields.
+    if (!form.has("apitoken") || !constantTimeEquals(form.get("apitoken"), token)) {
+      sendJson(res, 401, refusal(reasonFor(401)));
+      return;
+    }
+    for (const auto& [key, value] : form.fields) {
+      if (key == "apitoken") continue;
+      if (!route.required.count(key) && !route.optional.count(key)) {
+        sendJson(res, 400, refusal("Câmpul „" + key + "” nu este cunoscut pentru această cerere."));
+        return;
+      }
+    }
+    for (const std::string& key : route.required) {
+      if (!form.has(key)) {
+        sendJson(res, 400, refusal("Lipsește câmpul „" + key + "”."));
+        return;
+      }
+    }
+    const Reply reply = (store->*route.handler)(form);
+    sendJson(res, reply.status, reply.body);
+  };
+
+  for (const Route& route : routes()) {
+    http_->Post(route.path, [handleForm, &route](const httplib::Request& req, httplib::Response& res) {
+      handleForm(route, req, res);
+    });
+  }
+  // The add-place request names its path in the query of "/index.php".
+  http_->Post("/index.php", [handleForm](const httplib::Request& req, httplib::Response& res) {
+    static const std::string expected = "/index.php?/mobileApi/locations/addLocation";
+    if (req.target != expected) {
+      sendJson(res, 404, refusal(reasonFor(404)));
+      return;
+    }
+    for (const Route& route : routes()) {
+      if (std::string_view(route.path) == "/mobileApi/locations/addLocation") handleForm(route, req, res);
+    }
+  });
+
+  http_->Get("/mobileApi/users/confirmAccount", [store](const httplib::Request& req, httplib::Response& res) {
+    const Reply reply = store->confirm(req.get_param_value("token"));
+    sendJson(res, reply.status, reply.body);
+  });
+  // Pictures: only names made of letters, digits and underscores, so no request reaches
+  // outside the media folders.
+  http_->Get(R"(/media/(photos|seed)/([A-Za-z0-9_]{1,64}\.png))",
+             [store](const httplib::Request& req, httplib::Response& res) {
+               auto bytes = store->media(req.matches[1].str(), req.matches[2].str());
+               if (!bytes) {
+                 sendJson(res, 404, refusal("Imaginea nu există."));
+                 return;
+               }
+               res.status = 200;
+               res.set_content(std::string(bytes->begin(), bytes->end()), "image/png");
+             });
+
+  http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    if (!res.body.empty()) return;
+    sendJson(res, res.status, refusal(reasonFor(res.status)));
+  });
+  http_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+    sendJson(res, 500, refusal(reasonFor(500)));
+  });
+  // One line per request: method, path and status; never the body, which holds the token.
+  http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+    writeLog(req.method + " " + req.path + " " + std::to_string(res.status));
+  });
+}
+
+}  // namespace fishmap::server

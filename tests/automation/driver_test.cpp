@@ -1,0 +1,292 @@
+// The driver against a small screen built from the platform's own views: what a script can
+// find, tap, type and answer, and what it is told when something is not there.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/automation/driver.h"
+#include "platform/automation/golden.h"
+#include "platform/automation/registry.h"
+#include "platform/dispatch/dispatch.h"
+#include "platform/foundation/log.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/action_sheet.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/segmented_control.h"
+#include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/text_field.h"
+#include "platform/ui/toolbar.h"
+#include "platform/ui/window.h"
+
+#ifndef FISHMAP_AUTOMATION_GOLDEN_DIR
+#define FISHMAP_AUTOMATION_GOLDEN_DIR "golden"
+#endif
+
+namespace fm::automation {
+namespace {
+
+struct Recorder : ui::AlertViewDelegate, ui::ActionSheetDelegate {
+  int alertIndex = -1;
+  int sheetIndex = -1;
+  void alertViewClickedButton(ui::AlertView&, int index) override { alertIndex = index; }
+  void actionSheetClickedButton(ui::ActionSheet&, int index) override { sheetIndex = index; }
+};
+
+class Places : public ui::TableViewDataSource, public ui::TableViewDelegate {
+ public:
+  int numberOfSections(ui::TableView&) override { return 2; }
+  int numberOfRows(ui::TableView&, int section) override { return section == 0 ? 3 : 30; }
+  ui::TableViewCellRef cellForRow(ui::TableView& table, ui::IndexPath ip) override {
+    auto cell = table.dequeueReusableCell("Loc");
+    if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::CellStyle::Default, "Loc");
+    cell->textLabel()->setText("Loc " + std::to_string(ip.section) + "." + std::to_string(ip.row));
+    return cell;
+  }
+  void didSelectRow(ui::TableView&, ui::IndexPath ip) override { selected.push_back(ip); }
+  std::vector<ui::IndexPath> selected;
+};
+
+// A form screen: a title, a field with a keyboard toolbar, buttons (one twice, one disabled).
+class FormController : public ui::ViewController {
+ public:
+  void loadView() override {
+    auto root = std::make_shared<ui::View>(ui::Rect{0, 0, 320, 568});
+    root->setBackgroundColor(Color::white());
+    auto title = std::make_shared<ui::Label>(ui::Rect{20, 80, 280, 30});
+    title->setText("Autentificare");
+    root->addSubview(title);
+    email = std::make_shared<ui::TextField>(ui::Rect{20, 120, 280, 30});
+    email->setPlaceholder("E-mail");
+    email->setTag(212);
+    email->setBorderStyle(ui::TextBorderStyle::RoundedRect);
+    auto bar = std::make_shared<ui::Toolbar>(ui::Rect{0, 0, 320, 44});
+    segments = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"Precedentul", "Următorul"});
+    segments->setMomentary(true);
+    segments->addAction(ui::ControlEvent::ValueChanged, [this](ui::Control& c) {
+      toolbarPresses.push_back(static_cast<ui::SegmentedControl&>(c).selectedSegmentIndex());
+    });
+    bar->setItems({std::make_shared<ui::BarButtonItem>(segments), ui::BarButtonItem::flexibleSpace(),
+                   std::make_shared<ui::BarButtonItem>(ui::BarButtonSystemItem::Done,
+                                                       [this](ui::BarButtonItem&) { toolbarPresses.push_back(2); })});
+    email->setInputAccessoryView(bar);
+    root->addSubview(email);
+    auto send = std::make_shared<ui::Button>(ui::Rect{20, 170, 130, 40});
+    send->setTitle("Trimite");
+    send->addAction(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { ++sends; });
+    root->addSubview(send);
+    auto again = std::make_shared<ui::Button>(ui::Rect{170, 170, 130, 40});
+    again->setTitle("Trimite");
+    again->setTag(7);
+    again->addAction(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { ++sends; });
+    root->addSubview(again);
+    auto off = std::make_shared<ui::Button>(ui::Rect{20, 220, 130, 40});
+    off->setTitle("Șterge");
+    off->setEnabled(false);
+    root->addSubview(off);
+    setView(root);
+  }
+  std::shared_ptr<ui::TextField> email;
+  std::shared_ptr<ui::SegmentedControl> segments;
+  std::vector<int> toolbarPresses;
+  int sends = 0;
+};
+
+class DriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dispatch::runloop::setClockMode(dispatch::runloop::ClockMode::Manual);
+    dispatch::runloop::reset();
+    log::setEcho(false);
+    ui::Application::shared().reset();
+    ui::Screen::main().reset();
+    render::installTextMeasurer();
+    registerScreenCommands();
+
+    form = std::make_shared<FormController>();
+    formNav = std::make_shared<ui::NavigationController>(form);
+    form->setTitle("Intră");
+    places = std::make_shared<Places>();
+    table = std::make_shared<ui::TableViewController>();
+    table->setTitle("Locații");
+    listNav = std::make_shared<ui::NavigationController>(table);
+    tabs = std::make_shared<ui::TabBarController>();
+    tabs->setViewControllers({formNav, listNav});
+    window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
+    window->setRootViewController(tabs);
+    window->makeKeyAndVisible();
+    ui::Application::shared().setKeyWindow(window);
+    table->tableView()->setDataSource(places);
+    table->tableView()->setDelegate(places);
+    table->tableView()->reloadData();
+    settle();
+  }
+  void TearDown() override {
+    ui::Application::shared().reset();
+    dispatch::runloop::reset();
+    log::setEcho(true);
+  }
+
+  std::shared_ptr<FormController> form;
+  std::shared_ptr<ui::NavigationController> formNav, listNav;
+  std::shared_ptr<Places> places;
+  std::shared_ptr<ui::TableViewController> table;
+  std::shared_ptr<ui::TabBarController> tabs;
+  std::shared_ptr<ui::Window> window;
+  Recorder recorder;
+};
+
+TEST_F(DriverTest, TapFindsOneVisibleEnabledViewOrSaysWhy) {
+  struct Case {
+    const char* target;
+    bool ok;
+    const char* message;
+  } cases[] = {
+      {"#7", true, ""},
+      {"Trimite", false, "2 visible views show \"Trimite\": Button at (20,"},
+      {"Șterge", false, "the view that shows \"Șterge\" is disabled"},
+      {"Înregistrare", false, "no visible view shows \"Înregistrare\"; on screen: "},
+      {"#999", false, "no visible view carries the tag 999"},
+  };
+  for (const auto& c : cases) {
+    auto s = tap(c.target);
+    EXPECT_EQ(s.ok(), c.ok) << c.target;
+    if (!c.ok) {
+      EXPECT_NE(s.error().message.find(c.message), std::string::npos) << s.error().message;
+    }
+  }
+  EXPECT_EQ(form->sends, 1);
+  // What is on screen is listed, the tab titles and the title label among it.
+  auto missing = tap("Înregistrare");
+  EXPECT_NE(missing.error().message.find("\"Autentificare\""), std::string::npos);
+}
+
+TEST_F(DriverTest, TapOnAFieldByPlaceholderStartsEditingAndTypeFillsIt) {
+  EXPECT_FALSE(type("x").ok());  // nothing is being edited yet
+  ASSERT_TRUE(tap("E-mail").ok());
+  EXPECT_TRUE(form->email->isFirstResponder());
+  EXPECT_TRUE(window->keyboard().shown);
+  ASSERT_TRUE(type("ion@exemplu.ro").ok());
+  EXPECT_EQ(form->email->value(), "ion@exemplu.ro");
+  EXPECT_TRUE(toolbar("next").ok());
+  EXPECT_TRUE(toolbar("previous").ok());
+  EXPECT_TRUE(toolbar("done").ok());
+  EXPECT_EQ(form->toolbarPresses, (std::vector<int>{1, 0, 2}));
+  auto unknown = toolbar("Caută");
+  ASSERT_FALSE(unknown.ok());
+  EXPECT_NE(unknown.error().message.find("has no \"Caută\""), std::string::npos) << unknown.error().message;
+}
+
+TEST_F(DriverTest, ToolbarWithoutKeyboardSaysSo) {
+  auto s = toolbar("done");
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().message, "no keyboard toolbar is showing");
+}
+
+TEST_F(DriverTest, AlertAndSheetAreAnsweredByTitleAndTellTheirDelegate) {
+  auto delegate = std::shared_ptr<Recorder>(&recorder, [](Recorder*) {});
+  auto box = std::make_shared<ui::AlertView>("Atenție", "Contul nu este confirmat.", delegate, "Continuă",
+                                             std::vector<std::string>{"Login"});
+  box->show();
+  settle();
+  EXPECT_NE(screenDump().find("Alert"), std::string::npos);
+  EXPECT_TRUE(expectText("Contul nu este confirmat.").ok());
+  // The alert covers the screen: what is under it cannot be tapped.
+  EXPECT_FALSE(tap("#7").ok());
+  auto wrong = alert("Nu");
+  ASSERT_FALSE(wrong.ok());
+  EXPECT_NE(wrong.error().message.find("has no button \"Nu\" (buttons: \"Continuă\", \"Login\")"), std::string::npos)
+      << wrong.error().message;
+  EXPECT_FALSE(sheet("Login").ok());
+  ASSERT_TRUE(alert("Login").ok());
+  EXPECT_EQ(recorder.alertIndex, 1);
+  EXPECT_FALSE(alert("Login").ok());
+
+  auto photo = std::make_shared<ui::ActionSheet>("Select source for profile photo:", delegate, "Cancel", "",
+                                                 std::vector<std::string>{"Take a new photo", "Load photo from Camera Roll"});
+  photo->showInView(window.get());
+  settle();
+  ASSERT_TRUE(sheet("Cancel").ok());
+  EXPECT_EQ(recorder.sheetIndex, 2);
+}
+
+TEST_F(DriverTest, TabRowScrollPullAndBack) {
+  EXPECT_FALSE(pull().ok());  // the form has no table
+  ASSERT_TRUE(tab(1).ok());
+  EXPECT_EQ(tabs->selectedIndex(), 1);
+  auto outOfRange = tab(5);
+  ASSERT_FALSE(outOfRange.ok());
+  EXPECT_NE(outOfRange.error().message.find("tab 5 does not exist (the tab bar has 2)"), std::string::npos);
+
+  ASSERT_TRUE(row(1, 25).ok());
+  ASSERT_EQ(places->selected.size(), 1u);
+  EXPECT_EQ(places->selected[0], (ui::IndexPath{1, 25}));
+  EXPECT_TRUE(expectText("Loc 1.25").ok());
+  auto noRow = row(0, 3);
+  ASSERT_FALSE(noRow.ok());
+  EXPECT_NE(noRow.error().message.find("row 3 does not exist (section 0 has 3)"), std::string::npos);
+  EXPECT_FALSE(row(2, 0).ok());
+  ASSERT_TRUE(scroll(0, 0).ok());
+  EXPECT_TRUE(expectText("Loc 0.0").ok());
+
+  auto noRefresh = pull();
+  ASSERT_FALSE(noRefresh.ok());
+  EXPECT_NE(noRefresh.error().message.find("no pull-to-refresh control"), std::string::npos);
+  int refreshed = 0;
+  auto control = std::make_shared<ui::RefreshControl>();
+  control->setTitle("Trage pentru a updata.");
+  control->addAction(ui::ControlEvent::ValueChanged, [&](ui::Control&) { ++refreshed; });
+  table->setRefreshControl(control);
+  settle();
+  ASSERT_TRUE(pull().ok());
+  EXPECT_EQ(refreshed, 1);
+
+  // Back pops a pushed screen; on the root screen there is no back button.
+  EXPECT_FALSE(back().ok());
+  auto detail = std::make_shared<ui::ViewController>();
+  detail->setTitle("Detaliu");
+  listNav->pushViewController(detail, false);
+  settle();
+  ASSERT_TRUE(back().ok());
+  dispatch::runloop::advance(1);
+  EXPECT_EQ(listNav->viewControllers().size(), 1u);
+}
+
+TEST_F(DriverTest, CommandsReachTheDriverWithLineArguments) {
+  struct Case {
+    const char* line;
+    bool ok;
+    const char* message;
+  } cases[] = {
+      {"tap #7", true, ""},
+      {"tab x", false, "usage: tab <n>"},
+      {"row 1", false, "usage: row <section> <row>"},
+      {"drawer up", false, "no drawer container is on screen"},
+      {"expect Autentificare", true, ""},
+      {"expect Parola", false, "\"Parola\" is not on the screen"},
+      {"screen now", false, "usage: screen"},
+  };
+  for (const auto& c : cases) {
+    auto r = runLine(c.line);
+    EXPECT_EQ(r.ok(), c.ok) << c.line;
+    if (!c.ok) {
+      EXPECT_NE(r.error().message.find(c.message), std::string::npos) << c.line << ": " << r.error().message;
+    }
+  }
+}
+
+TEST_F(DriverTest, ScreenDumpMatchesItsGolden) {
+  ASSERT_TRUE(tap("E-mail").ok());
+  ASSERT_TRUE(type("ion").ok());
+  auto s = checkGoldenText(screenDump(), FISHMAP_AUTOMATION_GOLDEN_DIR "/form_screen.txt");
+  EXPECT_TRUE(s.ok()) << s.error().message;
+}
+
+}  // namespace
+}  // namespace fm::automation

@@ -1,0 +1,87 @@
+#include "platform/foundation/text.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/log.h"
+
+namespace {
+
+TEST(Text, CaseMappingCoversRomanianLetters) {
+  EXPECT_EQ(fm::text::lower("ȘTIUCĂ Și CRAP"), "știucă și crap");
+  EXPECT_EQ(fm::text::upper("știucă țâră în"), "ȘTIUCĂ ȚÂRĂ ÎN");
+  EXPECT_EQ(fm::text::upper("straße"), "STRASSE");
+  EXPECT_EQ(fm::text::lower("ISTANBUL"), "istanbul");  // no language-specific dotless i
+}
+
+TEST(Text, CapitalizedMakesEveryWordStartUpperCaseAndGoOnLowerCase) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"lacul sNAGOV", "Lacul Snagov"},
+      {"ștIUCĂ,crap-caras", "Știucă,Crap-Caras"},
+      {"  două   spații ", "  Două   Spații "},
+      {"", ""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(fm::text::capitalized(in), out) << in;
+}
+
+TEST(Text, WordsAreTheSegmentsHoldingALetterOrDigit) {
+  EXPECT_EQ(fm::text::words("Lacul Snagov, 2014! — bun?"), (std::vector<std::string>{"Lacul", "Snagov", "2014", "bun"}));
+  EXPECT_EQ(fm::text::words("Știucă-mare"), (std::vector<std::string>{"Știucă", "mare"}));
+  EXPECT_EQ(fm::text::words("3.5 kg"), (std::vector<std::string>{"3.5", "kg"}));
+  EXPECT_TRUE(fm::text::words(" ,.!? ").empty());
+}
+
+TEST(Text, FoldingToAsciiKeepsBaseLettersAndMarksTheRest) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"ă â î ș ț Ă Â Î Ș Ț", "a a i s t A A I S T"},
+      {"ş ţ Ş Ţ", "s t S T"},              // the cedilla forms
+      {"e\xCC\x81", "e"},                  // e followed by a combining acute accent
+      {"Snagov 123 !?", "Snagov 123 !?"},
+      {"ß€", "??"},
+      {"日本", "??"},
+      {"🐟", "?"},                          // one mark per character, not per byte
+      {std::string("a\xFFz"), "a?z"},      // a stray byte
+      {"\xCC\x81", "?"},                   // a combining mark alone
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(fm::text::foldToAscii(in), out) << in;
+}
+
+TEST(Text, ContainsIgnoringCase) {
+  EXPECT_TRUE(fm::text::containsIgnoringCase("Lacul SNAGOV", "snagov"));
+  EXPECT_TRUE(fm::text::containsIgnoringCase("ȘTIUCĂ", "știucă"));
+  EXPECT_TRUE(fm::text::containsIgnoringCase("Strasse", "STRAẞE"));
+  EXPECT_FALSE(fm::text::containsIgnoringCase("anything", ""));  // as the phone answers
+  EXPECT_FALSE(fm::text::containsIgnoringCase("Snagov", "stiuca"));
+}
+
+TEST(Text, RegularExpressionsMatchTheWholeText) {
+  EXPECT_TRUE(fm::text::matchesRegex("[a-z]+[0-9]{2}", "abc12"));
+  EXPECT_FALSE(fm::text::matchesRegex("[a-z]+[0-9]{2}", "abc123"));
+  EXPECT_FALSE(fm::text::matchesRegex("[a-z]+[0-9]{2}", "xabc12 "));
+  EXPECT_TRUE(fm::text::matchesRegex("\\p{L}+", "știucă"));
+}
+
+TEST(Text, ABadPatternMatchesNothingAndIsReported) {
+  fm::log::setEcho(false);
+  fm::log::clearCaptured();
+  EXPECT_FALSE(fm::text::matchesRegex("[unclosed", "[unclosed"));
+  EXPECT_FALSE(fm::log::captured().empty());
+}
+
+TEST(Text, Utf8ValidityAndPhoneLength) {
+  const std::pair<std::string, bool> validity[] = {
+      {"", true},
+      {"știucă 🐟", true},
+      {"\xFF", false},
+      {"\xC3", false},              // cut short
+      {"\xC0\xAF", false},          // overlong "/"
+      {"\xE0\x80\xAF", false},      // overlong "/"
+      {"\xED\xA0\x80", false},      // a surrogate
+      {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+  };
+  for (const auto& [s, ok] : validity) EXPECT_EQ(fm::text::isValidUtf8(s), ok) << testing::PrintToString(s);
+  EXPECT_EQ(fm::text::utf16Length("știucă"), 6u);
+  EXPECT_EQ(fm::text::utf16Length("🐟"), 2u);
+  EXPECT_EQ(fm::text::utf16Length(""), 0u);
+}
+
+}  // namespace

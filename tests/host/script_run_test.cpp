@@ -1,0 +1,123 @@
+// The host program run as a person runs it: a script file, its exit status and what it prints.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/render/bitmap.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+  int status = -1;
+  std::string out, err;
+};
+
+class HostScript : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("fishmap_host_test_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  Run runScript(const std::string& script, const std::string& extra = "") {
+    fs::path file = dir / "script.fms";
+    std::ofstream(file) << script;
+    return runArgs("--clock manual --home " + (dir / "home").string() + " --shots " + (dir / "shots").string() +
+                   " --script " + file.string() + " " + extra);
+  }
+
+  Run runArgs(const std::string& args) {
+    std::string command = std::string(FISHMAP_EXE) + " " + args + " </dev/null >" + (dir / "out.txt").string() +
+                          " 2>" + (dir / "err.txt").string();
+    int raw = std::system(command.c_str());
+    Run run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = read(dir / "out.txt");
+    run.err = read(dir / "err.txt");
+    return run;
+  }
+
+  static std::string read(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  fs::path dir;
+};
+
+TEST_F(HostScript, UnknownCommandStopsTheScriptWithItsLineNumber) {
+  Run run = runScript("screen\n# a comment\nfrobnicate the map\nshot never.png\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("line 3: frobnicate the map: unknown command \"frobnicate\""), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(dir / "shots" / "never.png"));
+}
+
+TEST_F(HostScript, MissingViewStopsTheScriptWithItsLineNumber) {
+  Run run = runScript("idle\ntap Trimite comentariu\nshot never.png\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("line 2: tap Trimite comentariu: no visible view shows \"Trimite comentariu\""),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(dir / "shots" / "never.png"));
+}
+
+TEST_F(HostScript, CommandOfAModuleNotInTheBuildSaysSo) {
+  Run run = runScript("map camera 45.70042 25.74646 5\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("line 1: map camera 45.70042 25.74646 5: \"map\" is not available yet"), std::string::npos)
+      << run.err;
+}
+
+TEST_F(HostScript, ScriptThatPassesPrintsTheScreenAndWritesTheShot) {
+  Run run = runScript("idle\nscreen\nwait 0.5\nshot start.png\nquit\nfrobnicate\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("Window (0,0 320x568)", 0), 0u) << run.out;
+  auto png = fm::render::readPng((dir / "shots" / "start.png").string());
+  ASSERT_TRUE(png.ok()) << png.error().message;
+  EXPECT_EQ(png->width, 640);
+  EXPECT_EQ(png->height, 1136);
+  // The launched application's empty screen is white.
+  EXPECT_EQ(png->at(320, 600)[0], 255);
+}
+
+TEST_F(HostScript, ScreenSizeOptionChangesTheWindow) {
+  Run run = runScript("screen\n", "--screen 375x667");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("Window (0,0 375x667)", 0), 0u) << run.out;
+}
+
+TEST_F(HostScript, BadOptionsAndMissingScriptAreClear) {
+  Run bad = runArgs("--clock sideways");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("--clock: \"sideways\" is neither manual nor real"), std::string::npos) << bad.err;
+  Run missing = runArgs("--clock manual --home " + (dir / "home").string() + " --script " + (dir / "nope.fms").string());
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("cannot read the script"), std::string::npos) << missing.err;
+}
+
+TEST_F(HostScript, PipedPromptReportsFailuresAndKeepsGoing) {
+  std::ofstream(dir / "in.txt") << "frobnicate\nscreen\nquit\n";
+  std::string command = std::string(FISHMAP_EXE) + " --clock manual --home " + (dir / "home").string() + " <" +
+                        (dir / "in.txt").string() + " >" + (dir / "out.txt").string() + " 2>" +
+                        (dir / "err.txt").string();
+  int raw = std::system(command.c_str());
+  std::string out = read(dir / "out.txt");
+  EXPECT_TRUE(WIFEXITED(raw));
+  EXPECT_NE(out.find("error: frobnicate: unknown command"), std::string::npos) << out;
+  EXPECT_NE(out.find("Window (0,0 320x568)"), std::string::npos) << out;
+}
+
+}  // namespace

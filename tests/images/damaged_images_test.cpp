@@ -1,0 +1,88 @@
+// Picture bytes cut short or garbled must give no image, never a crash, wherever they enter:
+// the decoder itself, a cached entry, or a download.
+
+#include <gtest/gtest.h>
+
+#include "core/cache/ftw_cache.h"
+#include "core/images/image_view_network.h"
+#include "core/images/web_image_operations.h"
+#include "platform/dispatch/dispatch.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/phone.h"
+#include "tests/images/test_images.h"
+
+namespace {
+
+namespace runloop = fm::dispatch::runloop;
+using tk::testing::runUntil;
+
+class DamagedImages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fm::log::setEcho(false);
+    runloop::setClockMode(runloop::ClockMode::Manual);
+    runloop::reset();
+    home_ = ::testing::TempDir() + "damaged-images-home";
+    fm::phone::setHome(home_);
+    tk::FTWCache::resetCache();
+  }
+  void TearDown() override { tk::FTWCache::resetCache(); }
+  std::string home_;
+};
+
+std::vector<fm::Bytes> truncations(const fm::Bytes& whole) {
+  std::vector<fm::Bytes> out;
+  for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{8}, std::size_t{20}, whole.size() / 2, whole.size() - 1}) {
+    out.emplace_back(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(std::min(n, whole.size())));
+  }
+  fm::Bytes garbled = whole;
+  for (std::size_t i = 16; i < garbled.size(); i += 3) garbled[i] ^= 0x5a;
+  out.push_back(garbled);
+  return out;
+}
+
+TEST_F(DamagedImages, TruncatedPngAndJpegDecodeToNothing) {
+  const fm::Bytes pictures[] = {tk::testing::pngBytes(64, 48, 10, 200, 30), tk::testing::jpegBytes(64, 48, 10, 200, 30)};
+  for (const fm::Bytes& whole : pictures) {
+    ASSERT_TRUE(fm::ui::Image::fromData(whole)) << "the whole file is a picture";
+    for (const fm::Bytes& part : truncations(whole)) {
+      SCOPED_TRACE(part.size());
+      auto image = fm::ui::Image::fromData(part);
+      // A decoder may salvage a garbled body; it must only never give a broken image.
+      if (image) {
+        EXPECT_EQ(static_cast<std::size_t>(image->pixelWidth()) * image->pixelHeight() * 4, image->pixels().size());
+      }
+    }
+  }
+}
+
+TEST_F(DamagedImages, ACachedTruncatedPictureShowsNothingAndStartsNoDownload) {
+  tk::testing::ImageServer server;
+  fm::Bytes jpeg = tk::testing::jpegBytes(32, 32, 1, 2, 3);
+  std::string url = server.url("/cut.jpg");
+  tk::FTWCache::setObject(fm::Bytes(jpeg.begin(), jpeg.begin() + 40), url);
+  auto view = std::make_shared<fm::ui::ImageView>();
+  tk::loadImageFromURL(view, url, fm::ui::Image::filled({4, 4}, 1, 0, 0, 0), url);
+  EXPECT_FALSE(view->image());
+  runloop::runUntilIdle();
+  EXPECT_EQ(server.hits("/cut.jpg"), 0);
+}
+
+TEST_F(DamagedImages, ADownloadedTruncatedPictureIsSuccessWithoutImage) {
+  tk::testing::ImageServer server;
+  fm::Bytes png = tk::testing::pngBytes(32, 32, 1, 2, 3);
+  server.serve("/cut.png", 200, fm::Bytes(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2)));
+  int calls = 0;
+  bool success = false;
+  fm::ui::ImageRef image = fm::ui::Image::filled({1, 1}, 1, 0, 0, 0);
+  tk::KWWebImageOperations::downloadImageWithURL(server.url("/cut.png"), [&](bool ok, fm::ui::ImageRef img) {
+    ++calls;
+    success = ok;
+    image = img;
+  });
+  ASSERT_TRUE(runUntil([&] { return calls > 0; }));
+  EXPECT_TRUE(success);
+  EXPECT_FALSE(image);
+}
+
+}  // namespace

@@ -1,0 +1,307 @@
+#include "platform/maps/map_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/dispatch/dispatch.h"
+#include "platform/maps/service.h"
+#include "platform/ui/label.h"
+
+namespace fm::maps {
+namespace {
+
+namespace runloop = dispatch::runloop;
+
+struct Recorder : MapViewDelegate {
+  std::vector<Camera> idles;
+  std::vector<Coordinate> longPresses, taps;
+  std::vector<MarkerRef> infoTaps, tappedMarkers;
+  std::vector<std::string> drags;
+  ui::ViewRef window;  // handed out as the info window
+  int windowsAsked = 0;
+
+  void idleAtCamera(MapView&, const Camera& c) override { idles.push_back(c); }
+  void didLongPressAt(MapView&, Coordinate c) override { longPresses.push_back(c); }
+  void didTapAt(MapView&, Coordinate c) override { taps.push_back(c); }
+  bool didTapMarker(MapView&, const MarkerRef& m) override {
+    tappedMarkers.push_back(m);
+    return false;
+  }
+  ui::ViewRef markerInfoWindow(MapView&, const MarkerRef&) override {
+    ++windowsAsked;
+    return window;
+  }
+  void didTapInfoWindowOf(MapView&, const MarkerRef& m) override { infoTaps.push_back(m); }
+  void didBeginDragging(MapView&, const MarkerRef&) override { drags.push_back("begin"); }
+  void didDrag(MapView&, const MarkerRef&) override { drags.push_back("drag"); }
+  void didEndDragging(MapView&, const MarkerRef&) override { drags.push_back("end"); }
+};
+
+class MapViewTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    runloop::setClockMode(runloop::ClockMode::Manual);
+    runloop::reset();
+    resetServiceForTesting();
+    ASSERT_TRUE(provideServiceKey("test-key"));
+    auto made = MapView::create({0, 0, 320, 568}, Camera::at(45.70042, 25.74646, 5));
+    ASSERT_TRUE(made.ok());
+    map = *made;
+    delegate = std::make_shared<Recorder>();
+    map->setDelegate(delegate);
+  }
+  void TearDown() override { runloop::reset(); }
+
+  MarkerRef addMarker(Coordinate at, bool draggable = false) {
+    auto m = Marker::create(at);
+    m->setDraggable(draggable);
+    m->setMap(map);
+    return m;
+  }
+
+  std::shared_ptr<MapView> map;
+  std::shared_ptr<Recorder> delegate;
+};
+
+TEST(MapService, AMapNeedsTheKeyFirstAndTheKeyIsTakenOnce) {
+  resetServiceForTesting();
+  auto without = MapView::create({0, 0, 320, 568}, Camera::at(45, 25, 5));
+  ASSERT_FALSE(without.ok());
+  EXPECT_NE(without.error().message.find("key"), std::string::npos);
+
+  EXPECT_FALSE(provideServiceKey(""));
+  EXPECT_TRUE(provideServiceKey("first"));
+  EXPECT_FALSE(provideServiceKey("second"));
+  EXPECT_TRUE(MapView::create({0, 0, 320, 568}, Camera::at(45, 25, 5)).ok());
+
+  // Once a map exists, no key is taken any more.
+  resetServiceForTesting();
+  EXPECT_TRUE(provideServiceKey("again"));
+  EXPECT_TRUE(MapView::create({0, 0, 10, 10}, Camera::at(45, 25, 5)).ok());
+  resetServiceForTesting();
+}
+
+TEST_F(MapViewTest, EveryCameraSetEndsInOneIdleReportOnceTheQueueRuns) {
+  map->setCamera(Camera::at(44, 26, 9.5f));
+  map->setCamera(Camera::at(44.5, 26.5, 10.25f));
+  EXPECT_TRUE(delegate->idles.empty()) << "reported from inside the set";
+  runloop::runUntilIdle();
+  ASSERT_EQ(delegate->idles.size(), 1u);
+  EXPECT_EQ(delegate->idles[0], Camera::at(44.5, 26.5, 10.25f));
+  EXPECT_EQ(map->camera().zoom, 10.25f);
+
+  map->setCamera(map->camera());
+  runloop::runUntilIdle();
+  EXPECT_EQ(delegate->idles.size(), 2u);
+}
+
+TEST_F(MapViewTest, AnAnimationMovesOnTheClockAndReportsIdleWhenItArrives) {
+  Camera target = Camera::at(45.4233, 28.0425, 12);
+  map->animateToCamera(target, 1.0);
+  runloop::runUntilIdle();
+  EXPECT_TRUE(map->isAnimatingCamera());
+  EXPECT_TRUE(delegate->idles.empty());
+
+  runloop::advance(0.5);
+  Camera mid = map->camera();
+  EXPECT_GT(mid.zoom, 5);
+  EXPECT_LT(mid.zoom, 12);
+  EXPECT_GT(mid.target.longitude, 25.74646);
+  EXPECT_LT(mid.target.longitude, 28.0425);
+  EXPECT_TRUE(delegate->idles.empty());
+
+  runloop::advance(0.6);
+  EXPECT_FALSE(map->isAnimatingCamera());
+  ASSERT_EQ(delegate->idles.size(), 1u);
+  EXPECT_EQ(delegate->idles[0].zoom, 12);
+  EXPECT_NEAR(map->camera().target.latitude, 45.4233, 1e-9);
+}
+
+TEST_F(MapViewTest, ASetDuringAnAnimationStopsItAndWins) {
+  map->animateToCamera(Camera::at(45.4233, 28.0425, 15), 1.0);
+  runloop::advance(0.3);
+  map->setCamera(Camera::at(44, 24, 13));
+  runloop::advance(2);
+  ASSERT_EQ(delegate->idles.size(), 1u);
+  EXPECT_EQ(delegate->idles[0], Camera::at(44, 24, 13));
+  EXPECT_EQ(map->camera(), Camera::at(44, 24, 13));
+}
+
+TEST_F(MapViewTest, GesturesMoveTheCameraAndEndInIdle) {
+  Coordinate underFinger = map->coordinateForPoint({100, 100});
+  map->pan(30, -20);
+  Point moved = map->pointForCoordinate(underFinger);
+  EXPECT_NEAR(moved.x, 130, 1e-6);
+  EXPECT_NEAR(moved.y, 80, 1e-6);
+  runloop::runUntilIdle();
+  EXPECT_EQ(delegate->idles.size(), 1u);
+
+  Coordinate focus = map->coordinateForPoint({200, 300});
+  map->pinch(4, {200, 300});
+  EXPECT_FLOAT_EQ(map->camera().zoom, 7);
+  Point still = map->pointForCoordinate(focus);
+  EXPECT_NEAR(still.x, 200, 1e-6);
+  EXPECT_NEAR(still.y, 300, 1e-6);
+  runloop::runUntilIdle();
+  EXPECT_EQ(delegate->idles.size(), 2u);
+
+  map->pinch(0, {0, 0});
+  map->pinch(NAN, {0, 0});
+  map->pan(NAN, 1);
+  runloop::runUntilIdle();
+  EXPECT_EQ(delegate->idles.size(), 2u) << "a meaningless gesture moved the camera";
+}
+
+TEST_F(MapViewTest, RotationFollowsItsSwitch) {
+  map->rotate(30);
+  EXPECT_DOUBLE_EQ(map->camera().bearing, 30);
+  map->setRotateGestures(false);
+  map->rotate(30);
+  EXPECT_DOUBLE_EQ(map->camera().bearing, 30);
+  map->setRotateGestures(true);
+  map->rotate(-60);
+  EXPECT_DOUBLE_EQ(map->camera().bearing, 330);
+}
+
+TEST_F(MapViewTest, ATapSelectsTheTopmostMarkerUnderItsIcon) {
+  map->setCamera(Camera::at(45, 25, 10));
+  auto lower = addMarker({45, 25});
+  auto upper = addMarker({45, 25});
+  auto aside = addMarker({45, 25.05});
+  Point at = map->pointForCoordinate({45, 25});
+  Rect icon = map->iconFrame(*upper);
+  EXPECT_EQ(icon.size, kDefaultPinSize);
+  EXPECT_DOUBLE_EQ(icon.maxY(), at.y) << "the icon stands on its position";
+
+  map->tap({at.x, at.y - 10});
+  EXPECT_EQ(map->selectedMarker(), upper);
+
+  upper->setMap(nullptr);
+  EXPECT_EQ(map->selectedMarker(), nullptr) << "a marker taken off stays selected";
+  map->tap({at.x, at.y - 10});
+  EXPECT_EQ(map->selectedMarker(), lower);
+
+  // Beside every icon: the map itself was tapped.
+  map->tap({at.x + 200, at.y});
+  EXPECT_EQ(map->selectedMarker(), nullptr);
+  ASSERT_EQ(delegate->taps.size(), 1u);
+  (void)aside;
+}
+
+TEST_F(MapViewTest, TheInfoWindowStandsAboveTheSelectedMarkerAndReportsItsTap) {
+  map->setCamera(Camera::at(45, 25, 10));
+  delegate->window = std::make_shared<ui::View>(ui::Rect{0, 0, 228, 154});
+  auto marker = addMarker({45, 25});
+  Point at = map->pointForCoordinate({45, 25});
+  map->tap({at.x, at.y - 5});
+  ASSERT_EQ(map->infoWindow(), delegate->window);
+  EXPECT_EQ(delegate->window->superview(), map.get());
+  Rect frame = delegate->window->frame();
+  EXPECT_DOUBLE_EQ(frame.midX(), at.x);
+  EXPECT_DOUBLE_EQ(frame.maxY(), at.y - kDefaultPinSize.height - kInfoWindowGap);
+
+  map->tap({frame.midX(), frame.midY()});
+  ASSERT_EQ(delegate->infoTaps.size(), 1u);
+  EXPECT_EQ(delegate->infoTaps[0], marker);
+
+  // Panning carries the window along with its marker.
+  map->pan(10, 20);
+  EXPECT_DOUBLE_EQ(delegate->window->frame().minX(), frame.minX() + 10);
+  EXPECT_DOUBLE_EQ(delegate->window->frame().minY(), frame.minY() + 20);
+
+  marker->setMap(nullptr);
+  EXPECT_EQ(map->infoWindow(), nullptr);
+  EXPECT_EQ(delegate->window->superview(), nullptr);
+}
+
+TEST_F(MapViewTest, ALongPressReportsItsCoordinateUnlessItPicksUpADraggableMarker) {
+  map->setCamera(Camera::at(45, 25, 12));
+  map->longPress({160, 284});
+  ASSERT_EQ(delegate->longPresses.size(), 1u);
+  EXPECT_NEAR(delegate->longPresses[0].latitude, 45, 1e-9);
+  EXPECT_NEAR(delegate->longPresses[0].longitude, 25, 1e-9);
+
+  auto pin = addMarker({45, 25}, true);
+  EXPECT_TRUE(map->drag({160, 280}, {200, 250}));
+  EXPECT_EQ(delegate->drags, (std::vector<std::string>{"begin", "drag", "end"}));
+  Point now = map->pointForCoordinate(pin->position());
+  EXPECT_NEAR(now.x, 200, 1e-6);
+  EXPECT_NEAR(now.y, 284 - 30, 1e-6);
+  EXPECT_EQ(delegate->longPresses.size(), 1u);
+
+  auto fixed = addMarker({44.99, 25}, false);
+  Point at = map->pointForCoordinate(fixed->position());
+  EXPECT_FALSE(map->drag({at.x, at.y - 5}, {0, 0}));
+  EXPECT_EQ(fixed->position(), (Coordinate{44.99, 25}));
+}
+
+TEST_F(MapViewTest, MarkersLeaveWithNoMapAndMoveBetweenMaps) {
+  auto a = addMarker({45, 25});
+  auto b = addMarker({46, 26});
+  EXPECT_EQ(map->markerCount(), 2u);
+  EXPECT_EQ(a->map(), map);
+  a->setMap(nullptr);
+  EXPECT_EQ(a->map(), nullptr);
+  EXPECT_EQ(map->markers(), std::vector<MarkerRef>{b});
+
+  auto other = *MapView::create({0, 0, 320, 200}, Camera::at(45, 25, 12));
+  b->setMap(other);
+  EXPECT_EQ(map->markerCount(), 0u);
+  EXPECT_EQ(other->markers(), std::vector<MarkerRef>{b});
+  EXPECT_EQ(map->markersAdded(), 2u);
+  EXPECT_EQ(map->markersRemoved(), 2u);
+
+  // The drawing order survives many removals (the map compacts its slots).
+  std::vector<MarkerRef> kept;
+  for (int i = 0; i < 500; ++i) {
+    auto m = addMarker({45, 25 + i * 0.001});
+    if (i % 7 == 0) kept.push_back(m);
+    else m->setMap(nullptr);
+  }
+  EXPECT_EQ(map->markers(), kept);
+}
+
+TEST_F(MapViewTest, PopInGrowsTheIconFromNothingOnTheClock) {
+  auto m = Marker::create({45, 25});
+  m->setAppearAnimation(MarkerAnimation::Pop);
+  m->setMap(map);
+  double t0 = m->shownAt();
+  EXPECT_DOUBLE_EQ(m->appearScale(t0), 0);
+  EXPECT_GT(m->appearScale(t0 + kPopDuration * 0.7), 1) << "no overshoot";
+  EXPECT_DOUBLE_EQ(m->appearScale(t0 + kPopDuration), 1);
+  auto still = Marker::create({45, 25});
+  EXPECT_DOUBLE_EQ(still->appearScale(0), 1);
+}
+
+TEST_F(MapViewTest, TheMyLocationButtonLivesInTheControlsViewAndGoesToTheMember) {
+  ASSERT_TRUE(map->controlsView());
+  EXPECT_EQ(map->myLocationButtonView()->superview(), map->controlsView().get());
+  EXPECT_EQ(map->controlsView()->superview(), map.get());
+  EXPECT_FALSE(map->myLocationButton());
+  map->setMyLocationEnabled(true);
+  map->setMyLocationButton(true);
+  EXPECT_TRUE(map->myLocationButton());
+  // Only the button takes touches inside the controls view.
+  EXPECT_EQ(map->controlsView()->hitTest({10, 10}), nullptr);
+
+  map->setMyLocation(Coordinate{44.1, 28.6});
+  map->myLocationButtonView()->sendActions(ui::ControlEvent::TouchUpInside);
+  runloop::advance(1);
+  EXPECT_NEAR(map->camera().target.latitude, 44.1, 1e-9);
+  EXPECT_NEAR(map->camera().target.longitude, 28.6, 1e-9);
+  EXPECT_EQ(map->camera().zoom, 5);
+  EXPECT_EQ(delegate->idles.size(), 1u);
+}
+
+TEST_F(MapViewTest, TheMapMayGoWhileAnAnimationIsPending) {
+  map->animateToCamera(Camera::at(44, 24, 9), 0.5);
+  std::weak_ptr<MapView> weak = map;
+  map.reset();
+  EXPECT_TRUE(weak.expired());
+  runloop::advance(1);
+  EXPECT_TRUE(delegate->idles.empty());
+}
+
+}  // namespace
+}  // namespace fm::maps

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+#include <set>
+
+#include "map/markers/tk_location_info.h"
+#include "platform/foundation/text.h"
+#include "tests/maps/markers_fixture.h"
+
+namespace markers_test {
+namespace {
+
+const char* const kTypes[] = {"Locuri de pescuit", "Restaurante", "Evenimente", "Inchiriere barci"};
+const char* const kWords[] = {"Lacul", "Roșu", "baltă", "CRAP", "știucă", "Dunăre", "lac", "Sfânta"};
+const char* const kSearches[] = {"", "lac", "LAC", "roșu", "ROȘU", "crap", "ă", "zzz", "u"};
+
+// An independent reading of what the markers must show, straight from the records.
+struct Oracle {
+  int zoom;
+  fm::maps::VisibleRegion region;
+  std::vector<std::string> types;
+  std::string text;  // lowered
+
+  static bool coordinate(const Value& v, float& out) {
+    if (v.isNothing()) return false;
+    out = static_cast<float>(std::strtod(v.text().c_str(), nullptr));
+    return true;
+  }
+  bool inRegion(float lat, float lon) const {
+    return lon >= region.farLeft.longitude && lon <= region.nearRight.longitude && lat <= region.farLeft.latitude &&
+           lat >= region.nearRight.latitude;
+  }
+  bool passesFilters(const Value& record) const {
+    if (!types.empty() && std::find(types.begin(), types.end(), record["type_name"].text()) == types.end()) return false;
+    if (text.empty()) return true;
+    for (const auto& key : tk::TKLocationInfo::keyNames()) {
+      Value v = record[key];
+      if (v.isString() && fm::text::lower(v.text()).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  bool qualifies(const Value& record, float lat, float lon) const {
+    return record["zoom_level"].intValue() <= zoom && inRegion(lat, lon) && passesFilters(record);
+  }
+};
+
+class MarkerInvariants : public MarkersTest {
+ protected:
+  std::mt19937 rng{20261214};
+
+  int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+  double uniformReal(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
+
+  Value randomPlace(long long id) {
+    // A coarse grid, so that places often share a position.
+    char lat[32], lon[32];
+    std::snprintf(lat, sizeof lat, "%.2f", 44.0 + uniform(0, 150) * 0.02);
+    std::snprintf(lon, sizeof lon, "%.2f", 23.0 + uniform(0, 200) * 0.02);
+    std::string name = std::string(kWords[uniform(0, 7)]) + " " + kWords[uniform(0, 7)];
+    Value zoom = uniform(0, 20) == 0 ? Value() : Value(uniform(5, 14));
+    Value v = place(id, lat, lon, zoom, kTypes[uniform(0, 3)], {{"name", Value(name)}});
+    if (uniform(0, 4) == 0) v.set("localitate", Value(kWords[uniform(0, 7)]));
+    if (uniform(0, 15) == 0) v.set("name", Value::null());
+    return v;
+  }
+
+  Oracle oracle() const {
+    Oracle o;
+    o.zoom = static_cast<int>(map->camera().zoom);
+    o.region = map->visibleRegion();
+    for (const auto& t : TKLocationsMutableArray::locationsType().snapshot()) o.types.push_back(t.text());
+    o.text = fm::text::lower(TKLocationsMutableArray::searchString().last().text());
+    return o;
+  }
+};
+
+TEST_F(MarkerInvariants, HoldAfterEveryRefreshOfARandomSession) {
+  long long nextId = 1;
+  for (int i = 0; i < 400; ++i) places().append(randomPlace(nextId++));
+
+  std::vector<MarkerRef> previous;
+  for (int step = 0; step < 250; ++step) {
+    switch (uniform(0, 6)) {
+      case 0:
+      case 1:
+      case 2:
+        map->setCamera(Camera::at(uniformReal(44, 47), uniformReal(23, 27), static_cast<float>(uniformReal(5, 14))));
+        break;
+      case 3: {
+        TKLocationsMutableArray::locationsType().removeAll();
+        int n = uniform(0, 2);
+        for (int k = 0; k < n; ++k) TKLocationsMutableArray::locationsType().append(Value(kTypes[uniform(0, 3)]));
+        break;
+      }
+      case 4:
+        search(kSearches[uniform(0, 8)]);
+        break;
+      case 5:
+        for (int k = uniform(1, 20); k > 0; --k) places().append(randomPlace(nextId++));
+        break;
+      case 6:
+        map->pan(uniformReal(-200, 200), uniformReal(-300, 300));
+        break;
+    }
+
+    // What the previous markers should do, judged before the refresh.
+    Oracle o = oracle();
+    std::set<const fm::maps::Marker*> mustStay;
+    for (const auto& m : previous) {
+      if (o.qualifies(m->userData(), static_cast<float>(m->position().latitude),
+                      static_cast<float>(m->position().longitude))) {
+        mustStay.insert(m.get());
+      }
+    }
+
+    std::size_t addedBefore = map->markersAdded(), removedBefore = map->markersRemoved();
+    refresh();
+    auto now = markers();
+    SCOPED_TRACE("step " + std::to_string(step));
+
+    // The map's markers and the list are the same markers in the same order.
+    ASSERT_EQ(map->markers(), now);
+    std::set<std::pair<float, float>> positions;
+    std::set<const fm::maps::Marker*> present;
+    for (const auto& m : now) {
+      auto lat = static_cast<float>(m->position().latitude), lon = static_cast<float>(m->position().longitude);
+      EXPECT_TRUE(positions.insert({lat, lon}).second) << "two markers at " << lat << "," << lon;
+      EXPECT_TRUE(o.qualifies(m->userData(), lat, lon)) << "marker of place " << m->userData()["id"].intValue();
+      present.insert(m.get());
+    }
+    for (const auto* m : mustStay) EXPECT_TRUE(present.count(m)) << "a marker that kept qualifying was dropped";
+    // Every place that qualifies has its position covered.
+    for (const auto& record : places().snapshot()) {
+      float lat = 0, lon = 0;
+      if (!Oracle::coordinate(record["gps_lat"], lat) || !Oracle::coordinate(record["gps_long"], lon)) continue;
+      if (record["zoom_level"].isNothing() || !o.qualifies(record, lat, lon)) continue;
+      EXPECT_TRUE(positions.count({lat, lon})) << "place " << record["id"].intValue() << " has no marker";
+    }
+    // The map did only the work of the change: adds for markers that came, removals for those that went.
+    std::size_t came = 0;
+    std::set<const fm::maps::Marker*> before;
+    for (const auto& m : previous) before.insert(m.get());
+    for (const auto& m : now) came += before.count(m.get()) ? 0 : 1;
+    EXPECT_EQ(map->markersAdded() - addedBefore, came);
+    EXPECT_EQ(map->markersRemoved() - removedBefore, previous.size() + came - now.size());
+    previous = now;
+  }
+}
+
+}  // namespace
+}  // namespace markers_test

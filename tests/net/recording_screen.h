@@ -1,0 +1,59 @@
+#pragma once
+
+// Screens for the request tests: one that records every answer, and one that implements only
+// the reply answer. Both write into a journal the test keeps, so answers can be checked after
+// the screen itself is gone.
+
+#include <memory>
+#include <vector>
+
+#include "core/net/informations_manager.h"
+#include "core/net/informations_manager_delegate.h"
+
+namespace fm::testing {
+
+struct AnswerJournal {
+  std::vector<tk::ServerReply> replies;
+  std::vector<fm::Error> failures;
+  std::vector<tk::LocationJsonList> locations;
+  std::vector<fm::Value> friends;
+  std::size_t answers() const { return replies.size() + failures.size() + locations.size() + friends.size(); }
+};
+
+class RecordingScreen : public tk::TKInformationsManagerDelegate {
+ public:
+  explicit RecordingScreen(std::shared_ptr<AnswerJournal> journal = std::make_shared<AnswerJournal>())
+      : journal_(std::move(journal)) {}
+  void didReceiveInfoFromServer(const tk::ServerReply& reply) override { journal_->replies.push_back(reply); }
+  void fetchingLocationsFailedWithError(const fm::Error& error) override { journal_->failures.push_back(error); }
+  void didReceiveLocations(const tk::LocationJsonList& list) override { journal_->locations.push_back(list); }
+  void didReceiveFriends(const fm::Value& friends) override { journal_->friends.push_back(friends); }
+  AnswerJournal& journal() { return *journal_; }
+  const std::shared_ptr<AnswerJournal>& journalRef() const { return journal_; }
+
+ private:
+  std::shared_ptr<AnswerJournal> journal_;
+};
+
+class ReplyOnlyScreen : public tk::TKInformationsManagerDelegate {
+ public:
+  explicit ReplyOnlyScreen(std::shared_ptr<AnswerJournal> journal) : journal_(std::move(journal)) {}
+  void didReceiveInfoFromServer(const tk::ServerReply& reply) override { journal_->replies.push_back(reply); }
+
+ private:
+  std::shared_ptr<AnswerJournal> journal_;
+};
+
+// Starts a request the way every screen does, and lets go of the pair at once.
+inline void startRequest(const std::shared_ptr<tk::TKInformationsManagerDelegate>& screen, int type,
+                         fm::Value userInfo = fm::Value()) {
+  auto manager = std::make_shared<tk::TKInformationsManager>();
+  auto communicator = std::make_shared<tk::TKCommunicator>();
+  manager->setCommunicator(communicator);
+  communicator->setDelegate(manager);
+  manager->setDelegate(screen);
+  if (!userInfo.isAbsent()) communicator->setUserInfo(userInfo);
+  manager->customRequest(type);
+}
+
+}  // namespace fm::testing

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "platform/render/renderer.h"
+#include "platform/render/text.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/text_metrics.h"
+#include "platform/ui/view.h"
+
+#ifndef FISHMAP_RENDER_GOLDEN_DIR
+#define FISHMAP_RENDER_GOLDEN_DIR "golden"
+#endif
+
+namespace fm::render {
+namespace {
+
+struct Rgba {
+  int r, g, b, a;
+};
+
+Rgba pixel(const Bitmap& bitmap, int x, int y) {
+  const auto* p = bitmap.at(x, y);
+  return {p[0], p[1], p[2], p[3]};
+}
+
+void expectColor(const Bitmap& bitmap, int x, int y, Rgba want, int tolerance, const char* what) {
+  Rgba got = pixel(bitmap, x, y);
+  EXPECT_LE(std::abs(got.r - want.r), tolerance) << what << " red at " << x << "," << y;
+  EXPECT_LE(std::abs(got.g - want.g), tolerance) << what << " green at " << x << "," << y;
+  EXPECT_LE(std::abs(got.b - want.b), tolerance) << what << " blue at " << x << "," << y;
+  EXPECT_LE(std::abs(got.a - want.a), tolerance) << what << " alpha at " << x << "," << y;
+}
+
+// A 4 x 2 pixel image: left half red, right half blue.
+ui::ImageRef twoColourImage() {
+  std::vector<std::uint8_t> px;
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) {
+      bool left = x < 2;
+      px.insert(px.end(), {static_cast<std::uint8_t>(left ? 255 : 0), 0, static_cast<std::uint8_t>(left ? 0 : 255), 255});
+    }
+  return std::make_shared<ui::Image>(4, 2, 1.0, std::move(px));
+}
+
+// The scene both the pixel checks and the golden picture use: 160 x 120 points.
+std::shared_ptr<ui::View> scene() {
+  auto root = std::make_shared<ui::View>(ui::Rect{0, 0, 160, 120});
+  root->setBackgroundColor(Color::white());
+
+  // A clipping box whose child overflows to the right.
+  auto clip = std::make_shared<ui::View>(ui::Rect{10, 10, 40, 40});
+  clip->setBackgroundColor(Color::rgb(0x07, 0x60, 0x66));
+  clip->setClipsToBounds(true);
+  auto overflow = std::make_shared<ui::View>(ui::Rect{20, 10, 60, 20});
+  overflow->setBackgroundColor(Color::rgb(0xd8, 0x61, 0x63));
+  clip->addSubview(overflow);
+  root->addSubview(clip);
+
+  // Half-transparent black over white.
+  auto half = std::make_shared<ui::View>(ui::Rect{60, 10, 20, 20});
+  half->setBackgroundColor(Color::black());
+  half->setAlpha(0.5);
+  root->addSubview(half);
+
+  // Hidden: never drawn.
+  auto hidden = std::make_shared<ui::View>(ui::Rect{90, 10, 20, 20});
+  hidden->setBackgroundColor(Color::black());
+  hidden->setHidden(true);
+  root->addSubview(hidden);
+
+  // Aspect fit of a 2:1 image into a square leaves bands above and below.
+  auto image = std::make_shared<ui::ImageView>(ui::Rect{120, 10, 30, 30});
+  image->setImage(twoColourImage());
+  image->setContentMode(ui::ContentMode::ScaleAspectFit);
+  image->setBackgroundColor(Color::rgb(0xda, 0xda, 0xda));
+  root->addSubview(image);
+
+  // Rounded corners with a border.
+  auto rounded = std::make_shared<ui::View>(ui::Rect{10, 60, 50, 30});
+  rounded->setBackgroundColor(Color::rgb(0x38, 0xb7, 0xae));
+  rounded->layer().cornerRadius = 8;
+  rounded->layer().borderWidth = 2;
+  rounded->layer().borderColor = Color::black();
+  root->addSubview(rounded);
+
+  auto label = std::make_shared<ui::Label>(ui::Rect{70, 60, 85, 40});
+  label->setText("Pescuit la crap");
+  label->setFont(ui::Font("Arial-BoldMT", 14));
+  label->setTextColor(Color::rgb(0x01, 0x16, 0x1b));
+  label->setNumberOfLines(2);
+  label->setTextAlignment(ui::TextAlignment::Center);
+  root->addSubview(label);
+  return root;
+}
+
+TEST(RenderView, DrawsFramesClippingAlphaHiddenAndContentModesAtScale) {
+  auto root = scene();
+  Bitmap b = renderView(*root, 2);
+  ASSERT_EQ(b.width, 320);
+  ASSERT_EQ(b.height, 240);
+  const Rgba white{255, 255, 255, 255};
+  struct Case {
+    const char* what;
+    int x, y;  // pixels
+    Rgba want;
+  } cases[] = {
+      {"background", 2, 2, white},
+      {"clip box", 24, 24, {0x07, 0x60, 0x66, 255}},
+      {"overflow inside the box", 70, 44, {0xd8, 0x61, 0x63, 255}},
+      {"overflow cut at the box edge", 110, 44, white},
+      {"half alpha black over white", 140, 40, {128, 128, 128, 255}},
+      {"hidden view", 200, 40, white},
+      {"aspect fit band above the image", 270, 24, {0xda, 0xda, 0xda, 255}},
+      {"image left half", 250, 50, {255, 0, 0, 255}},
+      {"image right half", 290, 50, {0, 0, 255, 255}},
+      {"rounded corner cut", 21, 121, white},
+      {"border", 60, 121, {0, 0, 0, 255}},
+      {"rounded fill", 60, 150, {0x38, 0xb7, 0xae, 255}},
+  };
+  for (const auto& c : cases) expectColor(b, c.x, c.y, c.want, 3, c.what);
+}
+
+TEST(RenderView, MatchesTheGoldenPicture) {
+  auto root = scene();
+  // Text edges may differ by a shade between font rasterisers; shapes must not.
+  auto status = checkGoldenImage(renderView(*root, 2), FISHMAP_RENDER_GOLDEN_DIR "/scene.png", 24, 60);
+  EXPECT_TRUE(status.ok()) << status.error().message;
+}
+
+// How many rows of the picture, inside a column range, carry dark ink.
+std::pair<int, int> inkRows(const Bitmap& b, int x0, int x1) {
+  int first = -1, last = -1;
+  for (int y = 0; y < b.height; ++y)
+    for (int x = x0; x < x1; ++x) {
+      Rgba p = pixel(b, x, y);
+      if (p.a > 0 && p.r < 128) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+    }
+  return {first, last};
+}
+
+TEST(RenderView, TextIsDrawnWithinTheHeightItMeasures) {
+  const char* text = "Lacul are maluri accesibile si adancimi de pana la 9 metri, bun pentru crap";
+  ui::Font font("Arial", 12);
+  TextSize size = measureText(text, "Arial", 12, 120, Wrap::Words);
+  ASSERT_EQ(size.lines, 4);
+  auto root = std::make_shared<ui::View>(ui::Rect{0, 0, 120, size.height + 20});
+  root->setBackgroundColor(Color::white());
+  auto label = std::make_shared<ui::Label>(ui::Rect{0, 0, 120, size.height});
+  label->setText(text);
+  label->setFont(font);
+  label->setNumberOfLines(0);
+  label->setLineBreakMode(ui::LineBreakMode::WordWrap);
+  root->addSubview(label);
+  Bitmap b = renderView(*root, 2);
+  auto [first, last] = inkRows(b, 0, b.width);
+  ASSERT_GE(first, 0);
+  // Ink of the last line reaches into the last line's band, and nothing falls below the box.
+  EXPECT_LE(last, static_cast<int>(size.height * 2));
+  EXPECT_GT(last, static_cast<int>((size.height - size.height / size.lines) * 2));
+}
+
+TEST(RenderView, LabelCutsLinesThatDoNotFit) {
+  auto root = std::make_shared<ui::View>(ui::Rect{0, 0, 100, 100});
+  root->setBackgroundColor(Color::white());
+  auto label = std::make_shared<ui::Label>(ui::Rect{0, 0, 100, 100});
+  label->setText("unu doi trei patru cinci sase sapte opt noua zece unsprezece doisprezece");
+  label->setFont(ui::Font("Arial", 14));
+  label->setNumberOfLines(2);
+  root->addSubview(label);
+  Bitmap b = renderView(*root, 1);
+  auto [first, last] = inkRows(b, 0, b.width);
+  double line = lineHeight("Arial", 14);
+  // Two lines, centred vertically: the ink spans about two line heights.
+  EXPECT_LE(last - first, static_cast<int>(2 * line) + 1);
+  EXPECT_GT(last - first, static_cast<int>(line));
+}
+
+TEST(ImageFromView, HasThePixelSizeOfTheScale) {
+  auto view = std::make_shared<ui::View>(ui::Rect{5, 5, 30, 20});
+  view->setBackgroundColor(Color::rgb(0x04, 0x2e, 0x37));
+  auto image = imageFromView(*view, 2);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixelWidth(), 60);
+  EXPECT_EQ(image->pixelHeight(), 40);
+  EXPECT_DOUBLE_EQ(image->width(), 30);
+  EXPECT_EQ(image->pixelAt(30, 20) >> 8, 0x042e37u) << std::hex << image->pixelAt(30, 20);
+}
+
+TEST(TextMeasurer, InstalledMeasurerIsTheRenderersLayout) {
+  installTextMeasurer();
+  ASSERT_TRUE(ui::hasTextMeasurer());
+  const char* text = "Adaugă prima fotografie a locului de pescuit";
+  struct Case {
+    ui::LineBreakMode mode;
+    Wrap wrap;
+  } cases[] = {{ui::LineBreakMode::WordWrap, Wrap::Words}, {ui::LineBreakMode::CharWrap, Wrap::Characters}};
+  for (const auto& c : cases) {
+    ui::Size ui = ui::measureText(text, ui::Font("Arial-BoldMT", 14), 150, c.mode);
+    TextSize ours = measureText(text, "Arial-BoldMT", 14, 150, c.wrap);
+    EXPECT_EQ(ui.width, ours.width);
+    EXPECT_EQ(ui.height, ours.height);
+  }
+}
+
+TEST(ContentPainter, ModulesDrawTheirOwnViews) {
+  struct Marked : ui::View {
+    using ui::View::View;
+  };
+  int id = addContentPainter([](const ui::View& v, double scale) -> ui::ImageRef {
+    if (!dynamic_cast<const Marked*>(&v)) return nullptr;
+    return ui::Image::filled(v.bounds().size, scale, 0, 200, 0);
+  });
+  auto root = std::make_shared<ui::View>(ui::Rect{0, 0, 20, 10});
+  root->setBackgroundColor(Color::white());
+  root->addSubview(std::make_shared<Marked>(ui::Rect{0, 0, 10, 10}));
+  Bitmap b = renderView(*root, 1);
+  removeContentPainter(id);
+  expectColor(b, 5, 5, {0, 200, 0, 255}, 2, "painted by the module");
+  expectColor(b, 15, 5, {255, 255, 255, 255}, 2, "plain view");
+  Bitmap after = renderView(*root, 1);
+  expectColor(after, 5, 5, {255, 255, 255, 255}, 2, "painter removed");
+}
+
+}  // namespace
+}  // namespace fm::render

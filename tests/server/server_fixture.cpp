@@ -1,0 +1,231 @@
+#include "tests/server/server_fixture.h"
+
+#include <filesystem>
+
+#include "platform/foundation/crypto.h"
+#include "platform/foundation/files.h"
+#include "platform/foundation/json.h"
+#include "server/passwords.h"
+
+namespace fishmap::server::testing {
+
+std::string formEncode(const Fields& fields) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (const auto& [key, value] : fields) {
+    if (!out.empty()) out += '&';
+    out += key;
+    out += '=';
+    for (unsigned char c : value) {
+      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '*' || c == '-' ||
+          c == '.' || c == '_') {
+        out += static_cast<char>(c);
+      } else if (c == ' ') {
+        out += '+';
+      } else {
+        out += '%';
+        out += hex[c >> 4];
+        out += hex[c & 15];
+      }
+    }
+  }
+  return out;
+}
+
+Fields withToken(Fields fields) {
+  fields.emplace_back("apitoken", kToken);
+  return fields;
+}
+
+std::string freshFolder(const std::string& name) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string base = ::testing::TempDir() + "fishmap-server-tests/";
+  if (info) base += std::string(info->test_suite_name()) + "." + info->name() + "/";
+  std::filesystem::path path = base + name;
+  std::filesystem::remove_all(path);
+  std::filesystem::create_directories(path);
+  return path.string();
+}
+
+void writeSmallSeed(const std::string& dir) {
+  auto write = [&](const std::string& name, const fm::Value& value) {
+    ASSERT_TRUE(fm::files::writeAtomically(dir + "/" + name, fm::json::write(value, fm::json::Style::Pretty)).ok());
+  };
+  auto place = [](long long id, const std::string& name, fm::Value images, fm::Value comments) {
+    fm::Value larges = fm::Value::newList();
+    for (std::size_t i = 0; i < images.count(); ++i) {
+      std::string s = images.at(i).text();
+      larges.append(s.substr(0, s.size() - 6) + ".png");
+    }
+    return fm::Value::dict({{"id", id},
+                            {"name", name},
+                            {"type_name", "Locuri de pescuit"},
+                            {"pin", "pin_1"},
+                            {"gps_lat", "45.170000"},
+                            {"gps_long", "29.380000"},
+                            {"zoom", 9},
+                            {"views", 12},
+                            {"informatii_generale", "Loc bun de pescuit la crap."},
+                            {"informatii_specifice", fm::Value::dict({{"Judet", "Tulcea"}, {"Pesti", "Crap, Șalău"}})},
+                            {"images", images},
+                            {"largeimages", larges},
+                            {"movies", fm::Value::list({"http://www.youtube.com/v/abcdefghijk"})},
+                            {"last_comments", comments}});
+  };
+  write("places.json",
+        fm::Value::dict({{"locations",
+                          fm::Value::list({
+                              place(1, "Lacul Fortuna",
+                                    fm::Value::list({"http://127.0.0.1:8080/media/seed/loc1_0_t.png"}),
+                                    fm::Value::list({fm::Value::dict({{"comment", "Știucă frumoasă la năluci."},
+                                                                      {"first_name", "Ion"},
+                                                                      {"last_name", "Popescu"}})})),
+                              place(2, "Canalul Mila 23", fm::Value::newList(), fm::Value::newList()),
+                              place(3, "Lacul Gorgova", fm::Value::newList(), fm::Value::newList()),
+                          })}}));
+  auto member = [](long long id, const std::string& nume, fm::Value places) {
+    return fm::Value::dict({{"id", id},
+                            {"nume", nume},
+                            {"username", "u" + std::to_string(id)},
+                            {"facebook_id", ""},
+                            {"data_inregistrare", "1397520000"},
+                            {"profile_image", "http://127.0.0.1:8080/media/seed/membru" + std::to_string(id) + ".png"},
+                            {"numberofcomments", 1},
+                            {"numberofpictures", 0},
+                            {"numberofmovies", 0},
+                            {"locatii", places},
+                            {"images", fm::Value::newList()},
+                            {"largeimages", fm::Value::newList()},
+                            {"movies", fm::Value::newList()},
+                            {"medalii", fm::Value::list({"medalie_aur"})}});
+  };
+  write("members.json", fm::Value::dict({{"users", fm::Value::list({member(1, "Ion Popescu", fm::Value::list({1, 2})),
+                                                                   member(2, "Elena Stănescu", fm::Value::list({3}))})}}));
+  write("accounts.json",
+        fm::Value::dict({{"day", std::to_string(kSeedDay)},
+                         {"accounts", fm::Value::list({
+                                          fm::Value::dict({{"id", 1},
+                                                           {"email", "ion.popescu@example.com"},
+                                                           {"first_name", "Ion"},
+                                                           {"last_name", "Popescu"},
+                                                           {"method", "app"},
+                                                           {"confirmed", true},
+                                                           {"password", hashPassword(kSeedPassword, 1000)}}),
+                                          fm::Value::dict({{"id", 2},
+                                                           {"email", "elena.stanescu@example.com"},
+                                                           {"first_name", "Elena"},
+                                                           {"last_name", "Stănescu"},
+                                                           {"method", "facebook"},
+                                                           {"confirmed", true},
+                                                           {"password", ""}}),
+                                      })}}));
+  auto note = [](long long id, long long member, const std::string& type, const std::string& date) {
+    const fm::Value value = fm::Value::dict(
+        {{"location_id", 1}, {"location_name", "Lacul Fortuna"}, {"first_name", "Elena"}, {"last_name", "Stănescu"}});
+    return fm::Value::dict(
+        {{"id", id}, {"member_id", member}, {"type", type}, {"date", date}, {"value", fm::json::write(value)}});
+  };
+  write("notifications.json",
+        fm::Value::dict({{"notifications", fm::Value::list({note(1, 1, "comment", "20140101"), note(2, 1, "like", "20200101"),
+                                                            note(3, 1, "video", "20150101"), note(4, 2, "image", "20200101")})}}));
+  write("districts.json",
+        fm::Value::dict({{"locationsDistricts",
+                          fm::Value::list({fm::Value::dict({{"id", 1}, {"name", "Alba"}}),
+                                           fm::Value::dict({{"id", 2}, {"name", "Tulcea"}}),
+                                           fm::Value::dict({{"id", 3}, {"name", "București"}})})}}));
+  auto field = [](long long number, const std::string& name, long long position, const std::string& options) {
+    return fm::Value::dict(
+        {{"type_id", 2}, {"id", number}, {"name", name}, {"position", position}, {"options", options}});
+  };
+  write("type_fields.json",
+        fm::Value::dict({{"types", fm::Value::list({fm::Value::dict({{"id", 2}, {"name", "Locuri de pescuit"}, {"pin", "pin_1"}, {"addable", true}}),
+                                                    fm::Value::dict({{"id", 24}, {"name", "Salvati Dunarea si Delta"}, {"pin", "pin_25"}, {"addable", false}})})},
+                         {"locationsTypeFields",
+                          fm::Value::list({field(9, "Judet", 0, "Alba,Tulcea,București"), field(10, "Localitate", 1, ""),
+                                           field(11, "Pesti", 2, "Crap,Șalău,Știucă"), field(13, "Contact", 3, "")})}}));
+}
+
+HttpResult toResult(const httplib::Result& r) {
+  HttpResult out;
+  if (!r) return out;
+  out.status = r->status;
+  out.contentType = r->get_header_value("Content-Type");
+  out.body = r->body;
+  auto parsed = fm::json::parse(r->body);
+  if (parsed.ok()) out.json = *parsed;
+  return out;
+}
+
+void ServerTest::SetUp() {
+  seedDir_ = freshFolder("seed");
+  dataDir_ = freshFolder("data");
+  writeSmallSeed(seedDir_);
+  startServer();
+}
+
+void ServerTest::TearDown() {
+  if (server_) server_->stop();
+}
+
+void ServerTest::startServer(std::size_t maxBodyBytes) {
+  if (server_) server_->stop();
+  Server::Options options;
+  options.dataDir = dataDir_;
+  options.seedDir = seedDir_;
+  options.apiToken = kToken;
+  options.socialPasswordMd5 = fm::crypto::md5Hex(kSocialPassword);
+  options.passwordIterations = 1000;
+  options.maxBodyBytes = maxBodyBytes;
+  options.log = [this](const std::string& line) {
+    std::lock_guard lock(logMutex_);
+    logLines_.push_back(line);
+  };
+  server_ = std::make_unique<Server>(options);
+  auto started = server_->start();
+  ASSERT_TRUE(started.ok()) << started.error().description();
+  ASSERT_GT(server_->port(), 0);
+}
+
+HttpResult ServerTest::post(const std::string& path, const Fields& fields) { return postRaw(path, formEncode(fields)); }
+
+HttpResult ServerTest::postRaw(const std::string& path, const std::string& body, const std::string& contentType) {
+  httplib::Client client("127.0.0.1", server_->port());
+  client.set_read_timeout(10, 0);
+  return toResult(client.Post(path.c_str(), body, contentType.c_str()));
+}
+
+HttpResult ServerTest::get(const std::string& pathAndQuery) {
+  httplib::Client client("127.0.0.1", server_->port());
+  return toResult(client.Get(pathAndQuery.c_str()));
+}
+
+std::map<long long, fm::Value> ServerTest::placesSince(const std::string& date) {
+  std::map<long long, fm::Value> out;
+  const HttpResult r = post("/mobileApi/locations/getAllLocations", withToken({{"date", date}}));
+  EXPECT_EQ(r.status, 200);
+  const fm::Value list = r.json["locations"];
+  for (std::size_t i = 0; i < list.count(); ++i) out[list.at(i)["id"].intValue()] = list.at(i);
+  return out;
+}
+
+long long ServerTest::makeConfirmedAccount(const std::string& email, const std::string& password) {
+  const std::size_t before = server_->confirmationLinks().size();
+  const HttpResult r = post("/mobileApi/users/addUser", withToken({{"email", email},
+                                                                   {"password", password},
+                                                                   {"firstname", "Vasile"},
+                                                                   {"lastname", "Pescaru"},
+                                                                   {"method", "app"}}));
+  EXPECT_EQ(r.status, 200);
+  EXPECT_TRUE(r.json["valid"].boolValue()) << r.body;
+  const auto links = server_->confirmationLinks();
+  EXPECT_EQ(links.size(), before + 1);
+  if (links.size() != before + 1) return 0;
+  const std::string link = links.back();
+  const std::string pathAndQuery = link.substr(link.find('/', 7));
+  EXPECT_EQ(get(pathAndQuery).status, 200);
+  const HttpResult in = post("/mobileApi/users/userLogin", withToken({{"email", email}, {"password", password}}));
+  EXPECT_TRUE(in.json["valid"].boolValue()) << in.body;
+  return in.json["user"].last()["id"].intValue();
+}
+
+}  // namespace fishmap::server::testing

@@ -1,0 +1,316 @@
+// The object store on its own: model checks, typed attributes, fetches, identity, saving.
+
+#include <sqlite3.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/foundation/files.h"
+#include "platform/store/context.h"
+#include "platform/store/store_files.h"
+#include "store_test_support.h"
+
+namespace {
+
+using namespace fm::store;
+using fm::Value;
+
+std::shared_ptr<const Model> fishModel() {
+  auto made = Model::make("Test", {Entity("Fish",
+                                          {
+                                              {"id", AttributeType::Integer, true},
+                                              {"name", AttributeType::Text},
+                                              {"weight", AttributeType::Double},
+                                              {"photo", AttributeType::Data},
+                                              {"tag", AttributeType::JsonScalar, true},
+                                              {"email", AttributeType::Text},
+                                              {"eMail", AttributeType::Text},
+                                          })});
+  EXPECT_TRUE(made.ok());
+  return made.value();
+}
+
+class ObjectStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { open(); }
+  void open() {
+    context.reset();
+    coordinator = std::make_shared<Coordinator>(fishModel());
+    ASSERT_TRUE(coordinator->addSQLiteStore(path()).ok());
+    context = Context::create(coordinator);
+  }
+  void reopen() {
+    context.reset();
+    coordinator.reset();
+    open();
+  }
+  std::string path() const { return dir / "fish.sqlite"; }
+  StoredObjectRef fish(long long id, const std::string& name) {
+    auto f = context->insertNewObject("Fish");
+    EXPECT_TRUE(f->setValue("id", Value(id)).ok());
+    EXPECT_TRUE(f->setValue("name", Value(name)).ok());
+    return f;
+  }
+  // Runs SQL on a connection of its own, as another program would.
+  void rawSql(const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+  }
+  long long rawCount(const std::string& table) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    long long n = -1;
+    if (sqlite3_prepare_v2(db, ("SELECT count(*) FROM " + table).c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+      n = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return n;
+  }
+
+  storetest::ScratchDir dir;
+  std::shared_ptr<Coordinator> coordinator;
+  std::shared_ptr<Context> context;
+};
+
+TEST(ModelTest, RefusesNamesThatCannotBeTablesOrColumns) {
+  struct Case {
+    const char* what;
+    std::vector<Entity> entities;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"quote in entity", {Entity("Fi\"sh", {{"id", AttributeType::Integer}})}});
+  cases.push_back({"empty attribute", {Entity("Fish", {{"", AttributeType::Integer}})}});
+  cases.push_back({"SQL in attribute", {Entity("Fish", {{"id; DROP TABLE x", AttributeType::Integer}})}});
+  cases.push_back({"leading digit", {Entity("Fish", {{"1id", AttributeType::Integer}})}});
+  cases.push_back({"leading underscore", {Entity("Fish", {{"_pk", AttributeType::Integer}})}});
+  cases.push_back({"same attribute twice", {Entity("Fish", {{"id", AttributeType::Integer}, {"id", AttributeType::Text}})}});
+  cases.push_back({"entities differing in case", {Entity("Fish", {}), Entity("FISH", {})}});
+  for (auto& c : cases) EXPECT_FALSE(Model::make("M", std::move(c.entities)).ok()) << c.what;
+}
+
+TEST(ModelTest, CoercesValuesToTheAttributeTypeOrRefusesThem) {
+  struct Case {
+    AttributeType type;
+    Value in;
+    bool accepted;
+    Value out;
+  };
+  const Value list = Value::list({Value(1)});
+  const Value dict = Value::dict({{"a", Value(1)}});
+  const Case cases[] = {
+      {AttributeType::Integer, Value(7), true, Value(7)},
+      {AttributeType::Integer, Value(" 42 "), true, Value(42)},
+      {AttributeType::Integer, Value(3.9), true, Value(3)},
+      {AttributeType::Integer, Value("12abc"), false, Value()},
+      {AttributeType::Integer, list, false, Value()},
+      {AttributeType::Double, Value("2.5"), true, Value(2.5)},
+      {AttributeType::Text, Value("Snagov"), true, Value("Snagov")},
+      {AttributeType::Text, Value(12), true, Value("12")},
+      {AttributeType::Text, Value(true), true, Value("1")},
+      {AttributeType::Text, dict, false, Value()},
+      {AttributeType::Data, Value("text"), false, Value()},
+      {AttributeType::JsonScalar, Value("12"), true, Value("12")},
+      {AttributeType::JsonScalar, Value(12), true, Value(12)},
+      {AttributeType::JsonScalar, Value(false), true, Value(0)},
+      {AttributeType::JsonScalar, list, false, Value()},
+      {AttributeType::Text, Value::null(), true, Value()},
+  };
+  for (const Case& c : cases) {
+    auto r = coerceForAttribute(Attribute{"a", c.type}, c.in);
+    ASSERT_EQ(r.ok(), c.accepted) << c.in.description();
+    if (!c.accepted) continue;
+    EXPECT_EQ(r.value().kind(), c.out.kind()) << c.in.description();
+    EXPECT_EQ(r.value(), c.out) << c.in.description();
+  }
+}
+
+TEST_F(ObjectStoreTest, ValuesSurviveReopeningInTheirTypes) {
+  auto f = fish(1, "Crap");
+  ASSERT_TRUE(f->setValue("weight", Value(2.25)).ok());
+  ASSERT_TRUE(f->setValue("photo", Value(fm::Bytes{1, 2, 3})).ok());
+  ASSERT_TRUE(f->setValue("tag", Value("12")).ok());
+  ASSERT_TRUE(f->setValue("email", Value("mic@x.ro")).ok());
+  ASSERT_TRUE(f->setValue("eMail", Value("MARE@x.ro")).ok());
+  ASSERT_TRUE(context->save().ok());
+  reopen();
+  auto all = context->fetchObjects(FetchRequest::all("Fish"));
+  ASSERT_TRUE(all.ok());
+  ASSERT_EQ(all->size(), 1u);
+  const auto& g = all->front();
+  EXPECT_EQ(g->valueForKey("id"), Value(1));
+  EXPECT_EQ(g->valueForKey("weight"), Value(2.25));
+  EXPECT_EQ(g->valueForKey("photo"), Value(fm::Bytes{1, 2, 3}));
+  EXPECT_TRUE(g->valueForKey("tag").isString());
+  // Names that differ only in case are different attributes.
+  EXPECT_EQ(g->valueForKey("email"), Value("mic@x.ro"));
+  EXPECT_EQ(g->valueForKey("eMail"), Value("MARE@x.ro"));
+  EXPECT_TRUE(g->valueForKey("no_such_key").isAbsent());
+  EXPECT_EQ(g->keys(), (std::vector<std::string>{"id", "name", "weight", "photo", "tag", "email", "eMail"}));
+}
+
+TEST_F(ObjectStoreTest, TheSameRowFetchedTwiceIsTheSameObject) {
+  fish(1, "Crap");
+  fish(2, "Somn");
+  ASSERT_TRUE(context->save().ok());
+  auto byId = context->fetchObjects(FetchRequest::all("Fish").where("id", Value(2)));
+  auto all = context->fetchObjects(FetchRequest::all("Fish").sortedBy("name"));
+  ASSERT_TRUE(byId.ok() && all.ok());
+  ASSERT_EQ(byId->size(), 1u);
+  EXPECT_EQ(byId->front().get(), all->at(1).get());
+  // A holder of the record sees a change made through another fetch.
+  Value held(all->at(1));
+  ASSERT_TRUE(byId->front()->setValue("name", Value("Somn mare")).ok());
+  EXPECT_EQ(held["name"], Value("Somn mare"));
+}
+
+TEST_F(ObjectStoreTest, APredicateValueIsBoundNeverSpliced) {
+  fish(1, "Crap");
+  fish(2, "x' OR '1'='1");
+  ASSERT_TRUE(context->save().ok());
+  auto hit = context->fetchObjects(FetchRequest::all("Fish").where("name", Value("x' OR '1'='1")));
+  ASSERT_TRUE(hit.ok());
+  ASSERT_EQ(hit->size(), 1u);
+  EXPECT_EQ(hit->front()->valueForKey("id"), Value(2));
+  auto none = context->fetchObjects(FetchRequest::all("Fish").where("name", Value("' OR 1=1 --")));
+  ASSERT_TRUE(none.ok());
+  EXPECT_TRUE(none->empty());
+  EXPECT_FALSE(context->fetchObjects(FetchRequest::all("Fish").where("name) OR (1", Value(1))).ok());
+  EXPECT_FALSE(context->fetchObjects(FetchRequest::all("Fish\" --")).ok());
+}
+
+TEST_F(ObjectStoreTest, AJsonScalarMatchesAnIntegerWhetherStoredAsNumberOrText) {
+  fish(1, "a")->setValue("tag", Value(12));
+  fish(2, "b")->setValue("tag", Value("12"));
+  fish(3, "c")->setValue("tag", Value("120"));
+  ASSERT_TRUE(context->save().ok());
+  auto hits = context->fetchObjects(FetchRequest::all("Fish").where("tag", Value(12)).sortedBy("id"));
+  ASSERT_TRUE(hits.ok());
+  ASSERT_EQ(hits->size(), 2u);
+  EXPECT_EQ(hits->at(0)->valueForKey("tag"), Value(12));
+  EXPECT_EQ(hits->at(1)->valueForKey("tag"), Value("12"));  // kept as the text it was
+}
+
+TEST_F(ObjectStoreTest, SortsBothWaysAndGivesDictionariesAndIdentities) {
+  fish(1, "Caras");
+  fish(2, "Avat")->setValue("weight", Value(1.5));
+  fish(3, "Biban");
+  ASSERT_TRUE(context->save().ok());
+  auto names = [](const std::vector<Value>& dicts) {
+    std::string out;
+    for (const auto& d : dicts) out += d["name"].text() + ",";
+    return out;
+  };
+  auto up = context->fetchDictionaries(FetchRequest::all("Fish").sortedBy("name"));
+  auto down = context->fetchDictionaries(FetchRequest::all("Fish").sortedBy("name", false));
+  ASSERT_TRUE(up.ok() && down.ok());
+  EXPECT_EQ(names(up.value()), "Avat,Biban,Caras,");
+  EXPECT_EQ(names(down.value()), "Caras,Biban,Avat,");
+  // A dictionary holds only the attributes with a value.
+  EXPECT_EQ(up->at(0).count(), 3u);
+  EXPECT_EQ(up->at(1).count(), 2u);
+  auto ids = context->fetchIdentities(FetchRequest::all("Fish").sortedBy("name"));
+  ASSERT_TRUE(ids.ok());
+  ASSERT_EQ(ids->size(), 3u);
+  auto faulted = context->objectWithID(ids->at(0));
+  EXPECT_EQ(faulted->valueForKey("name"), Value("Avat"));
+}
+
+TEST_F(ObjectStoreTest, UnsavedChangesAreSeenByFetchesAndDeletesBySave) {
+  fish(1, "Crap");
+  fish(2, "Somn");
+  ASSERT_TRUE(context->save().ok());
+  auto pending = fish(3, "Alb");
+  auto ids = context->fetchIdentities(FetchRequest::all("Fish").where("id", Value(1)));
+  ASSERT_TRUE(ids.ok());
+  context->deleteObject(ids->front());
+  auto seen = context->fetchDictionaries(FetchRequest::all("Fish").sortedBy("name"));
+  ASSERT_TRUE(seen.ok());
+  ASSERT_EQ(seen->size(), 2u);
+  EXPECT_EQ(seen->at(0)["name"], Value("Alb"));
+  EXPECT_EQ(seen->at(1)["name"], Value("Somn"));
+  ASSERT_TRUE(context->save().ok());
+  reopen();
+  EXPECT_EQ(context->count(FetchRequest::all("Fish")).valueOr(-1), 2);
+  EXPECT_EQ(context->count(FetchRequest::all("Fish").where("id", Value(1))).valueOr(-1), 0);
+}
+
+TEST_F(ObjectStoreTest, AFailedSaveKeepsItsChangesForTheNextSave) {
+  rawSql("CREATE TRIGGER refuse BEFORE INSERT ON Fish WHEN NEW.name = 'Stiuca' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  fish(1, "Crap");
+  fish(2, "Stiuca");
+  auto failed = context->save();
+  ASSERT_FALSE(failed.ok());
+  EXPECT_NE(failed.error().message.find("refused"), std::string::npos);
+  EXPECT_TRUE(context->hasChanges());
+  // All or nothing: the first fish was not written either, yet both stay in the context.
+  EXPECT_EQ(rawCount("Fish"), 0);
+  EXPECT_EQ(context->count(FetchRequest::all("Fish")).valueOr(-1), 2);
+  rawSql("DROP TRIGGER refuse");
+  ASSERT_TRUE(context->save().ok());
+  EXPECT_FALSE(context->hasChanges());
+  reopen();
+  EXPECT_EQ(context->count(FetchRequest::all("Fish")).valueOr(-1), 2);
+}
+
+TEST_F(ObjectStoreTest, ARefusedValueChangesNothing) {
+  auto f = fish(1, "Crap");
+  EXPECT_FALSE(f->setValue("name", Value::list({Value("a")})).ok());
+  EXPECT_FALSE(f->setValue("fins", Value(5)).ok());
+  EXPECT_EQ(f->valueForKey("name"), Value("Crap"));
+  ASSERT_TRUE(f->setValue("name", Value::null()).ok());
+  EXPECT_TRUE(f->valueForKey("name").isAbsent());
+}
+
+TEST_F(ObjectStoreTest, AStoreFromAnEarlierModelGainsTheNewColumnsAndKeepsItsRows) {
+  context.reset();
+  coordinator.reset();
+  std::filesystem::remove(path());
+  rawSql("CREATE TABLE Fish (_pk INTEGER PRIMARY KEY, id INTEGER, name TEXT); INSERT INTO Fish(id, name) VALUES (7, 'Vechi');");
+  open();
+  auto all = context->fetchObjects(FetchRequest::all("Fish"));
+  ASSERT_TRUE(all.ok());
+  ASSERT_EQ(all->size(), 1u);
+  EXPECT_EQ(all->front()->valueForKey("name"), Value("Vechi"));
+  ASSERT_TRUE(all->front()->setValue("weight", Value(3.0)).ok());
+  EXPECT_TRUE(context->save().ok());
+}
+
+TEST(StoreFileTest, AFileThatIsNotADatabaseIsRefusedAndLeftAsItWas) {
+  storetest::ScratchDir dir;
+  const std::string path = dir / "broken.sqlite";
+  const std::string garbage(4096, 'x');
+  ASSERT_TRUE(fm::files::writeAtomically(path, std::string_view(garbage)).ok());
+  Coordinator coordinator(fishModel());
+  auto added = coordinator.addSQLiteStore(path);
+  EXPECT_FALSE(added.ok());
+  EXPECT_FALSE(coordinator.hasStore());
+  EXPECT_EQ(fm::files::readText(path).valueOr(""), garbage);
+  EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+}
+
+TEST(StoreFileTest, CopyIfAbsentNeverReplacesAFile) {
+  storetest::ScratchDir dir;
+  ASSERT_TRUE(fm::files::writeAtomically(dir / "shipped", std::string_view("shipped")).ok());
+  auto first = copyFileIfAbsent(dir / "shipped", dir / "mine");
+  ASSERT_TRUE(first.ok());
+  EXPECT_TRUE(first.value());
+  ASSERT_TRUE(fm::files::writeAtomically(dir / "mine", std::string_view("changed")).ok());
+  auto second = copyFileIfAbsent(dir / "shipped", dir / "mine");
+  ASSERT_TRUE(second.ok());
+  EXPECT_FALSE(second.value());
+  EXPECT_EQ(fm::files::readText(dir / "mine").valueOr(""), "changed");
+  EXPECT_FALSE(copyFileIfAbsent(dir / "missing", dir / "other").ok());
+  EXPECT_FALSE(std::filesystem::exists(dir / "other"));
+  // Nothing but the two files is left behind.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 2);
+}
+
+}  // namespace

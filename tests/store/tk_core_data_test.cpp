@@ -1,0 +1,278 @@
+// TKCoreData: the import rules, insert-or-update by id, loading into the lists, emptying, and
+// what happens to elements the rules do not cover.
+
+#include <sqlite3.h>
+
+#include <functional>
+
+#include "core/store/location_record.h"
+#include "core/store/tk_core_data.h"
+#include "core/store/tk_friend.h"
+#include "core/unarchive/unarchiver.h"
+#include "platform/foundation/archive.h"
+#include "platform/store/context.h"
+#include "store_test_support.h"
+
+namespace {
+
+using fm::Value;
+using fm::store::FetchRequest;
+using tk::TKCoreData;
+using tk::TKLocationsMutableArray;
+
+class TKCoreDataTest : public storetest::StoreTest {
+ protected:
+  // The stored record of the entity with that id, read fresh from the store's context.
+  Value stored(const char* entity, long long id) {
+    auto found = stack->managedObjectContext()->fetchObjects(FetchRequest::all(entity).where("id", Value(id)));
+    if (!found.ok() || found->empty()) return Value();
+    return Value(found->front());
+  }
+  long long count(const char* entity) {
+    return stack->managedObjectContext()->count(FetchRequest::all(entity)).valueOr(-1);
+  }
+  void sql(const std::string& text) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(stack->storePath().c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+  }
+  static Value place(long long id, const std::string& name) {
+    return tk::locationRecordFromReplyItem(Value::dict({{"id", Value(id)}, {"name", Value(name)}}));
+  }
+};
+
+TEST_F(TKCoreDataTest, UpdatingAStoredPlaceKeepsAbsentKeysClearsNullsAndAppendsNothing) {
+  TKCoreData::updateLocation(tk::locationRecordFromReplyItem(Value::dict({
+      {"id", Value(5)},
+      {"name", Value("Lacul Morii")},
+      {"pin", Value("pin_1")},
+      {"gps_lat", Value("44.45")},
+      {"informatii_specifice", Value::dict({{"Judet", Value("Ilfov")}, {"Taxa", Value("10 lei")}})},
+      {"images", Value::list({Value("a.png")})},
+  })));
+  TKCoreData::bringLocations();
+  Value held = TKLocationsMutableArray::locationsArray().last();
+  ASSERT_TRUE(held.isObject());
+  TKLocationsMutableArray::locationsArray().removeAll();
+
+  TKCoreData::updateLocation(Value::dict({
+      {"id", Value(5)},
+      {"name", Value("Lacul Morii Nou")},
+      {"pin", Value::null()},
+      {"informatii_specifice", Value::dict({{"Greutate (kg)", Value("9")}, {"Taxa", Value::null()}})},
+  }));
+
+  EXPECT_EQ(TKLocationsMutableArray::locationsArray().count(), 0u);
+  EXPECT_EQ(count("TKLocation"), 1);
+  Value p = stored("TKLocation", 5);
+  EXPECT_EQ(p["name"], Value("Lacul Morii Nou"));
+  EXPECT_TRUE(p["pin"].isAbsent());
+  EXPECT_EQ(p["gps_lat"], Value("44.45"));
+  EXPECT_EQ(p["judet"], Value("Ilfov"));
+  EXPECT_TRUE(p["taxa"].isAbsent());
+  EXPECT_EQ(p["greutateKg"], Value("9"));
+  EXPECT_EQ(tk::unarchiveToArray(p["images"]), Value::list({Value("a.png")}));
+  // The record a list already held is the one that changed.
+  EXPECT_EQ(held.objectRef(), p.objectRef());
+  EXPECT_EQ(held["name"], Value("Lacul Morii Nou"));
+}
+
+TEST_F(TKCoreDataTest, ANewPlaceIsStoredAndTheGivenDictionaryAppended) {
+  Value first = place(40, "Iazul Mare");
+  TKCoreData::updateLocation(first);
+  ASSERT_EQ(TKLocationsMutableArray::locationsArray().count(), 1u);
+  EXPECT_EQ(TKLocationsMutableArray::locationsArray().at(0).dictRef(), first.dictRef());
+  EXPECT_EQ(count("TKLocation"), 1);
+
+  TKCoreData::updateLocation(place(40, "Iazul Mic"));
+  EXPECT_EQ(count("TKLocation"), 1);
+  EXPECT_EQ(stored("TKLocation", 40)["name"], Value("Iazul Mic"));
+  ASSERT_EQ(TKLocationsMutableArray::locationsArray().count(), 1u);
+  EXPECT_EQ(TKLocationsMutableArray::locationsArray().at(0)["name"], Value("Iazul Mare"));
+}
+
+TEST_F(TKCoreDataTest, MemberBooleansBecomeTextsWhileNumbersStayNumbers) {
+  TKCoreData::updateFriends(Value::dict({
+      {"id", Value(7)},
+      {"nume", Value("Ion")},
+      {"email", Value(true)},
+      {"username", Value(false)},
+      {"numberofcomments", Value(1)},
+      {"data_inregistrare", Value("1396569600")},
+      {"locatii", Value::list({Value(11), Value(12)})},
+  }));
+  ASSERT_EQ(TKLocationsMutableArray::friendsArray().count(), 1u);
+  Value m = TKLocationsMutableArray::friendsArray().at(0);
+  ASSERT_TRUE(m.isObject());
+  EXPECT_NE(std::dynamic_pointer_cast<tk::TKFriend>(m.objectRef()), nullptr);
+  EXPECT_EQ(m["email"].kind(), Value::Kind::String);
+  EXPECT_EQ(m["email"], Value("1"));
+  EXPECT_EQ(m["username"], Value("0"));
+  EXPECT_EQ(m["numberofcomments"].kind(), Value::Kind::Int);
+  EXPECT_EQ(m["numberofcomments"], Value(1));
+  EXPECT_EQ(m["data_inregistrare"].kind(), Value::Kind::String);
+  EXPECT_TRUE(m["locatii"].isData());
+  EXPECT_EQ(tk::unarchiveToArray(m["locatii"]), Value::list({Value(11), Value(12)}));
+
+  // The server may send the id as a text: it is the same member.
+  TKCoreData::updateFriends(Value::dict({{"id", Value("7")}, {"nume", Value("Ion Pop")}}));
+  EXPECT_EQ(TKLocationsMutableArray::friendsArray().count(), 1u);
+  EXPECT_EQ(count("TKFriend"), 1);
+  EXPECT_EQ(m["nume"], Value("Ion Pop"));
+  EXPECT_EQ(m["email"], Value("1"));
+}
+
+TEST_F(TKCoreDataTest, AStoredNotificationNeverChanges) {
+  TKCoreData::updateNotifications(Value::dict(
+      {{"id", Value(3)}, {"type", Value("like")}, {"date", Value("20140501")}, {"value", Value("{}")}}));
+  TKCoreData::updateNotifications(Value::dict(
+      {{"id", Value("3")}, {"type", Value("comment")}, {"date", Value("20140601")}, {"value", Value("{\"a\":1}")}}));
+  Value all = TKCoreData::bringNotifications();
+  ASSERT_EQ(all.count(), 1u);
+  EXPECT_EQ(all.at(0)["type"], Value("like"));
+  EXPECT_EQ(all.at(0)["date"], Value("20140501"));
+  EXPECT_EQ(all.at(0)["value"], Value("{}"));
+}
+
+TEST_F(TKCoreDataTest, NotificationsComeNewestFirstAsDictionaries) {
+  for (auto [id, date] : {std::pair{1, "20140531"}, {2, "20140601"}, {3, "20131231"}})
+    TKCoreData::updateNotifications(
+        Value::dict({{"id", Value(id)}, {"member_id", Value(1)}, {"type", Value("like")}, {"date", Value(date)}}));
+  Value all = TKCoreData::bringNotifications();
+  ASSERT_TRUE(all.isList());
+  ASSERT_EQ(all.count(), 3u);
+  EXPECT_EQ(all.at(0)["date"], Value("20140601"));
+  EXPECT_EQ(all.at(1)["date"], Value("20140531"));
+  EXPECT_EQ(all.at(2)["date"], Value("20131231"));
+  EXPECT_TRUE(all.at(0).isDict());
+  EXPECT_EQ(all.at(0).count(), 4u);
+}
+
+TEST_F(TKCoreDataTest, LoadingAppendsByNameAndTwiceGivesEveryPlaceTwice) {
+  for (auto [id, name] : {std::pair{1, "Crap"}, {2, "Avat"}, {3, "Biban"}}) TKCoreData::updateLocation(place(id, name));
+  TKLocationsMutableArray::locationsArray().removeAll();
+  TKCoreData::bringLocations();
+  TKCoreData::bringLocations();
+  std::string names;
+  for (const auto& p : TKLocationsMutableArray::locationsArray().snapshot()) names += p["name"].text() + ",";
+  EXPECT_EQ(names, "Avat,Biban,Crap,Avat,Biban,Crap,");
+  auto list = TKLocationsMutableArray::locationsArray().snapshot();
+  EXPECT_EQ(list[0].objectRef(), list[3].objectRef());
+
+  TKCoreData::updateFriends(Value::dict({{"id", Value(2)}, {"nume", Value("Zoe")}}));
+  TKCoreData::updateFriends(Value::dict({{"id", Value(1)}, {"nume", Value("Ana")}}));
+  TKLocationsMutableArray::friendsArray().removeAll();
+  TKCoreData::bringFriends();
+  ASSERT_EQ(TKLocationsMutableArray::friendsArray().count(), 2u);
+  EXPECT_EQ(TKLocationsMutableArray::friendsArray().at(0)["nume"], Value("Ana"));
+}
+
+TEST_F(TKCoreDataTest, EmptyingDeletesOnlyTheNamedEntities) {
+  TKCoreData::updateLocation(place(1, "Crap"));
+  TKCoreData::updateFriends(Value::dict({{"id", Value(1)}, {"nume", Value("Ana")}}));
+  TKCoreData::updateNotifications(Value::dict({{"id", Value(1)}, {"date", Value("20140101")}}));
+  TKCoreData::bringLocations();
+  Value held = TKLocationsMutableArray::locationsArray().last();
+
+  TKCoreData::emptyCoreData();
+  EXPECT_EQ(count("TKLocation"), 0);
+  EXPECT_EQ(count("TKFriend"), 0);
+  EXPECT_EQ(count("TKNotification"), 1);
+  EXPECT_EQ(held["name"], Value("Crap"));  // a list's record is still readable
+  TKCoreData::emptyCoreDataFromNotifications();
+  EXPECT_EQ(count("TKNotification"), 0);
+  EXPECT_EQ(TKCoreData::bringNotifications(), Value::newList());
+  TKCoreData::emptyCoreDataFor("NoSuchEntity");
+}
+
+TEST_F(TKCoreDataTest, AFailedSaveIsLoggedAndItsChangesGoWithTheNextSave) {
+  TKCoreData::updateLocation(place(1, "Crap"));
+  stack->managedObjectContext();
+  sql("CREATE TRIGGER no_insert BEFORE INSERT ON TKLocation WHEN NEW.name = 'Refuzat' BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+      "CREATE TRIGGER no_update BEFORE UPDATE ON TKLocation WHEN NEW.name = 'Refuzat' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  TKCoreData::updateLocation(place(2, "Refuzat"));
+  EXPECT_EQ(storetest::consoleLinesWith("Whoops, couldn't save: ").size(), 1u);
+  EXPECT_EQ(TKLocationsMutableArray::locationsArray().count(), 2u);
+  TKCoreData::updateLocation(place(1, "Refuzat"));
+  EXPECT_EQ(storetest::consoleLinesWith("Whoops, couldn't update: ").size(), 1u);
+
+  sql("DROP TRIGGER no_insert; DROP TRIGGER no_update;");
+  TKCoreData::updateLocation(place(3, "Somn"));
+  useStack(docs.path(), "");  // a new start reads only what reached the file
+  EXPECT_EQ(stored("TKLocation", 1)["name"], Value("Refuzat"));
+  EXPECT_EQ(stored("TKLocation", 2)["name"], Value("Refuzat"));
+  EXPECT_EQ(stored("TKLocation", 3)["name"], Value("Somn"));
+}
+
+// Elements the rules do not cover: each gives a console line, keeps what it can, and never stops
+// the import of the next element.
+TEST_F(TKCoreDataTest, UnexpectedValuesAreSkippedWithAConsoleLine) {
+  struct Case {
+    const char* what;
+    std::function<void()> import;
+    const char* line;
+    std::function<void(TKCoreDataTest&)> check;
+  };
+  auto item = [](std::initializer_list<std::pair<std::string, Value>> keys) {
+    return tk::locationRecordFromReplyItem(Value::dict(keys));
+  };
+  const Case cases[] = {
+      {"a place that is not a dictionary",
+       [] { TKCoreData::updateLocation(tk::locationRecordFromReplyItem(Value("loc"))); },
+       "Skipped a place that is not a dictionary", [](TKCoreDataTest& t) { EXPECT_EQ(t.count("TKLocation"), 0); }},
+      {"an id that is an object",
+       [&] { TKCoreData::updateLocation(item({{"id", Value::dict({{"x", Value(1)}})}, {"name", Value("A")}})); },
+       "without a usable \"id\"", [](TKCoreDataTest& t) { EXPECT_EQ(t.count("TKLocation"), 0); }},
+      {"type-specific fields in a list",
+       [&] { TKCoreData::updateLocation(item({{"id", Value(21)}, {"name", Value("B")}, {"informatii_specifice", Value::list({Value("x")})}})); },
+       "\"informatii_specifice\" of place 21",
+       [](TKCoreDataTest& t) { EXPECT_EQ(t.stored("TKLocation", 21)["name"], Value("B")); }},
+      {"a label that names nothing",
+       [&] { TKCoreData::updateLocation(item({{"id", Value(22)}, {"informatii_specifice", Value::dict({{"( - )", Value("x")}, {"Judet", Value("Cluj")}})}})); },
+       "the label names no attribute",
+       [](TKCoreDataTest& t) { EXPECT_EQ(t.stored("TKLocation", 22)["judet"], Value("Cluj")); }},
+      {"a label without an attribute",
+       [&] { TKCoreData::updateLocation(item({{"id", Value(23)}, {"informatii_specifice", Value::dict({{"Adancime maxima", Value("5")}, {"Apa", Value("Lac")}})}})); },
+       "\"adancimeMaxima\" is not an attribute",
+       [](TKCoreDataTest& t) { EXPECT_EQ(t.stored("TKLocation", 23)["apa"], Value("Lac")); }},
+      {"a field that is a dictionary",
+       [&] { TKCoreData::updateLocation(item({{"id", Value(24)}, {"informatii_specifice", Value::dict({{"Judet", Value::dict({})}, {"Apa", Value("Rau")}})}})); },
+       "field \"Judet\" of place 24",
+       [](TKCoreDataTest& t) { EXPECT_EQ(t.stored("TKLocation", 24)["apa"], Value("Rau")); }},
+      {"an archive that does not decode",
+       [] { TKCoreData::updateLocation(Value::dict({{"id", Value(25)}, {"name", Value("E")}, {"images", Value(fm::Bytes{1, 2, 3})}})); },
+       "does not decode",
+       [](TKCoreDataTest& t) {
+         EXPECT_EQ(t.stored("TKLocation", 25)["name"], Value("E"));
+         EXPECT_TRUE(t.stored("TKLocation", 25)["images"].isAbsent());
+       }},
+      {"a member that is not a dictionary", [] { TKCoreData::updateFriends(Value(5)); },
+       "Skipped a member that is not a dictionary", [](TKCoreDataTest& t) { EXPECT_EQ(t.count("TKFriend"), 0); }},
+      {"a member without an id", [] { TKCoreData::updateFriends(Value::dict({{"nume", Value("Fara id")}})); },
+       "Skipped a member without a usable \"id\"", [](TKCoreDataTest& t) { EXPECT_EQ(t.count("TKFriend"), 0); }},
+      {"a member value that is an object",
+       [] { TKCoreData::updateFriends(Value::dict({{"id", Value(8)}, {"nume", Value::dict({})}, {"username", Value("u8")}, {"porecla", Value("x")}})); },
+       "\"nume\" of member 8",
+       [](TKCoreDataTest& t) {
+         EXPECT_EQ(t.stored("TKFriend", 8)["username"], Value("u8"));
+         EXPECT_EQ(storetest::consoleLinesWith("\"porecla\" of member 8").size(), 1u);
+       }},
+  };
+  long long next = 1000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fm::log::clearCaptured();
+    TKCoreData::emptyCoreData();
+    c.import();
+    EXPECT_EQ(storetest::consoleLinesWith(c.line).size(), 1u) << "console: " << ::testing::PrintToString(fm::log::captured());
+    c.check(*this);
+    // The import goes on with the next element.
+    TKCoreData::updateLocation(place(++next, "Urmatorul"));
+    EXPECT_EQ(stored("TKLocation", next)["name"], Value("Urmatorul"));
+  }
+}
+
+}  // namespace

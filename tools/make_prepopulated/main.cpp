@@ -1,0 +1,20 @@
+// fishmap-make-prepopulated <places.json> <members.json> <out.sqlite>
+// Makes the shipped store from the seed data (see prepopulate.h).
+
+#include <cstdio>
+
+#include "tools/make_prepopulated/prepopulate.h"
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s <places.json> <members.json> <out.sqlite>\n", argv[0]);
+    return 2;
+  }
+  auto made = tk::makePrepopulatedStore(argv[1], argv[2], argv[3]);
+  if (!made.ok()) {
+    std::fprintf(stderr, "%s\n", made.error().description().c_str());
+    return 1;
+  }
+  std::printf("%s: %lld places, %lld members\n", argv[3], made->places, made->members);
+  return 0;
+}
