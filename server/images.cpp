@@ -56,6 +56,15 @@ std::optional<Picture> decodePicture(std::string_view bytes, std::string& reason
     reason = "Fotografia lipsește.";
     return std::nullopt;
   }
+  // Only the photo formats, told by their signatures: the decoder also takes formats without
+  // one (TGA), which arbitrary bytes can pass for.
+  const bool known = bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8) ||
+                     bytes.substr(0, 3) == std::string_view("\xff\xd8\xff", 3) || bytes.substr(0, 6) == "GIF87a" ||
+                     bytes.substr(0, 6) == "GIF89a" || bytes.substr(0, 2) == "BM";
+  if (!known) {
+    reason = "Fișierul trimis nu este o imagine (PNG, JPEG, GIF sau BMP).";
+    return std::nullopt;
+  }
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int size = static_cast<int>(bytes.size());
   int w = 0, h = 0, components = 0;

@@ -18,8 +18,8 @@ struct Picture {
 };
 
 // Largest upload accepted, in pixels per side, before anything is decoded.
-constexpr int kMaxImageSide = 8192;
-constexpr long long kMaxImagePixels = 4096LL * 4096LL;
+constexpr int kMaxImageSide = 4096;
+constexpr long long kMaxImagePixels = 4096LL * 3072LL;
 
 // Decodes PNG, JPEG, GIF or BMP bytes. Nothing, with the reason, for anything else or for an
 // image beyond the limits above.

@@ -1,7 +1,9 @@
 // fishmap-server --port N --data DIR [--seed DIR] [--host 127.0.0.1] [--settings FILE]
 //
-// Serves the application's requests on a loopback port. The first line on standard output is
-// "listening on HOST:PORT", so a script that asked for port 0 learns the port it got.
+// Serves the application's requests on a loopback port. The one line on standard output is
+// "listening on HOST:PORT", so a script that asked for port 0 learns the port it got; the log
+// (requests, confirmation links) goes to standard error, so a script that reads only that first
+// line never stalls the server on a full pipe.
 
 #include <csignal>
 #include <cstdlib>
@@ -97,32 +99,21 @@ int main(int argc, char** argv) {
     std::cerr << "fishmap-server: cannot create " << options.dataDir << "\n";
     return 1;
   }
-  // Lines written while starting (the seeding note) wait until the listening line is out.
   std::mutex logMutex;
-  std::vector<std::string> early;
-  bool announced = false;
-  options.log = [&](const std::string& line) {
+  options.log = [&logMutex](const std::string& line) {
     std::lock_guard lock(logMutex);
-    if (!announced) {
-      early.push_back(line);
-      return;
-    }
-    std::cout << line << std::endl;
+    std::cerr << line << std::endl;
   };
   fishmap::server::Server server(options);
   if (auto started = server.start(); !started.ok()) {
     std::cerr << "fishmap-server: " << started.error().message << "\n";
     return 1;
   }
-  {
-    std::lock_guard lock(logMutex);
-    std::cout << "listening on " << (options.host == "0.0.0.0" ? "127.0.0.1" : options.host) << ":"
-              << server.port() << std::endl;
-    for (const std::string& line : early) std::cout << line << std::endl;
-    early.clear();
-    announced = true;
-  }
+  std::cout << "listening on " << (options.host == "0.0.0.0" ? "127.0.0.1" : options.host) << ":" << server.port()
+            << std::endl;
 
+  // A client that hangs up mid-reply must not end the server.
+  std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
   while (!stopRequested) {

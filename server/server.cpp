@@ -1,6 +1,7 @@
 #include "server/server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <cstdio>
 #include <iostream>
@@ -61,7 +62,6 @@ const char* reasonFor(int status) {
     case 400: return "Cerere invalidă.";
     case 401: return "Cheia API lipsește sau este greșită.";
     case 404: return "Adresa cerută nu există.";
-    case 405: return "Metoda nu este permisă pentru această adresă.";
     case 413: return "Cererea depășește dimensiunea maximă permisă.";
     case 415: return "Conținutul trebuie trimis ca formular (application/x-www-form-urlencoded).";
     default: return "Eroare internă a serverului.";
@@ -86,7 +86,7 @@ void Server::writeLog(const std::string& line) const {
   }
   static std::mutex outputMutex;
   std::lock_guard lock(outputMutex);
-  std::cout << line << std::endl;
+  std::cerr << line << std::endl;
 }
 
 std::vector<std::string> Server::confirmationLinks() const {
@@ -112,10 +112,23 @@ fm::Status Server::start() {
   const int threads = options_.threads;
   http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
   http_->set_payload_max_length(options_.maxBodyBytes);
+  // Headers and body go out in separate writes; without this a kept-alive client waits for a
+  // delayed acknowledgement on every reply.
+  http_->set_tcp_nodelay(true);
   http_->set_keep_alive_max_count(100);
   http_->set_read_timeout(10, 0);
   http_->set_write_timeout(10, 0);
   installRoutes();
+  // The library listens with a backlog of 5; a burst of clients connecting at once would see
+  // some connections reset. The listening socket is remembered here and its backlog raised.
+  // Only SO_REUSEADDR: with the library's SO_REUSEPORT a second server (a stale one from an
+  // earlier run) could bind the same port and silently take half of the requests.
+  int listenSocket = -1;
+  http_->set_socket_options([&listenSocket](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    listenSocket = sock;
+  });
 
   if (options_.port == 0) {
     port_ = http_->bind_to_any_port(options_.host);
@@ -128,6 +141,8 @@ fm::Status Server::start() {
     port_ = 0;
     return fm::Error{"server", 4, "cannot listen on " + options_.host + ":" + std::to_string(options_.port)};
   }
+  http_->set_socket_options([](socket_t) {});
+  if (listenSocket >= 0) ::listen(listenSocket, SOMAXCONN);
   store_->setPublicBase(baseUrl());
   thread_ = std::thread([this] { http_->listen_after_bind(); });
   return fm::Ok{};
@@ -144,15 +159,27 @@ void Server::installRoutes() {
   Store* store = store_.get();
   const std::string token = options_.apiToken;
 
-  auto handleForm = [this, store, token](const Route& route, const httplib::Request& req, httplib::Response& res) {
-    const std::string contentType = req.get_header_value("Content-Type");
-    std::string lowered = contentType;
+  // Bodies are read through a content reader: the library's own reading refuses form bodies
+  // above a few kilobytes, far less than a photo. The size limit still applies (413).
+  auto handleForm = [store, token](const Route& route, const httplib::Request& req, httplib::Response& res,
+                                   const httplib::ContentReader& reader) {
+    std::string body;
+    const bool read = reader([&body](const char* data, std::size_t length) {
+      body.append(data, length);
+      return true;
+    });
+    if (!read) {
+      const int status = res.status == 413 ? 413 : 400;
+      sendJson(res, status, refusal(reasonFor(status)));
+      return;
+    }
+    std::string lowered = req.get_header_value("Content-Type");
     for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lowered.rfind("application/x-www-form-urlencoded", 0) != 0) {
       sendJson(res, 415, refusal(reasonFor(415)));
       return;
     }
-    const FormParse parsed = parseFormBody(req.body);
+    const FormParse parsed = parseFormBody(body);
     if (!parsed.body) {
       sendJson(res, 400, refusal(parsed.error));
       return;
@@ -181,19 +208,22 @@ void Server::installRoutes() {
   };
 
   for (const Route& route : routes()) {
-    http_->Post(route.path, [handleForm, &route](const httplib::Request& req, httplib::Response& res) {
-      handleForm(route, req, res);
+    http_->Post(route.path, [handleForm, &route](const httplib::Request& req, httplib::Response& res,
+                                                 const httplib::ContentReader& reader) {
+      handleForm(route, req, res, reader);
     });
   }
   // The add-place request names its path in the query of "/index.php".
-  http_->Post("/index.php", [handleForm](const httplib::Request& req, httplib::Response& res) {
+  http_->Post("/index.php", [handleForm](const httplib::Request& req, httplib::Response& res,
+                                         const httplib::ContentReader& reader) {
     static const std::string expected = "/index.php?/mobileApi/locations/addLocation";
     if (req.target != expected) {
+      reader([](const char*, std::size_t) { return true; });
       sendJson(res, 404, refusal(reasonFor(404)));
       return;
     }
     for (const Route& route : routes()) {
-      if (std::string_view(route.path) == "/mobileApi/locations/addLocation") handleForm(route, req, res);
+      if (std::string_view(route.path) == "/mobileApi/locations/addLocation") handleForm(route, req, res, reader);
     }
   });
 

@@ -33,7 +33,7 @@ class Server {
     std::size_t maxBodyBytes = 8 * 1024 * 1024;
     int passwordIterations = 50000;
     int threads = 16;
-    // Where log lines go (request lines, confirmation links); standard output when empty.
+    // Where log lines go (request lines, confirmation links); standard error when empty.
     std::function<void(const std::string&)> log;
   };
 

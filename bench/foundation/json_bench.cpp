@@ -23,24 +23,32 @@ std::string placesReply(std::size_t bytes) {
     state ^= state << 17;
     return state;
   };
-  const char* names[] = {"Lacul Snagov", "Balta Știucii", "Râul Argeș", "Iazul lui Ţugui", "Delta \\\"Mică\\\""};
+  const char* names[] = {"Lacul Snagov", "Balta Știucii", "Râul Argeș", "Iazul lui Ţugui",
+                         "Delta \\\"Mică\\\""};
   const char* types[] = {"Lac", "Baltă", "Râu", "Iaz", "Mare"};
   std::string out = "{\"valid\":true,\"errormessage\":null,\"locations\":[";
   for (int id = 1; out.size() < bytes; ++id) {
     if (id > 1) out += ',';
     std::uint64_t r = next();
-    out += "{\"id\":\"" + std::to_string(id) + "\",\"name\":\"" + names[r % 5] + " " + std::to_string(id) + "\"";
-    out += ",\"type_name\":\"" + std::string(types[(r >> 8) % 5]) + "\",\"pin\":\"pin_" + std::to_string((r >> 12) % 15) + "\"";
+    out +=
+        "{\"id\":\"" + std::to_string(id) + "\",\"name\":\"" + names[r % 5] + " " + std::to_string(id) + "\"";
+    out += ",\"type_name\":\"" + std::string(types[(r >> 8) % 5]) + "\",\"pin\":\"pin_" +
+           std::to_string((r >> 12) % 15) + "\"";
     out += ",\"gps_lat\":\"" + std::to_string(43.6 + (r % 100000) / 40000.0) + "\"";
     out += ",\"gps_long\":\"" + std::to_string(20.3 + ((r >> 20) % 100000) / 11000.0) + "\"";
-    out += ",\"zoom_level\":" + std::to_string(6 + (r >> 40) % 10) + ",\"views\":" + std::to_string((r >> 24) % 5000);
+    out += ",\"zoom_level\":" + std::to_string(6 + (r >> 40) % 10) +
+           ",\"views\":" + std::to_string((r >> 24) % 5000);
     out += ",\"rating\":" + std::to_string(((r >> 30) % 50) / 10.0);
-    out += ",\"informatii_generale\":\"Acces cu mașina până la mal.\\nAdâncime 2-4 m; crap, caras, știucă.\\t\\u00e9\"";
+    out +=
+        ",\"informatii_generale\":\"Acces cu mașina până la mal.\\nAdâncime 2-4 m; crap, caras, "
+        "știucă.\\t\\u00e9\"";
     out += ",\"adancime_maxima\":null,\"taxa\":" + std::string((r & 1) ? "true" : "false");
     out += ",\"images\":[";
     for (int i = 0; i < 3; ++i)
-      out += std::string(i ? "," : "") + "\"http://127.0.0.1:8080/uploads/locations/" + std::to_string(id) + "/" + std::to_string(i) + ".jpg\"";
-    out += "],\"largeimages\":[\"http://127.0.0.1:8080/uploads/locations/" + std::to_string(id) + "/large.jpg\"]";
+      out += std::string(i ? "," : "") + "\"http://127.0.0.1:8080/uploads/locations/" + std::to_string(id) +
+             "/" + std::to_string(i) + ".jpg\"";
+    out += "],\"largeimages\":[\"http://127.0.0.1:8080/uploads/locations/" + std::to_string(id) +
+           "/large.jpg\"]";
     out += ",\"movies\":[],\"last_comments\":[{\"id\":\"" + std::to_string(id * 7) +
            "\",\"username\":\"pescar" + std::to_string(r % 900) +
            "\",\"comment\":\"Am prins un crap de 12 kg!\",\"date\":\"20140531\",\"profile_image\":null}]}";
@@ -94,17 +102,23 @@ void JsonParseRatio(benchmark::State& state) {
   simdjson::dom::parser parser;
   double ours = 0, theirs = 0;
   for (auto _ : state) {
+    // Our time includes freeing the Value tree, as every real reply is freed after use; simdjson
+    // reuses its parser's memory and frees nothing.
     auto t0 = Clock::now();
-    fm::Result<fm::Value> parsed = fm::json::parse(text);
+    bool ok = false;
+    {
+      fm::Result<fm::Value> parsed = fm::json::parse(text);
+      ok = parsed.ok();
+      benchmark::DoNotOptimize(parsed);
+    }
     auto t1 = Clock::now();
     simdjson::dom::element root;
     auto error = parser.parse(padded).get(root);
     auto t2 = Clock::now();
-    if (!parsed.ok() || error) {
+    if (!ok || error) {
       state.SkipWithError("a parser failed on the generated reply");
       break;
     }
-    benchmark::DoNotOptimize(parsed);
     benchmark::DoNotOptimize(root);
     ours += std::chrono::duration<double>(t1 - t0).count();
     theirs += std::chrono::duration<double>(t2 - t1).count();

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/foundation/text.h"
@@ -54,7 +56,9 @@ bool isControlOrFormat(char32_t c) {
 
 }  // namespace
 
-std::string camelCasification(std::string_view label) {
+namespace {
+
+std::string camelCased(std::string_view label) {
   std::string text = fm::text::lower(label);
   // Capitalise each word in place, finding the words in order in the lowered text.
   std::string cased;
@@ -79,6 +83,33 @@ std::string camelCasification(std::string_view label) {
   std::size_t first = firstCharacterLength(joined);
   std::string result = fm::text::lower(std::string_view(joined).substr(0, first)) + joined.substr(first);
   if (result == "sANaditLocul") return "locNadit";
+  return result;
+}
+
+// A key such as "movies" or "last_comments" is one lower-case word and comes out as it went in.
+bool isPlainKey(std::string_view label) {
+  if (label.empty()) return false;
+  for (char c : label)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string camelCasification(std::string_view label) {
+  if (isPlainKey(label)) return std::string(label);
+  // An import meets the same few labels in every element; word breaking is the costly part.
+  static std::mutex mutex;
+  static std::unordered_map<std::string, std::string> known;
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    auto it = known.find(std::string(label));
+    if (it != known.end()) return it->second;
+  }
+  std::string result = camelCased(label);
+  std::lock_guard<std::mutex> guard(mutex);
+  if (known.size() >= 4096) known.clear();
+  known.emplace(std::string(label), result);
   return result;
 }
 

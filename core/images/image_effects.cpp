@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/data/base64.h"
-#include "core/widgets/view_convert.h"
+#include "platform/ui/screen.h"
 
 namespace tk {
 
@@ -13,6 +13,12 @@ namespace {
 
 // The white ring of roundedImage: a 5-point line centred on the oval, half of it inside the clip.
 constexpr double kRingInsidePoints = 2.5;
+
+// The scale new images are drawn at: the main screen's, 1 for a screen without one.
+double screenScale() {
+  double scale = fm::ui::Screen::main().scale();
+  return scale > 0 ? scale : 1.0;
+}
 
 }  // namespace
 

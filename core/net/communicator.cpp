@@ -151,7 +151,7 @@ fm::Result<fm::net::Request> TKCommunicator::buildRequestFor(int type) const {
   }
   const RequestLayout& layout = layoutFor(type);
   const FormCharset charset = type == RequestType::Photo ? FormCharset::Utf8 : FormCharset::Ascii;
-  const fm::Settings& settings = fm::settings();
+  const fm::Settings settings = fm::settings();  // a copy: the host may be changed meanwhile
   ZPTManager& state = ZPTManager::sharedManager();
 
   std::vector<FormPair> pairs;
@@ -199,18 +199,34 @@ void TKCommunicator::doSomeHTTPRequestFor(int type) {
   httpForRequest(std::move(*request), type);
 }
 
+namespace {
+
+// A pending request must own its communicator; one that nothing shares cannot be kept alive.
+template <class T>
+std::shared_ptr<T> ownerOf(T& object) {
+  std::shared_ptr<T> self = object.weak_from_this().lock();
+  if (!self) fm::log::line("TKCommunicator: a request was started on a communicator not held by a shared_ptr");
+  return self;
+}
+
+}  // namespace
+
 void TKCommunicator::httpForRequest(fm::net::Request request, int type) {
+  std::shared_ptr<TKCommunicator> self = ownerOf(*this);
+  if (!self) return;
   // The pending send owns the communicator (and through it the manager and the screen) until
   // the completion returns.
   fm::net::defaultClient()->send(std::move(request),
-                                 [self = shared_from_this(), type](fm::Result<fm::net::Response> result) mutable {
+                                 [self = std::move(self), type](fm::Result<fm::net::Response> result) mutable {
                                    std::shared_ptr<TKCommunicator> pending = std::move(self);
                                    pending->complete(type, result);
                                  });
 }
 
 void TKCommunicator::failLater(fm::Error error) {
-  fm::dispatch::async(fm::dispatch::main(), [self = shared_from_this(), error = std::move(error)]() mutable {
+  std::shared_ptr<TKCommunicator> self = ownerOf(*this);
+  if (!self) return;
+  fm::dispatch::async(fm::dispatch::main(), [self = std::move(self), error = std::move(error)]() mutable {
     std::shared_ptr<TKCommunicator> pending = std::move(self);
     if (auto delegate = pending->delegate_) delegate->fetchingGroupsFailedWithError(error);
   });

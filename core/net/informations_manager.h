@@ -33,8 +33,7 @@ struct RequestPair {
   std::shared_ptr<TKCommunicator> communicator;
 };
 
-class TKInformationsManager : public TKCommunicatorDelegate,
-                              public std::enable_shared_from_this<TKInformationsManager> {
+class TKInformationsManager : public TKCommunicatorDelegate {
  public:
   // A new manager and communicator joined as a request pair, answering `screen`.
   static RequestPair pairFor(std::shared_ptr<TKInformationsManagerDelegate> screen);

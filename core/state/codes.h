@@ -7,10 +7,10 @@ namespace tk {
 
 // How far the synchronisation of places and members has come ("appStatus").
 namespace AppStatus {
-inline constexpr int Nothing = 0;           // nothing stored yet: first start
-inline constexpr int Synchronised = 101;    // lists loaded from the store; periodic updates allowed
+inline constexpr int Nothing = 0;         // nothing stored yet: first start
+inline constexpr int Synchronised = 101;  // lists loaded from the store; periodic updates allowed
 inline constexpr int FirstSyncStarted = 103;
-inline constexpr int MembersStage = 104;    // places stage done, members stage running
+inline constexpr int MembersStage = 104;  // places stage done, members stage running
 }  // namespace AppStatus
 
 // Whether someone is signed in ("loginStatus"); a visiting member counts as signed in.

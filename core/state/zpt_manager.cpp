@@ -138,6 +138,8 @@ void ZPTManager::setIsTimeToSendToApp(bool value) {
   defaults.synchronize();
 }
 
-bool ZPTManager::isTimeToSendToApp() const { return fm::UserDefaults::standard().boolForKey(kIsTimeToLoginKey); }
+bool ZPTManager::isTimeToSendToApp() const {
+  return fm::UserDefaults::standard().boolForKey(kIsTimeToLoginKey);
+}
 
 }  // namespace tk

@@ -112,17 +112,19 @@ void applyNotificationRule(StoredObject& notification, const Value& record) {
 }
 
 // Inserts a record by its rules and saves; the new record, or null when it could not be made.
-StoredObjectRef insert(const Value& record, const Kind& kind, void (*rules)(StoredObject&, const Value&)) {
+// Callers that already hold the store's lock pass the context they hold: the stack is never
+// asked for anything under the store's lock.
+StoredObjectRef insert(Context& ctx, const Value& record, const Kind& kind,
+                       void (*rules)(StoredObject&, const Value&)) {
   if (!record.isDict()) {
     if (!record.isNothing()) fm::log::line(std::string("Skipped a ") + kind.noun + " that is not a dictionary");
     return nullptr;
   }
-  auto ctx = context();
-  return ctx->perform([&]() -> StoredObjectRef {
-    StoredObjectRef object = ctx->insertNewObject(kind.entity);
+  return ctx.perform([&]() -> StoredObjectRef {
+    StoredObjectRef object = ctx.insertNewObject(kind.entity);
     if (!object) return nullptr;
     rules(*object, record);
-    fm::Status saved = ctx->save();
+    fm::Status saved = ctx.save();
     if (!saved.ok()) fm::log::line("Whoops, couldn't save: " + saved.error().message);
     return object;
   });
@@ -145,7 +147,7 @@ void appendAll(SharedList& list, const std::vector<StoredObjectRef>& objects) {
 
 }  // namespace
 
-void TKCoreData::addLocation(const Value& location) { insert(location, kPlace, applyPlaceRules); }
+void TKCoreData::addLocation(const Value& location) { insert(*context(), location, kPlace, applyPlaceRules); }
 
 void TKCoreData::updateLocation(const Value& location) {
   auto id = recordId(location, kPlace);
@@ -158,7 +160,7 @@ void TKCoreData::updateLocation(const Value& location) {
       if (!saved.ok()) fm::log::line("Whoops, couldn't update: " + saved.error().message);
       return false;
     }
-    addLocation(location);
+    insert(*ctx, location, kPlace, applyPlaceRules);
     return true;
   });
   // Outside the store's lock: the lists have locks of their own, and readers of a list may read
@@ -172,7 +174,7 @@ void TKCoreData::bringLocations() {
   appendAll(TKLocationsMutableArray::locationsArray(), found.value());
 }
 
-void TKCoreData::addFriend(const Value& member) { insert(member, kMember, applyMemberRules); }
+void TKCoreData::addFriend(const Value& member) { insert(*context(), member, kMember, applyMemberRules); }
 
 void TKCoreData::updateFriends(const Value& member) {
   auto id = recordId(member, kMember);
@@ -185,7 +187,7 @@ void TKCoreData::updateFriends(const Value& member) {
       if (!saved.ok()) fm::log::line("Whoops, couldn't save: " + saved.error().message);
       return nullptr;
     }
-    return insert(member, kMember, applyMemberRules);
+    return insert(*ctx, member, kMember, applyMemberRules);
   });
   if (added) TKLocationsMutableArray::friendsArray().append(Value(added));
 }
@@ -196,7 +198,9 @@ void TKCoreData::bringFriends() {
   appendAll(TKLocationsMutableArray::friendsArray(), found.value());
 }
 
-void TKCoreData::addNotifications(const Value& notification) { insert(notification, kNote, applyNotificationRule); }
+void TKCoreData::addNotifications(const Value& notification) {
+  insert(*context(), notification, kNote, applyNotificationRule);
+}
 
 void TKCoreData::updateNotifications(const Value& notification) {
   auto id = recordId(notification, kNote);
@@ -204,7 +208,7 @@ void TKCoreData::updateNotifications(const Value& notification) {
   auto ctx = context();
   ctx->perform([&] {
     if (findById(*ctx, kNotification, *id)) return;
-    addNotifications(notification);
+    insert(*ctx, notification, kNote, applyNotificationRule);
   });
 }
 

@@ -1,8 +1,9 @@
 #include "map/map_screen/map_view_controller.h"
 
 #include "core/state/zpt_manager.h"
-#include "core/widgets/menu_bar_buttons.h"
+#include "core/drawer_buttons/menu_bar_buttons.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/string_table.h"
 #include "platform/ui/tab_bar_controller.h"
 
@@ -19,6 +20,8 @@ TKMapViewController::TKMapViewController(std::string nibName) : ViewController(s
   setTitle(fm::ui::localizedString("MapNavBarTitle"));
   tabBarItem()->setImage(fm::ui::Image::named("hartaTabBarImage.png"));
 }
+
+void TKMapViewController::loadView() { setView(std::make_shared<fm::ui::View>(fm::ui::Screen::main().bounds())); }
 
 void TKMapViewController::setupMenuBarButtonItems() {
   std::weak_ptr<TKMapViewController> weak = std::static_pointer_cast<TKMapViewController>(shared_from_this());

@@ -16,6 +16,8 @@ class TKMapViewController : public fm::ui::ViewController {
   explicit TKMapViewController(std::string nibName);
 
   std::string kind() const override { return "TKMapViewController"; }
+  // The screen makes its own view; it loads no interface resource.
+  void loadView() override;
 
   // The right button always; the left one only outside the visiting mode.
   void setupMenuBarButtonItems();

@@ -25,72 +25,69 @@ bool PositionCounts::keyFor(float latitude, float longitude, std::uint64_t& key)
 }
 
 void PositionCounts::clear() {
-  keys_.clear();
-  counts_.clear();
+  slots_.clear();
   used_ = 0;
 }
 
 std::size_t PositionCounts::slotOf(std::uint64_t key) const {
-  std::size_t mask = keys_.size() - 1;
+  std::size_t mask = slots_.size() - 1;
   std::size_t i = mix(key) & mask;
-  while (keys_[i] != kEmpty && keys_[i] != key) i = (i + 1) & mask;
+  while (slots_[i].key != kEmpty && slots_[i].key != key) i = (i + 1) & mask;
   return i;
 }
 
 bool PositionCounts::contains(std::uint64_t key) const {
-  if (keys_.empty()) return false;
-  return keys_[slotOf(key)] == key;
+  if (slots_.empty()) return false;
+  return slots_[slotOf(key)].key == key;
+}
+
+std::uint64_t PositionCounts::tagOf(std::uint64_t key) const {
+  if (slots_.empty()) return 0;
+  const Slot& s = slots_[slotOf(key)];
+  return s.key == key ? s.tag : 0;
 }
 
 void PositionCounts::grow() {
-  std::vector<std::uint64_t> oldKeys = std::move(keys_);
-  std::vector<std::uint32_t> oldCounts = std::move(counts_);
-  std::size_t size = oldKeys.empty() ? 64 : oldKeys.size() * 2;
-  keys_.assign(size, kEmpty);
-  counts_.assign(size, 0);
-  for (std::size_t i = 0; i < oldKeys.size(); ++i) {
-    if (oldKeys[i] == kEmpty) continue;
-    std::size_t s = slotOf(oldKeys[i]);
-    keys_[s] = oldKeys[i];
-    counts_[s] = oldCounts[i];
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{kEmpty, 0, 0});
+  for (const auto& s : old) {
+    if (s.key != kEmpty) slots_[slotOf(s.key)] = s;
   }
 }
 
-void PositionCounts::add(std::uint64_t key) {
-  if ((used_ + 1) * 2 > keys_.size()) grow();
-  std::size_t s = slotOf(key);
-  if (keys_[s] == key) {
-    ++counts_[s];
+void PositionCounts::add(std::uint64_t key, std::uint64_t tag) {
+  if ((used_ + 1) * 2 > slots_.size()) grow();
+  Slot& s = slots_[slotOf(key)];
+  if (s.key == key) {
+    ++s.count;
+    s.tag = tag;
     return;
   }
-  keys_[s] = key;
-  counts_[s] = 1;
+  s = Slot{key, 1, tag};
   ++used_;
 }
 
 void PositionCounts::remove(std::uint64_t key) {
-  if (keys_.empty()) return;
-  std::size_t s = slotOf(key);
-  if (keys_[s] != key) return;
-  if (--counts_[s] > 0) return;
+  if (slots_.empty()) return;
+  std::size_t at = slotOf(key);
+  if (slots_[at].key != key) return;
+  if (--slots_[at].count > 0) return;
   // Backward-shift deletion keeps every probe chain unbroken without tombstones.
-  std::size_t mask = keys_.size() - 1;
-  std::size_t hole = s;
-  std::size_t j = s;
+  std::size_t mask = slots_.size() - 1;
+  std::size_t hole = at;
+  std::size_t j = at;
   while (true) {
     j = (j + 1) & mask;
-    if (keys_[j] == kEmpty) break;
-    std::size_t home = mix(keys_[j]) & mask;
+    if (slots_[j].key == kEmpty) break;
+    std::size_t home = mix(slots_[j].key) & mask;
     // Move j into the hole when its home does not lie cyclically in (hole, j].
     bool between = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
     if (!between) {
-      keys_[hole] = keys_[j];
-      counts_[hole] = counts_[j];
+      slots_[hole] = slots_[j];
       hole = j;
     }
   }
-  keys_[hole] = kEmpty;
-  counts_[hole] = 0;
+  slots_[hole] = Slot{kEmpty, 0, 0};
   --used_;
 }
 

@@ -15,7 +15,9 @@ class PositionCounts {
 
   void clear();
   bool contains(std::uint64_t key) const;
-  void add(std::uint64_t key);
+  // The tag last added with the key (0 when absent or added without one).
+  std::uint64_t tagOf(std::uint64_t key) const;
+  void add(std::uint64_t key, std::uint64_t tag = 0);
   // Removes one count of the key (nothing when absent).
   void remove(std::uint64_t key);
   std::size_t size() const { return used_; }
@@ -25,8 +27,13 @@ class PositionCounts {
   std::size_t slotOf(std::uint64_t key) const;
   void grow();
 
-  std::vector<std::uint64_t> keys_;
-  std::vector<std::uint32_t> counts_;
+  // Key and count side by side: one cache line answers a probe.
+  struct Slot {
+    std::uint64_t key;
+    std::uint32_t count;
+    std::uint64_t tag;
+  };
+  std::vector<Slot> slots_;
   std::size_t used_ = 0;
 };
 

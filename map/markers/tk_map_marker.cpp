@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <climits>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -10,6 +11,7 @@
 
 #include "core/state/locations_mutable_array.h"
 #include "core/state/zpt_manager.h"
+#include "map/markers/place_grid.h"
 #include "map/markers/place_text_match.h"
 #include "map/markers/position_counts.h"
 #include "platform/ui/image.h"
@@ -63,11 +65,40 @@ const void* identityOf(const fm::Value& v) {
   return nullptr;
 }
 
-MarkerRef makeMarker(const fm::Value& record, float latitude, float longitude, const MapViewRef& map) {
+// The images named by the places' "pin" values, looked up once per name: thousands of markers
+// share a handful of pins.
+class PinImages {
+ public:
+  // A number for a pin name; the image is looked up when first needed.
+  int idOf(const std::string& name) {
+    auto [it, added] = ids_.try_emplace(name, static_cast<int>(names_.size()));
+    if (added) {
+      names_.push_back(name);
+      images_.emplace_back();
+      looked_.push_back(false);
+    }
+    return it->second;
+  }
+  const fm::ui::ImageRef& image(int id) {
+    if (!looked_[id]) {
+      looked_[id] = true;
+      if (!names_[id].empty()) images_[id] = fm::ui::Image::named(names_[id]);
+    }
+    return images_[id];
+  }
+
+ private:
+  std::unordered_map<std::string, int> ids_;
+  std::vector<std::string> names_;
+  std::vector<fm::ui::ImageRef> images_;
+  std::vector<bool> looked_;
+};
+
+MarkerRef makeMarker(const fm::Value& record, float latitude, float longitude, const MapViewRef& map,
+                     const fm::ui::ImageRef& icon) {
   auto marker = Marker::create(Coordinate{static_cast<double>(latitude), static_cast<double>(longitude)});
   marker->setAppearAnimation(fm::maps::MarkerAnimation::Pop);
-  const std::string& pin = record["pin"].text();
-  if (!pin.empty()) marker->setIcon(fm::ui::Image::named(pin));
+  marker->setIcon(icon);
   marker->setMap(map);
   marker->setUserData(record);
   return marker;
@@ -88,7 +119,11 @@ class RefreshState {
     std::vector<float> latitude, longitude;
     std::vector<int> zoom;  // kNoZoom without zoom level or coordinates
     std::vector<int> type;
+    std::vector<int> pin;
     std::vector<std::int8_t> match;  // for the current text; kUnknown until tested
+    // The serial of a marker last seen at the place's position (0: none known). Only a hint:
+    // trusted while that marker is still on the map, since markers never move.
+    std::vector<std::uint64_t> cover;
   };
   // One per element of mapMarkers, in the same order.
   struct MarkerInfo {
@@ -98,6 +133,7 @@ class RefreshState {
     int zoom;
     int type;
     std::int8_t match;
+    std::uint64_t serial;
   };
 
   void startPass(ZPTManager& zpt);
@@ -106,6 +142,14 @@ class RefreshState {
   void syncMarkers(std::vector<std::shared_ptr<void>>& list);
   int typeId(const std::string& name);
   bool matches(std::int8_t& cached, const fm::Value& record);
+  std::uint64_t newSerial();
+  bool alive(std::uint64_t serial) const {
+    return serial != 0 && (alive_[serial >> 6] >> (serial & 63) & 1) != 0;
+  }
+  void setAlive(std::uint64_t serial, bool on) {
+    std::uint64_t bit = std::uint64_t{1} << (serial & 63);
+    alive_[serial >> 6] = on ? (alive_[serial >> 6] | bit) : (alive_[serial >> 6] & ~bit);
+  }
 
   const ZPTManager* manager_ = nullptr;
   fm::Date placesDate_{-1};
@@ -118,11 +162,25 @@ class RefreshState {
   std::string needle_;
   std::vector<char> typeAllowed_;
   bool typesActive_ = false;
+  PlaceGrid grid_;
+  PinImages pins_;
+  // Serials of the markers the refresh knows, one bit each: set while the marker is listed.
+  std::vector<std::uint64_t> alive_;
+  std::uint64_t nextSerial_ = 1;
+  std::vector<std::uint32_t> scratch_;
+  std::optional<std::uint64_t> listVersion_;
 };
 
 RefreshState& state() {
   static RefreshState s;
   return s;
+}
+
+std::uint64_t RefreshState::newSerial() {
+  std::uint64_t serial = nextSerial_++;
+  if ((serial >> 6) >= alive_.size()) alive_.resize((serial >> 6) + 1024, 0);
+  setAlive(serial, true);
+  return serial;
 }
 
 int RefreshState::typeId(const std::string& name) {
@@ -145,31 +203,56 @@ void RefreshState::readPlace(std::size_t i, const fm::Value& record) {
   places_.longitude[i] = lon;
   places_.zoom[i] = hasCoordinates && !zoom.isNothing() ? zoomOf(zoom) : kNoZoom;
   places_.type[i] = typeId(record["type_name"].text());
+  places_.pin[i] = pins_.idOf(record["pin"].text());
   places_.match[i] = kUnknown;
+  places_.cover[i] = 0;
+}
+
+// The list's count of changes, where the list keeps one.
+template <class List>
+std::optional<std::uint64_t> versionOf(const List& list) {
+  if constexpr (requires { list.version(); }) {
+    return static_cast<std::uint64_t>(list.version());
+  } else {
+    return std::nullopt;
+  }
 }
 
 void RefreshState::readPlaces() {
+  const auto& source = TKLocationsMutableArray::locationsArray();
+  std::optional<std::uint64_t> version = versionOf(source);
+  if (version && listVersion_ == version && !rereadAll_) return;
+  listVersion_ = version;
   // Under the list's lock only identities are compared; records that changed are copied out
   // and read after the lock is released (reading a stored record takes the store's lock).
   std::vector<std::pair<std::size_t, fm::Value>> changed;
   std::size_t count = 0;
   const auto& known = places_.identity;
   bool all = rereadAll_;
-  TKLocationsMutableArray::locationsArray().firstWhere([&](const fm::Value& v) {
+  source.firstWhere([&](const fm::Value& v) {
     const void* id = identityOf(v);
     if (all || count >= known.size() || known[count] != id || id == nullptr) changed.emplace_back(count, v);
     ++count;
     return false;
   });
+  bool resized = count != places_.identity.size();
   places_.identity.resize(count);
   places_.record.resize(count);
   places_.latitude.resize(count);
   places_.longitude.resize(count);
   places_.zoom.resize(count);
   places_.type.resize(count);
+  places_.pin.resize(count);
   places_.match.resize(count);
+  places_.cover.resize(count);
+  if (!changed.empty() || resized) grid_.clear();
   for (auto& [index, record] : changed) readPlace(index, record);
   rereadAll_ = false;
+  if (!grid_.isBuilt()) {
+    std::vector<char> usable(count);
+    for (std::size_t i = 0; i < count; ++i) usable[i] = places_.zoom[i] != kNoZoom;
+    grid_.build(places_.latitude, places_.longitude, usable);
+  }
 }
 
 void RefreshState::syncMarkers(std::vector<std::shared_ptr<void>>& list) {
@@ -179,10 +262,14 @@ void RefreshState::syncMarkers(std::vector<std::shared_ptr<void>>& list) {
   // Someone else changed the list (or the places were read again): read every marker anew.
   markers_.clear();
   positions_.clear();
+  // Serials start again, so no place trusts a hint from before.
+  alive_.clear();
+  nextSerial_ = 1;
+  std::fill(places_.cover.begin(), places_.cover.end(), 0);
   markers_.reserve(list.size());
   for (const auto& p : list) {
     auto* marker = static_cast<Marker*>(p.get());
-    MarkerInfo info{p.get(), {}, 0, 0, 0, 0, kUnknown};
+    MarkerInfo info{p.get(), {}, 0, 0, 0, 0, kUnknown, newSerial()};
     if (marker) {
       info.record = marker->userData();
       info.latitude = static_cast<float>(marker->position().latitude);
@@ -190,7 +277,7 @@ void RefreshState::syncMarkers(std::vector<std::shared_ptr<void>>& list) {
       info.zoom = zoomOf(info.record["zoom_level"]);
       info.type = typeId(info.record["type_name"].text());
       std::uint64_t key;
-      if (PositionCounts::keyFor(info.latitude, info.longitude, key)) positions_.add(key);
+      if (PositionCounts::keyFor(info.latitude, info.longitude, key)) positions_.add(key, info.serial);
     }
     markers_.push_back(std::move(info));
   }
@@ -254,6 +341,7 @@ void RefreshState::refresh(const MapViewRef& map) {
                 (text && !matches(m.match, m.record));
     if (goes) {
       if (auto* marker = static_cast<Marker*>(list[i].get())) marker->setMap(nullptr);
+      setAlive(m.serial, false);
       std::uint64_t key;
       if (PositionCounts::keyFor(m.latitude, m.longitude, key)) positions_.remove(key);
       continue;
@@ -268,24 +356,46 @@ void RefreshState::refresh(const MapViewRef& map) {
   markers_.resize(kept);
 
   // Candidates, in list order: zoom and region first, then the costlier tests.
-  const std::size_t count = places_.zoom.size();
   const float* lats = places_.latitude.data();
   const float* lons = places_.longitude.data();
   const int* zooms = places_.zoom.data();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (zooms[i] > z) continue;
+  auto consider = [&](std::size_t i) {
+    if (zooms[i] > z) return;
     const double lat = lats[i], lon = lons[i];
-    if (lon < nwLon || lon > seLon || lat > nwLat || lat < seLat) continue;
+    if (lon < nwLon || lon > seLon || lat > nwLat || lat < seLat) return;
+    // Is a marker at this position already? Usually the hint says so at once.
+    if (alive(places_.cover[i])) return;
     std::uint64_t key;
     bool keyed = PositionCounts::keyFor(lats[i], lons[i], key);
-    if (keyed && positions_.contains(key)) continue;
-    if (!typePasses(places_.type[i])) continue;
-    if (text && !matches(places_.match[i], places_.record[i])) continue;
+    if (keyed && positions_.contains(key)) {
+      places_.cover[i] = positions_.tagOf(key);
+      return;
+    }
+    if (!typePasses(places_.type[i])) return;
+    if (text && !matches(places_.match[i], places_.record[i])) return;
 
-    auto marker = makeMarker(places_.record[i], lats[i], lons[i], map);
+    auto marker = makeMarker(places_.record[i], lats[i], lons[i], map, pins_.image(places_.pin[i]));
+    std::uint64_t serial = newSerial();
     list.push_back(marker);
-    markers_.push_back({marker.get(), places_.record[i], lats[i], lons[i], zooms[i], places_.type[i], places_.match[i]});
-    if (keyed) positions_.add(key);
+    markers_.push_back(
+        {marker.get(), places_.record[i], lats[i], lons[i], zooms[i], places_.type[i], places_.match[i], serial});
+    places_.cover[i] = serial;
+    if (keyed) positions_.add(key, serial);
+  };
+  if (!grid_.visit(nwLat, nwLon, seLat, seLon, consider)) {
+    // Most of the places are near: one branch-free pass on zoom and region picks the few to look at.
+    const std::size_t count = places_.zoom.size();
+    scratch_.resize(count);
+    std::size_t picked = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const double lat = lats[i], lon = lons[i];
+      unsigned inside = static_cast<unsigned>(zooms[i] <= z) & static_cast<unsigned>(lon >= nwLon) &
+                        static_cast<unsigned>(lon <= seLon) & static_cast<unsigned>(lat <= nwLat) &
+                        static_cast<unsigned>(lat >= seLat);
+      scratch_[picked] = static_cast<std::uint32_t>(i);
+      picked += inside;
+    }
+    for (std::size_t k = 0; k < picked; ++k) consider(scratch_[k]);
   }
 }
 
@@ -312,7 +422,7 @@ void RefreshState::showSinglePlace(const MapViewRef& map) {
   float lat = 0, lon = 0;
   readCoordinate(found["gps_lat"], lat);
   readCoordinate(found["gps_long"], lon);
-  list.push_back(makeMarker(found, lat, lon, map));
+  list.push_back(makeMarker(found, lat, lon, map, pins_.image(pins_.idOf(found["pin"].text()))));
   markersFresh_ = false;
 }
 

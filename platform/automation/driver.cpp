@@ -12,6 +12,8 @@
 #include "platform/ui/action_sheet.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/search_bar.h"
 #include "platform/ui/segmented_control.h"
@@ -170,6 +172,11 @@ std::string dumpView(const ui::View& root) {
     if (auto* alert = dynamic_cast<const ui::AlertView*>(&v)) {
       if (!alert->message().empty()) out += " message " + quoted(alert->message());
     }
+    // Pictures show as their size: a dump tells an empty image view from a filled one.
+    ui::ImageRef image;
+    if (auto* iv = dynamic_cast<const ui::ImageView*>(&v)) image = iv->displayedImage();
+    if (auto* button = dynamic_cast<const ui::Button*>(&v)) image = button->currentImage();
+    if (image) out += " image " + number(image->width()) + "x" + number(image->height());
     if (v.tag() != 0) out += " #" + std::to_string(v.tag());
     if (v.isHidden()) out += " hidden";
     if (v.alpha() <= 0.01 && !v.isHidden()) out += " transparent";
@@ -491,8 +498,14 @@ Status row(int section, int rowIndex) {
   if (!table) return table.error();
   auto ip = checkedRow(**table, section, rowIndex);
   if (!ip) return ip.error();
-  (*table)->scrollToRow(*ip, ui::ScrollPosition::None, false);
-  (*table)->layoutIfNeeded();
+  // A person scrolls only when the row is not already in reach, and then brings it to the
+  // middle, clear of bars at either edge.
+  ui::Window* window = drivenWindow();
+  auto cell = (*table)->cellForRow(*ip);
+  if (!cell || !window || !reachable(*window, *cell)) {
+    (*table)->scrollToRow(*ip, ui::ScrollPosition::Middle, false);
+    (*table)->layoutIfNeeded();
+  }
   (*table)->userTappedRow(*ip);
   settle();
   return Ok{};

@@ -37,6 +37,18 @@ icu::TimeZone* phoneZone() {
   return zone;
 }
 
+// Dates are always reckoned in the Gregorian calendar and written with ASCII digits (the server
+// reads "yyyyMMdd" that way), whatever calendar and digits the phone's locale would pick by
+// default; the locale still names the months and the day periods.
+icu::Locale phoneLocale() {
+  icu::Locale locale(phone::locale().c_str());
+  UErrorCode status = U_ZERO_ERROR;
+  locale.setKeywordValue("calendar", "gregorian", status);
+  status = U_ZERO_ERROR;
+  locale.setKeywordValue("numbers", "latn", status);
+  return locale;
+}
+
 // Formatters are costly to build and are asked for the same few patterns again and again; each
 // thread keeps its own, rebuilt when the phone's zone or locale has changed.
 icu::SimpleDateFormat* formatterFor(std::string_view pattern) {
@@ -48,7 +60,7 @@ icu::SimpleDateFormat* formatterFor(std::string_view pattern) {
   UErrorCode status = U_ZERO_ERROR;
   auto formatter = std::make_unique<icu::SimpleDateFormat>(
       icu::UnicodeString::fromUTF8(icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size()))),
-      icu::Locale(std::get<1>(key).c_str()), status);
+      phoneLocale(), status);
   if (U_FAILURE(status)) {
     log::line("Bad date pattern \"" + std::string(pattern) + "\": " + u_errorName(status));
     return nullptr;
@@ -63,8 +75,7 @@ icu::SimpleDateFormat* formatterFor(std::string_view pattern) {
 
 Date dateFrom(int day, int month, int year) {
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Calendar> cal(
-      icu::Calendar::createInstance(phoneZone(), icu::Locale(phone::locale().c_str()), status));
+  std::unique_ptr<icu::Calendar> cal(icu::Calendar::createInstance(phoneZone(), phoneLocale(), status));
   if (U_FAILURE(status)) return Date{};
   cal->clear();
   cal->set(year, month - 1, day, 0, 0, 0);
@@ -90,7 +101,8 @@ std::optional<Date> parse(std::string_view text, std::string_view pattern) {
       icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   icu::ParsePosition position(0);
   UDate millis = formatter->parse(input, position);
-  if (input.isEmpty() || position.getErrorIndex() >= 0 || position.getIndex() != input.length()) return std::nullopt;
+  if (input.isEmpty() || position.getErrorIndex() >= 0 || position.getIndex() != input.length())
+    return std::nullopt;
   return Date{millis / 1000.0};
 }
 

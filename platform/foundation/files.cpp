@@ -76,7 +76,8 @@ Status replaceAtomically(const std::string& path, const std::uint8_t* data, std:
   ::umask(mask);
   ::fchmod(fd, 0666 & ~mask);
   if (::close(fd) != 0 && written.ok()) written = fileError(errno, "cannot close", path);
-  if (written.ok() && ::rename(temp.c_str(), path.c_str()) != 0) written = fileError(errno, "cannot replace", path);
+  if (written.ok() && ::rename(temp.c_str(), path.c_str()) != 0)
+    written = fileError(errno, "cannot replace", path);
   if (!written.ok()) ::unlink(temp.c_str());
   return written;
 }

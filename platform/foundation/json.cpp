@@ -28,6 +28,7 @@ Value convert(element e) {
       auto dict = std::make_shared<Dict>();
       simdjson::dom::object object;
       if (e.get_object().get(object)) return Value::null();
+      dict->reserve(object.size());
       for (auto field : object) dict->set(std::string(field.key), convert(field.value));
       return Value(std::move(dict));
     }

@@ -38,7 +38,8 @@ Value plainCopy(const Value& v, int depth) {
     case K::Object: {
       if (depth >= kMaxDepth) return Value::null();
       Value out = Value::newDict();
-      for (const std::string& key : v.objectRef()->keys()) out.set(key, plainCopy(v.objectRef()->valueForKey(key), depth + 1));
+      for (const std::string& key : v.objectRef()->keys())
+        out.set(key, plainCopy(v.objectRef()->valueForKey(key), depth + 1));
       return out;
     }
     default:
@@ -80,7 +81,8 @@ void UserDefaults::load() {
   Result<Bytes> bytes = files::read(path_);
   if (!bytes.ok()) {
     if (bytes.error().code != ENOENT)
-      log::line("UserDefaults: cannot read " + path_ + " (" + bytes.error().message + "); starting with empty defaults");
+      log::line("UserDefaults: cannot read " + path_ + " (" + bytes.error().message +
+                "); starting with empty defaults");
     return;
   }
   Result<Value> list = archive::decodeList(*bytes);

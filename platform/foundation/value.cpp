@@ -332,35 +332,67 @@ Dict::Dict(std::initializer_list<std::pair<std::string, Value>> items) {
   for (const auto& [k, v] : items) set(k, v);
 }
 
-Value Dict::get(std::string_view key) const {
-  auto it = index_.find(key);
-  return it == index_.end() ? Value() : items_[it->second].second;
+std::size_t Dict::find(std::string_view key) const {
+  if (slots_.empty()) {
+    for (std::size_t i = 0; i < items_.size(); ++i)
+      if (items_[i].first == key) return i;
+    return std::string::npos;
+  }
+  std::size_t mask = slots_.size() - 1;
+  for (std::size_t h = std::hash<std::string_view>{}(key) & mask;; h = (h + 1) & mask) {
+    std::uint32_t slot = slots_[h];
+    if (slot == 0) return std::string::npos;
+    if (items_[slot - 1].first == key) return slot - 1;
+  }
 }
 
-bool Dict::contains(std::string_view key) const { return index_.find(key) != index_.end(); }
+void Dict::insertSlot(std::size_t index) {
+  std::size_t mask = slots_.size() - 1;
+  std::size_t h = std::hash<std::string_view>{}(items_[index].first) & mask;
+  while (slots_[h] != 0) h = (h + 1) & mask;
+  slots_[h] = static_cast<std::uint32_t>(index + 1);
+}
+
+void Dict::rebuildSlots() {
+  slots_.clear();
+  if (items_.size() <= kLinearLimit) return;
+  std::size_t capacity = 16;
+  while (capacity < items_.size() * 2) capacity *= 2;
+  slots_.assign(capacity, 0);
+  for (std::size_t i = 0; i < items_.size(); ++i) insertSlot(i);
+}
+
+Value Dict::get(std::string_view key) const {
+  std::size_t i = find(key);
+  return i == std::string::npos ? Value() : items_[i].second;
+}
+
+bool Dict::contains(std::string_view key) const { return find(key) != std::string::npos; }
 
 void Dict::set(std::string key, Value v) {
   if (v.isAbsent()) {
     remove(key);
     return;
   }
-  auto it = index_.find(key);
-  if (it != index_.end()) {
-    items_[it->second].second = std::move(v);
+  std::size_t i = find(key);
+  if (i != std::string::npos) {
+    items_[i].second = std::move(v);
     return;
   }
-  index_.emplace(key, items_.size());
   items_.emplace_back(std::move(key), std::move(v));
+  if (items_.size() <= kLinearLimit) return;
+  if (slots_.empty() || items_.size() * 2 > slots_.size()) {
+    rebuildSlots();
+  } else {
+    insertSlot(items_.size() - 1);
+  }
 }
 
 void Dict::remove(std::string_view key) {
-  auto it = index_.find(key);
-  if (it == index_.end()) return;
-  std::size_t pos = it->second;
-  index_.erase(it);
-  items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(pos));
-  for (auto& [k, i] : index_)
-    if (i > pos) --i;
+  std::size_t i = find(key);
+  if (i == std::string::npos) return;
+  items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+  rebuildSlots();
 }
 
 std::vector<std::string> Dict::keys() const {

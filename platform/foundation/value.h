@@ -17,7 +17,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -172,14 +171,19 @@ class Dict {
   bool empty() const { return items_.empty(); }
   const std::vector<std::pair<std::string, Value>>& items() const { return items_; }
   std::vector<std::string> keys() const;
+  void reserve(std::size_t n) { items_.reserve(n); }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
+  static constexpr std::size_t kLinearLimit = 8;
+  // The position of a key in items_, or npos.
+  std::size_t find(std::string_view key) const;
+  void rebuildSlots();
+  void insertSlot(std::size_t index);
+
   std::vector<std::pair<std::string, Value>> items_;
-  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> index_;
+  // Open-addressing table of positions + 1 (0 is empty), kept only past kLinearLimit keys;
+  // small dictionaries are searched in order. No key is stored twice.
+  std::vector<std::uint32_t> slots_;
 };
 
 }  // namespace fm

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/dispatch/dispatch.h"
+#include "platform/maps/painter.h"
 #include "platform/maps/service.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/colors.h"
@@ -58,6 +59,7 @@ Result<std::shared_ptr<MapView>> MapView::create(Rect frame, Camera camera) {
   if (!detail::registerMapCreation()) {
     return Error{"maps", 1, "a map cannot be made before the map service key is provided"};
   }
+  installMapPainter();
   auto map = std::make_shared<MapView>(Key{}, frame, camera);
   std::weak_ptr<MapView> weak = map;
   map->locationButton_->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {

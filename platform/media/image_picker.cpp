@@ -135,7 +135,7 @@ bool cancelPick() {
   return picker && picker->cancel();
 }
 
-void reset() {
+void resetImagePicker() {
   cameraAvailable() = true;
   shownPickers().clear();
 }

@@ -86,7 +86,7 @@ bool pickPhoto(ui::ImageRef image);
 bool pickPhotoFromFile(const std::string& path);
 bool cancelPick();
 // Tests: a camera again, no picker remembered.
-void reset();
+void resetImagePicker();
 
 }  // namespace simulation
 }  // namespace fm::media

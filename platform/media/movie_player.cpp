@@ -116,7 +116,7 @@ bool finishPlayback(FinishReason reason) {
   return player && player->finish(reason);
 }
 
-void reset() { startedPlayers().clear(); }
+void resetMoviePlayers() { startedPlayers().clear(); }
 
 }  // namespace simulation
 }  // namespace fm::media

@@ -84,7 +84,7 @@ std::shared_ptr<MoviePlayerController> currentPlayer();
 // That player's playback ends; false when no player is playing.
 bool finishPlayback(FinishReason reason = FinishReason::PlaybackEnded);
 // Tests: forget the players.
-void reset();
+void resetMoviePlayers();
 }  // namespace simulation
 
 }  // namespace fm::media

@@ -107,8 +107,10 @@ struct Client::Worker {
     multi = curl_multi_init();
     // Plain HTTP/1.1: a new transfer to a busy host opens its own connection at once instead of
     // waiting to learn whether the first connection could be shared.
-    if (multi) curl_multi_setopt(multi, CURLMOPT_PIPELINING, CURLPIPE_NOTHING);
-    thread = std::thread([this] { run(); });
+    if (multi) {
+      curl_multi_setopt(multi, CURLMOPT_PIPELINING, CURLPIPE_NOTHING);
+      thread = std::thread([this] { run(); });
+    }
   }
 
   ~Worker() {
@@ -117,7 +119,7 @@ struct Client::Worker {
       stopping = true;
     }
     if (multi) curl_multi_wakeup(multi);
-    thread.join();
+    if (thread.joinable()) thread.join();
     for (auto& [easy, t] : active) {
       curl_multi_remove_handle(multi, easy);
       deliver(std::move(t->done), makeError(ErrorKind::Cancelled));
@@ -130,11 +132,15 @@ struct Client::Worker {
 
   void submit(std::unique_ptr<Transfer> t) {
     fm::dispatch::runloop::beginExternalWork();
+    if (!multi) {
+      deliver(std::move(t->done), makeError(ErrorKind::Other, "the HTTP library could not start"));
+      return;
+    }
     {
       std::lock_guard lock(mutex);
       incoming.push_back(std::move(t));
     }
-    if (multi) curl_multi_wakeup(multi);
+    curl_multi_wakeup(multi);
   }
 
   void run() {
@@ -163,7 +169,7 @@ struct Client::Worker {
 
   void start(std::unique_ptr<Transfer> t) {
     t->easy = curl_easy_init();
-    if (!t->easy || !multi) {
+    if (!t->easy) {
       deliver(std::move(t->done), makeError(ErrorKind::Other, "could not start the transfer"));
       return;
     }

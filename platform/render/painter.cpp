@@ -15,6 +15,7 @@
 #include "platform/ui/colors.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/picker_view.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/search_bar.h"
@@ -214,9 +215,13 @@ void paintToolbar(cairo_t* cr, const ui::Toolbar& bar, const ui::Rect& b) {
   line(cr, 0, 0.25, b.width(), 0.25, dark ? Color{0.3, 0.3, 0.3, 1} : Color{0.7, 0.7, 0.7, 1}, 0.5);
 }
 
+// Whether the view sits on a black bar without a tint of its own (its items then draw white).
 bool onDarkBar(const ui::View& v) {
   for (const ui::View* p = v.superview(); p; p = p->superview()) {
-    if (auto* t = dynamic_cast<const ui::Toolbar*>(p)) return t->barStyle() != ui::BarStyle::Default;
+    if (auto* t = dynamic_cast<const ui::Toolbar*>(p))
+      return t->barStyle() != ui::BarStyle::Default && !t->barTintColor();
+    if (auto* n = dynamic_cast<const ui::NavigationBar*>(p))
+      return n->barStyle() != ui::BarStyle::Default && !n->barTintColor();
   }
   return false;
 }

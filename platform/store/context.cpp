@@ -71,13 +71,32 @@ std::shared_ptr<Context> Context::create(std::shared_ptr<Coordinator> coordinato
 }
 
 Context::Context(std::shared_ptr<Coordinator> coordinator)
-    : coordinator_(std::move(coordinator)), lock_(coordinator_->sharedLock()), model_(coordinator_->model()) {}
+    : coordinator_(std::move(coordinator)), lock_(coordinator_->sharedLock()), model_(coordinator_->model()) {
+  for (const Entity& entity : model_->entities()) {
+    EntitySql sql;
+    std::string marks;
+    for (std::size_t i = 0; i < entity.attributes().size(); ++i) {
+      sql.columns += (i ? ", " : "") + quoted(entity.columnName(static_cast<int>(i)));
+      marks += i ? ", ?" : "?";
+    }
+    const std::string table = quoted(entity.name());
+    sql.insert = entity.attributes().empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+                                             : "INSERT INTO " + table + " (" + sql.columns + ") VALUES (" + marks + ")";
+    std::string assignments;
+    for (std::size_t i = 0; i < entity.attributes().size(); ++i)
+      assignments += (i ? ", " : "") + quoted(entity.columnName(static_cast<int>(i))) + " = ?";
+    sql.update = "UPDATE " + table + " SET " + assignments + " WHERE \"_pk\" = ?";
+    sql.fulfill = "SELECT " + (entity.attributes().empty() ? std::string("\"_pk\"") : sql.columns) + " FROM " + table +
+                  " WHERE \"_pk\" = ?";
+    sql_.push_back(std::move(sql));
+  }
+}
 
 Context::~Context() = default;
 
 StoredObjectRef Context::makeObject(int entityIndex, std::int64_t row) {
   const Entity& entity = model_->entityAt(entityIndex);
-  ObjectSeed seed{&entity, entityIndex, lock_, weak_from_this()};
+  ObjectSeed seed{model_, &entity, entityIndex, lock_, weak_from_this()};
   StoredObjectRef object = entity.factory() ? entity.factory()(seed) : std::make_shared<StoredObject>(seed);
   object->row_ = row;
   return object;
@@ -124,12 +143,8 @@ void Context::fulfill(const StoredObject& object) {
   object.fault_ = false;
   detail::Database* db = coordinator_->database();
   if (!db || object.row_ <= 0) return;
-  const Entity& entity = *object.entity_;
-  std::string sql = "SELECT ";
-  for (std::size_t i = 0; i < entity.attributes().size(); ++i)
-    sql += (i ? ", " : "") + quoted(entity.columnName(static_cast<int>(i)));
-  sql += " FROM " + quoted(entity.name()) + " WHERE \"_pk\" = ?";
-  auto stmt = db->prepare(sql);
+  if (object.entity_->attributes().empty()) return;
+  auto stmt = db->prepare(sql_[static_cast<std::size_t>(object.entityIndex_)].fulfill);
   if (!stmt.ok()) return;
   detail::StatementUse use(stmt.value());
   use->bindInt(1, object.row_);
@@ -162,7 +177,7 @@ Result<std::vector<Context::Row>> Context::fetchRows(const FetchRequest& request
 
   std::string sql = "SELECT \"_pk\"";
   if (withValues) {
-    for (int i = 0; i < attributeCount; ++i) sql += ", " + quoted(entity.columnName(i));
+    if (attributeCount > 0) sql += ", " + sql_[static_cast<std::size_t>(entityIndex)].columns;
   } else if (sortIndex >= 0) {
     sql += ", " + quoted(entity.columnName(sortIndex));
   }
@@ -365,17 +380,7 @@ Status Context::save() {
   std::vector<std::int64_t> newRows;
   newRows.reserve(inserted_.size());
   for (const StoredObjectRef& object : inserted_) {
-    const Entity& entity = *object->entity_;
-    const int n = static_cast<int>(entity.attributes().size());
-    std::string sql = "INSERT INTO " + quoted(entity.name()) + " (";
-    std::string marks;
-    for (int i = 0; i < n; ++i) {
-      sql += (i ? ", " : "") + quoted(entity.columnName(i));
-      marks += i ? ", ?" : "?";
-    }
-    sql += ") VALUES (" + marks + ")";
-    if (n == 0) sql = "INSERT INTO " + quoted(entity.name()) + " DEFAULT VALUES";
-    auto stmt = db->prepare(sql);
+    auto stmt = db->prepare(sql_[static_cast<std::size_t>(object->entityIndex_)].insert);
     if (!stmt.ok()) return fail(stmt.error());
     detail::StatementUse use(stmt.value());
     for (const auto& [index, value] : object->values_) use->bind(index + 1, value);
@@ -384,18 +389,13 @@ Status Context::save() {
   }
 
   for (const StoredObjectRef& object : updated_) {
-    if (object->changed_.empty()) continue;
-    const Entity& entity = *object->entity_;
-    std::vector<int> changed = object->changed_;
-    std::sort(changed.begin(), changed.end());
-    std::string sql = "UPDATE " + quoted(entity.name()) + " SET ";
-    for (std::size_t i = 0; i < changed.size(); ++i) sql += (i ? ", " : "") + quoted(entity.columnName(changed[i])) + " = ?";
-    sql += " WHERE \"_pk\" = ?";
-    auto stmt = db->prepare(sql);
+    if (!object->changed_ || object->entity_->attributes().empty()) continue;
+    auto stmt = db->prepare(sql_[static_cast<std::size_t>(object->entityIndex_)].update);
     if (!stmt.ok()) return fail(stmt.error());
     detail::StatementUse use(stmt.value());
-    for (std::size_t i = 0; i < changed.size(); ++i) use->bind(static_cast<int>(i + 1), object->valueAtLocked(changed[i]));
-    use->bindInt(static_cast<int>(changed.size() + 1), object->row_);
+    // The record's values are whole in memory (a write reads a record's row before changing it).
+    for (const auto& [index, value] : object->values_) use->bind(index + 1, value);
+    use->bindInt(static_cast<int>(object->entity_->attributes().size() + 1), object->row_);
     if (auto r = use->step(); !r.ok()) return fail(r.error());
   }
 
@@ -407,12 +407,12 @@ Status Context::save() {
     identities_.erase(ObjectID{object->entityIndex_, object->row_});
     object->row_ = newRows[i];
     object->pendingInsert_ = false;
-    object->changed_.clear();
+    object->changed_ = false;
     registerObject(object);
   }
   for (const StoredObjectRef& object : updated_) {
     object->pendingUpdate_ = false;
-    object->changed_.clear();
+    object->changed_ = false;
   }
   for (const ObjectID& id : deleted_) identities_.erase(id);
   inserted_.clear();

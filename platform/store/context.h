@@ -106,6 +106,14 @@ class Context : public std::enable_shared_from_this<Context> {
   std::shared_ptr<Coordinator> coordinator_;
   std::shared_ptr<std::recursive_mutex> lock_;
   std::shared_ptr<const Model> model_;
+  // SQL that depends only on the entity, made once.
+  struct EntitySql {
+    std::string columns;  // every attribute's column, quoted, comma-separated
+    std::string insert;
+    std::string update;  // every column, so that one statement serves every change
+    std::string fulfill;
+  };
+  std::vector<EntitySql> sql_;
 
   // Everything below is guarded by *lock_.
   std::unordered_map<ObjectID, std::weak_ptr<StoredObject>, KeyHash> identities_;

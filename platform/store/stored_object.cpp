@@ -112,7 +112,7 @@ Result<Value> coerceForAttribute(const Attribute& attribute, const Value& value)
 }
 
 StoredObject::StoredObject(const ObjectSeed& seed)
-    : entity_(seed.entity), entityIndex_(seed.entityIndex), lock_(seed.lock), context_(seed.context) {}
+    : model_(seed.model), entity_(seed.entity), entityIndex_(seed.entityIndex), lock_(seed.lock), context_(seed.context) {}
 
 ObjectID StoredObject::objectID() const {
   std::lock_guard<std::recursive_mutex> guard(*lock_);
@@ -184,7 +184,7 @@ Status StoredObject::setValue(std::string_view key, const Value& value) {
   } else {
     values_.insert(it, {index, std::move(coerced.value())});
   }
-  if (std::find(changed_.begin(), changed_.end(), index) == changed_.end()) changed_.push_back(index);
+  changed_ = true;
   if (auto context = context_.lock()) context->didChange(*this);
   return Ok{};
 }

@@ -32,6 +32,7 @@ struct ObjectID {
 
 // What a context hands to an entity's factory; opaque to everyone else.
 struct ObjectSeed {
+  std::shared_ptr<const Model> model;
   const Entity* entity = nullptr;
   int entityIndex = -1;
   std::shared_ptr<std::recursive_mutex> lock;
@@ -69,6 +70,7 @@ class StoredObject : public Object {
   void setLoadedLocked(std::vector<std::pair<int, Value>> values);
   void fireFaultLocked() const;
 
+  std::shared_ptr<const Model> model_;  // keeps entity_ valid for as long as the record lives
   const Entity* entity_;
   int entityIndex_;
   std::shared_ptr<std::recursive_mutex> lock_;
@@ -82,7 +84,7 @@ class StoredObject : public Object {
   bool pendingUpdate_ = false;
   // Only the attributes that hold a value, sorted by attribute position.
   mutable std::vector<std::pair<int, Value>> values_;
-  std::vector<int> changed_;
+  bool changed_ = false;  // written since the last save
 };
 
 using StoredObjectRef = std::shared_ptr<StoredObject>;

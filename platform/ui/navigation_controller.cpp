@@ -174,6 +174,11 @@ NavigationController::NavigationController(ViewControllerRef root) : NavigationC
   if (root) addChild(std::move(root));
 }
 
+std::shared_ptr<TabBarItem> NavigationController::tabBarItem() {
+  if (!hasOwnTabBarItem() && !children().empty()) return children().front()->tabBarItem();
+  return ViewController::tabBarItem();
+}
+
 ViewControllerRef NavigationController::topViewController() const {
   return children().empty() ? nullptr : children().back();
 }
@@ -296,11 +301,11 @@ void NavigationController::transition(ViewControllerRef from, ViewControllerRef 
 
 void NavigationController::pushViewController(ViewControllerRef controller, bool animated) {
   if (!controller) return;
+  finishTransition();  // a screen popped a moment ago is free again once its pop is over
   if (controller->parent() || controller->presentingViewController()) {
     log::line("A screen already on a stack cannot be pushed again");
     return;
   }
-  finishTransition();
   auto from = topViewController();
   addChild(controller);
   transition(from, controller, animated, {});

@@ -147,6 +147,8 @@ class NavigationController : public ViewController {
   void loadView() override;
   std::vector<ViewControllerRef> visibleChildren() const override;
   ViewControllerRef primaryChild() const override { return topViewController(); }
+  // The tab item is the first screen's, unless the navigation was given one of its own.
+  std::shared_ptr<TabBarItem> tabBarItem() override;
   void layoutChildren() override;
 
  private:

@@ -272,8 +272,12 @@ class TableView : public ScrollView {
   void recycle(const IndexPath& ip, const TableViewCellRef& cell);
   void placeSupplementary(Rect visible);
   void restackSubviews();
-  double headerTop() const;
+  void ensureLayout() const;
   bool exists(IndexPath ip) const;
+  bool isSelected(IndexPath ip) const;
+  void setCellSelected(IndexPath ip, bool selected);
+  ViewRef makeSupplementary(int section, bool header);
+  void dropSupplementary(std::map<int, ViewRef>& views, int section);
 
   TableViewStyle style_;
   std::weak_ptr<TableViewDataSource> dataSource_;
@@ -302,6 +306,7 @@ class TableView : public ScrollView {
   RowAnimation lastAnimation_ = RowAnimation::None;
   int reloadCount_ = 0;
   bool inLayout_ = false;
+  bool relayoutAfter_ = false;
 };
 
 // The pull-to-refresh control of a table. A person's pull (`pull`) starts refreshing and sends
@@ -350,6 +355,7 @@ class TableViewController : public ViewController, public TableViewDataSource, p
 
  private:
   TableViewStyle style_;
+  std::shared_ptr<TableView> table_;
   std::shared_ptr<RefreshControl> refresh_;
 };
 

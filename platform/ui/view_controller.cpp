@@ -84,11 +84,12 @@ void ViewController::setTitle(std::string title) {
 
 NavigationItem& ViewController::navigationItem() { return *navigationItem_; }
 
-const std::shared_ptr<TabBarItem>& ViewController::tabBarItem() { return tabBarItem_; }
+std::shared_ptr<TabBarItem> ViewController::tabBarItem() { return tabBarItem_; }
 
 void ViewController::setTabBarItem(std::shared_ptr<TabBarItem> item) {
   if (!item) item = std::make_shared<TabBarItem>();
   tabBarItem_ = std::move(item);
+  ownTabBarItem_ = true;
   if (auto tab = dynamic_cast<TabBarController*>(parent_)) {
     tab->setViewControllers(tab->viewControllers());
   }
@@ -134,7 +135,7 @@ std::shared_ptr<NavigationController> ViewController::navigationController() con
 }
 
 std::shared_ptr<TabBarController> ViewController::tabBarController() const {
-  // A presented controller belongs to the tab bar of whoever presented it.
+  // A presented controller belongs to the tab bar of the controller that asked for it.
   const ViewController* v = this;
   while (v) {
     for (ViewController* p = v->parent_; p; p = p->parent_)
@@ -142,11 +143,10 @@ std::shared_ptr<TabBarController> ViewController::tabBarController() const {
         return std::static_pointer_cast<TabBarController>(t->weak_from_this().lock());
     const ViewController* top = v;
     while (top->parent_) top = top->parent_;
-    auto presenter = top->presenting_.lock();
-    if (!presenter) break;
-    if (auto* t = dynamic_cast<TabBarController*>(presenter.get()))
-      return std::static_pointer_cast<TabBarController>(presenter);
-    v = presenter.get();
+    auto requester = top->requester_.lock();
+    if (!requester || !top->presenting_.lock()) break;
+    if (dynamic_cast<TabBarController*>(requester.get())) return std::static_pointer_cast<TabBarController>(requester);
+    v = requester.get();
   }
   return nullptr;
 }
@@ -220,6 +220,11 @@ void ViewController::present(ViewControllerRef controller, bool animated, std::f
   if (w && w->rootViewController()) context = w->rootViewController()->topPresented();
   else context = rootAncestor()->topPresented();
   if (!context) return;
+  if (controller->parent_ || controller->presenting_.lock() || controller.get() == context.get()) {
+    log::line("A screen that is already shown cannot be presented again");
+    return;
+  }
+  controller->requester_ = weak_from_this();
   context->presentNow(std::move(controller), animated, std::move(completion));
 }
 
@@ -285,6 +290,7 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
   ViewControllerRef top = chain.back();
   for (auto& c : chain) {
     c->presenting_.reset();
+    c->requester_.reset();
   }
   for (auto& c : chain) c->presented_.reset();
   presented_.reset();

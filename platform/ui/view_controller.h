@@ -101,7 +101,7 @@ class ViewController : public InterfaceObject, public std::enable_shared_from_th
   void setTitle(std::string title);
   NavigationItem& navigationItem();
   const std::shared_ptr<NavigationItem>& navigationItemRef() const { return navigationItem_; }
-  const std::shared_ptr<TabBarItem>& tabBarItem();
+  virtual std::shared_ptr<TabBarItem> tabBarItem();
   void setTabBarItem(std::shared_ptr<TabBarItem> item);
 
   // Containment.
@@ -153,6 +153,7 @@ class ViewController : public InterfaceObject, public std::enable_shared_from_th
   // controller knows its navigation controller until it has disappeared), and lets it go.
   void removeChildKeepingParent(const ViewControllerRef& child);
   static void releaseParent(ViewController& child, const ViewController* parent);
+  bool hasOwnTabBarItem() const { return ownTabBarItem_; }
 
  private:
   friend class Window;
@@ -171,6 +172,8 @@ class ViewController : public InterfaceObject, public std::enable_shared_from_th
   std::vector<ViewControllerRef> children_;
   ViewControllerRef presented_;
   std::weak_ptr<ViewController> presenting_;
+  std::weak_ptr<ViewController> requester_;  // the controller that asked for this presentation
+  bool ownTabBarItem_ = false;
   AppearanceState appearance_ = AppearanceState::Disappeared;
   bool appearanceAnimated_ = false;
   bool transitioning_ = false;

@@ -15,6 +15,9 @@ import hashlib
 import json
 import os
 import random
+import sys
+
+sys.dont_write_bytecode = True  # keep the source folder free of caches
 
 from places_data import (DISTRICTS, FISHING_WATERS, FLY_WATERS, TOWNS, BUSINESSES,
                          FINDER_ONLY, COMMENTS, MEMBERS)

@@ -1,6 +1,6 @@
 #include "submission/add_location/add_locations_view_controller.h"
 
-#include "core/widgets/menu_bar_buttons.h"
+#include "core/drawer_buttons/menu_bar_buttons.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/string_table.h"
 #include "platform/ui/tab_bar_controller.h"

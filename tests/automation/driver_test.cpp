@@ -8,6 +8,7 @@
 #include "platform/automation/driver.h"
 #include "platform/automation/golden.h"
 #include "platform/automation/registry.h"
+#include "platform/drawer/drawer_container.h"
 #include "platform/dispatch/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/render/renderer.h"
@@ -69,6 +70,7 @@ class FormController : public ui::ViewController {
     auto bar = std::make_shared<ui::Toolbar>(ui::Rect{0, 0, 320, 44});
     segments = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"Precedentul", "Următorul"});
     segments->setMomentary(true);
+    segments->sizeToFit();
     segments->addAction(ui::ControlEvent::ValueChanged, [this](ui::Control& c) {
       toolbarPresses.push_back(static_cast<ui::SegmentedControl&>(c).selectedSegmentIndex());
     });
@@ -118,6 +120,10 @@ class DriverTest : public ::testing::Test {
     listNav = std::make_shared<ui::NavigationController>(table);
     tabs = std::make_shared<ui::TabBarController>();
     tabs->setViewControllers({formNav, listNav});
+    // Opaque bars, as the application sets them: content starts below the bars.
+    formNav->navigationBar().setTranslucent(false);
+    listNav->navigationBar().setTranslucent(false);
+    tabs->tabBar().setTranslucent(false);
     window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
     window->setRootViewController(tabs);
     window->makeKeyAndVisible();
@@ -286,6 +292,68 @@ TEST_F(DriverTest, ScreenDumpMatchesItsGolden) {
   ASSERT_TRUE(type("ion").ok());
   auto s = checkGoldenText(screenDump(), FISHMAP_AUTOMATION_GOLDEN_DIR "/form_screen.txt");
   EXPECT_TRUE(s.ok()) << s.error().message;
+}
+
+TEST_F(DriverTest, ScreenshotWithBarsAndKeyboardMatchesItsGolden) {
+  ASSERT_TRUE(tap("E-mail").ok());
+  ASSERT_TRUE(type("ion@exemplu.ro").ok());
+  auto picture = render::renderWindow(*window, 2);
+  ASSERT_EQ(picture.width, 640);
+  ASSERT_EQ(picture.height, 1136);
+  auto s = render::checkGoldenImage(picture, FISHMAP_AUTOMATION_GOLDEN_DIR "/form_keyboard.png", 24, 400);
+  EXPECT_TRUE(s.ok()) << s.error().message;
+}
+
+// A window whose root is the drawer container, as the application's is.
+class DrawerDriverTest : public ::testing::Test {
+ protected:
+  static ui::ViewControllerRef panel(Color color) {
+    auto c = std::make_shared<ui::ViewController>();
+    c->view()->setBackgroundColor(color);
+    return c;
+  }
+  void SetUp() override {
+    dispatch::runloop::setClockMode(dispatch::runloop::ClockMode::Manual);
+    dispatch::runloop::reset();
+    log::setEcho(false);
+    ui::Application::shared().reset();
+    ui::Screen::main().reset();
+    registerScreenCommands();
+    container = drawer::DrawerContainer::make(panel(Color::white()), panel(Color::rgb(0x04, 0x2e, 0x37)), nullptr);
+    window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
+    window->setRootViewController(container);
+    window->makeKeyAndVisible();
+    ui::Application::shared().setKeyWindow(window);
+    settle();
+  }
+  void TearDown() override {
+    ui::Application::shared().reset();
+    dispatch::runloop::reset();
+    log::setEcho(true);
+  }
+  std::shared_ptr<drawer::DrawerContainer> container;
+  std::shared_ptr<ui::Window> window;
+};
+
+TEST_F(DrawerDriverTest, DrawerCommandsMoveTheContainerAndTheCentreCastsItsShadow) {
+  auto none = runLine("drawer right");
+  ASSERT_FALSE(none.ok());
+  EXPECT_NE(none.error().message.find("there is no right drawer"), std::string::npos);
+  ASSERT_TRUE(runLine("drawer left").ok());
+  ASSERT_TRUE(runLine("wait 0.5").ok());
+  EXPECT_EQ(container->state(), drawer::kLeftOpen);
+
+  auto picture = render::renderWindow(*window, 1);
+  auto at = [&](int x, int y) { return picture.at(x, y); };
+  // The drawer's colour far from the edge, the shadow darkening it next to the centre, the
+  // centre's white beyond.
+  EXPECT_NEAR(at(100, 300)[2], 0x37, 3);
+  EXPECT_LT(at(268, 300)[2], 0x37 - 8);
+  EXPECT_EQ(at(280, 300)[0], 255);
+
+  ASSERT_TRUE(runLine("drawer close").ok());
+  ASSERT_TRUE(runLine("wait 0.5").ok());
+  EXPECT_EQ(container->state(), drawer::kClosed);
 }
 
 }  // namespace

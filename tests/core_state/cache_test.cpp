@@ -24,7 +24,8 @@ class Cache : public ::testing::Test {
   }
   std::vector<std::filesystem::path> cacheFiles() {
     std::vector<std::filesystem::path> out;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(FTWCache::cacheDirectory())) out.push_back(e.path());
+    for (const auto& e : std::filesystem::recursive_directory_iterator(FTWCache::cacheDirectory()))
+      out.push_back(e.path());
     return out;
   }
 
@@ -47,7 +48,8 @@ TEST_F(Cache, WebAddressesAreKeysThatStayInsideTheFolder) {
       "",
       std::string(2000, 'k'),  // longer than any file name may be
   };
-  for (std::size_t i = 0; i < std::size(keys); ++i) FTWCache::setObject(fm::Bytes{static_cast<std::uint8_t>(i)}, keys[i]);
+  for (std::size_t i = 0; i < std::size(keys); ++i)
+    FTWCache::setObject(fm::Bytes{static_cast<std::uint8_t>(i)}, keys[i]);
   for (std::size_t i = 0; i < std::size(keys); ++i) {
     std::optional<fm::Bytes> back = FTWCache::objectForKey(keys[i]);
     ASSERT_TRUE(back.has_value()) << keys[i];
@@ -58,7 +60,8 @@ TEST_F(Cache, WebAddressesAreKeysThatStayInsideTheFolder) {
   for (const auto& f : files) EXPECT_EQ(f.parent_path(), FTWCache::cacheDirectory());
   std::vector<std::string> outside;
   for (const auto& e : std::filesystem::recursive_directory_iterator(home_.path()))
-    if (e.is_regular_file() && e.path().parent_path() != FTWCache::cacheDirectory()) outside.push_back(e.path());
+    if (e.is_regular_file() && e.path().parent_path() != FTWCache::cacheDirectory())
+      outside.push_back(e.path());
   EXPECT_TRUE(outside.empty()) << outside.front();
 }
 
@@ -105,7 +108,8 @@ TEST_F(Cache, ResetDropsEverythingAndTheNextStoreStartsAgain) {
 }
 
 TEST_F(Cache, AFolderThatCannotBeMadeMeansMisses) {
-  ASSERT_TRUE(fm::files::writeAtomically(FTWCache::cacheDirectory(), std::string_view("a file in the way")).ok());
+  ASSERT_TRUE(
+      fm::files::writeAtomically(FTWCache::cacheDirectory(), std::string_view("a file in the way")).ok());
   FTWCache::setObject(photo_, "k");
   EXPECT_FALSE(FTWCache::objectForKey("k").has_value());
   FTWCache::resetCache();

@@ -14,9 +14,9 @@ using tk::SharedList;
 using tk::TKLocationsMutableArray;
 
 std::vector<SharedList*> allLists() {
-  return {&TKLocationsMutableArray::locationsArray(),   &TKLocationsMutableArray::friendsArray(),
+  return {&TKLocationsMutableArray::locationsArray(),         &TKLocationsMutableArray::friendsArray(),
           &TKLocationsMutableArray::searchedLocationsArray(), &TKLocationsMutableArray::locationsType(),
-          &TKLocationsMutableArray::searchString(),     &TKLocationsMutableArray::coordinateToZoomTo(),
+          &TKLocationsMutableArray::searchString(),           &TKLocationsMutableArray::coordinateToZoomTo(),
           &TKLocationsMutableArray::dummyForCrapWork()};
 }
 

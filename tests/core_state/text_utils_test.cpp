@@ -18,22 +18,22 @@ TEST(TextUtils, EmailPatternBoundaries) {
   const std::pair<const char*, bool> cases[] = {
       {"ion@pescar.ro", true},
       {"ion.popescu+pesti_2014%x@mail.pescar-club.com", true},
-      {"ION@PESCAR.INFO", true},          // a last label of four letters
+      {"ION@PESCAR.INFO", true},  // a last label of four letters
       {"a@b.c.de", true},
-      {"ion@pescar.r", false},            // a last label of one letter
-      {"ion@pescar.romania", false},      // more than four
-      {"ion@pescar.abcde", false},        // five
-      {"ion.pescar.ro", false},           // no "@"
-      {"ion@pescar.ro ", false},          // anything after the last label
+      {"ion@pescar.r", false},        // a last label of one letter
+      {"ion@pescar.romania", false},  // more than four
+      {"ion@pescar.abcde", false},    // five
+      {"ion.pescar.ro", false},       // no "@"
+      {"ion@pescar.ro ", false},      // anything after the last label
       {"ion@pescar.ro.", false},
       {"ion@pescar.ro/x", false},
       {" ion@pescar.ro", false},
       {"ion@pescar", false},
-      {"ion@.ro", false},                 // an empty label
+      {"ion@.ro", false},  // an empty label
       {"@pescar.ro", false},
-      {"ion@pescar.r0", false},           // a digit in the last label
+      {"ion@pescar.r0", false},  // a digit in the last label
       {"ion@@pescar.ro", false},
-      {"ștefan@pescar.ro", false},        // letters outside ASCII
+      {"ștefan@pescar.ro", false},  // letters outside ASCII
       {"", false},
   };
   for (const auto& [text, valid] : cases) EXPECT_EQ(tk::isValidEmail(text), valid) << text;
@@ -42,7 +42,7 @@ TEST(TextUtils, EmailPatternBoundaries) {
 TEST(TextUtils, LengthIsCountedInCharacters) {
   EXPECT_FALSE(tk::isLengthyEnough("1234567", 8));
   EXPECT_TRUE(tk::isLengthyEnough("12345678", 8));
-  EXPECT_FALSE(tk::isLengthyEnough("ăîșțâăîș"  + std::string(), 9));  // 16 bytes, 8 characters
+  EXPECT_FALSE(tk::isLengthyEnough("ăîșțâăîș" + std::string(), 9));  // 16 bytes, 8 characters
   EXPECT_TRUE(tk::isLengthyEnough("ăîșțâăîș", 8));
   EXPECT_TRUE(tk::isLengthyEnough("", 0));
 }

@@ -26,7 +26,7 @@ TEST(KeyboardTags, NeighboursWrapAround) {
     int fields, current, next, previous;
   };
   const Case cases[] = {
-      {2, 212, 121, 121}, {2, 121, 212, 212},                      // two fields: each is the other's neighbour
+      {2, 212, 121, 121}, {2, 121, 212, 212},  // two fields: each is the other's neighbour
       {3, 123, 231, 312}, {3, 312, 123, 231}, {3, 231, 312, 123},  // three fields
       {1, 111, 111, 111},                                          // one field is its own neighbour
   };
@@ -96,16 +96,16 @@ TEST(HexColor, ParsesSixDigitsAndGivesGrayForAnythingElse) {
       {"0XFfFfFf", fm::Color::white()},
       {"ffffff", fm::Color::white()},
       {"000000", fm::Color::black()},
-      {"#076066", gray},     // seven characters
-      {"07606", gray},       // too short
-      {"0X0760", gray},      // four digits after "0X"
+      {"#076066", gray},  // seven characters
+      {"07606", gray},    // too short
+      {"0X0760", gray},   // four digits after "0X"
       {"0X07606", gray},
       {"0X0X076066", gray},
       {"0760666", gray},
       {"", gray},
       {"   ", gray},
-      {"07 066", gray},      // a space inside is no digit
-      {"GG0000", gray},      // six characters that are not all digits
+      {"07 066", gray},  // a space inside is no digit
+      {"GG0000", gray},  // six characters that are not all digits
       {"x076066", gray},
   };
   for (const auto& [text, expected] : cases) {

@@ -64,7 +64,8 @@ TEST_F(ZPTManagerTest, StoredLoginStatusReadsBackAndZeroMeansSignedOut) {
     ASSERT_TRUE(d.synchronize());
     ZPTManager& m = restart();
     EXPECT_EQ(m.loginStatus(), expected) << storedStatus;
-    EXPECT_EQ(fm::log::captured(), std::vector<std::string>{"za login status is " + std::to_string(expected)});
+    EXPECT_EQ(fm::log::captured(),
+              std::vector<std::string>{"za login status is " + std::to_string(expected)});
     EXPECT_EQ(stored("loginStatus").intValue(), storedStatus);  // the reading is not written back
   }
 }
@@ -87,14 +88,15 @@ TEST_F(ZPTManagerTest, EachChangeIsInTheStoredFileAsSoonAsItReturns) {
        [](const ZPTManager& m) { return m.isJustVisiting(); }},
       {"infoUser", [&](ZPTManager& m) { m.changeLogedInUserInfoTo(record); }, record,
        [&](const ZPTManager& m) { return m.infoUser() == record; }},
-      {"locationsLastUpdateDate", [&](ZPTManager& m) { m.changeUpdateDateFor(tk::UpdateKind::Places, now); }, Value(now),
-       [&](const ZPTManager& m) { return m.locationsUpdate() == now; }},
-      {"friendsLastUpdateDate", [&](ZPTManager& m) { m.changeUpdateDateFor(tk::UpdateKind::Members, now); }, Value(now),
-       [&](const ZPTManager& m) { return m.friendsUpdate() == now; }},
-      {"notificationsLastUpdateDate", [&](ZPTManager& m) { m.changeUpdateDateFor(tk::UpdateKind::Notifications, now); },
-       Value(now), [&](const ZPTManager& m) { return m.notificationsUpdate() == now; }},
-      {"visitingStartDay", [&](ZPTManager& m) { m.changeUpdateDateFor(tk::UpdateKind::VisitingStart, now); }, Value(now),
-       [&](const ZPTManager& m) { return m.visitingStartDay() == now; }},
+      {"locationsLastUpdateDate", [&](ZPTManager& m) { m.changeUpdateDateFor(tk::UpdateKind::Places, now); },
+       Value(now), [&](const ZPTManager& m) { return m.locationsUpdate() == now; }},
+      {"friendsLastUpdateDate", [&](ZPTManager& m) { m.changeUpdateDateFor(tk::UpdateKind::Members, now); },
+       Value(now), [&](const ZPTManager& m) { return m.friendsUpdate() == now; }},
+      {"notificationsLastUpdateDate",
+       [&](ZPTManager& m) { m.changeUpdateDateFor(tk::UpdateKind::Notifications, now); }, Value(now),
+       [&](const ZPTManager& m) { return m.notificationsUpdate() == now; }},
+      {"visitingStartDay", [&](ZPTManager& m) { m.changeUpdateDateFor(tk::UpdateKind::VisitingStart, now); },
+       Value(now), [&](const ZPTManager& m) { return m.visitingStartDay() == now; }},
       {"isTimeToLogin", [](ZPTManager& m) { m.setIsTimeToSendToApp(true); }, Value(true),
        [](const ZPTManager& m) { return m.isTimeToSendToApp(); }},
   };

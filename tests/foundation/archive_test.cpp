@@ -14,13 +14,15 @@ void expectSameShape(const Value& a, const Value& b, const std::string& where = 
   ASSERT_EQ(a.kind(), b.kind()) << where;
   if (a.isList()) {
     ASSERT_EQ(a.count(), b.count()) << where;
-    for (std::size_t i = 0; i < a.count(); ++i) expectSameShape(a.at(i), b.at(i), where + "/" + std::to_string(i));
+    for (std::size_t i = 0; i < a.count(); ++i)
+      expectSameShape(a.at(i), b.at(i), where + "/" + std::to_string(i));
   } else if (a.isDict()) {
     ASSERT_EQ(a.dictRef()->keys(), b.dictRef()->keys()) << where;
     for (const auto& key : a.dictRef()->keys()) expectSameShape(a[key], b[key], where + "/" + key);
   } else if (a.isDouble()) {
     EXPECT_EQ(std::signbit(a.doubleValue()), std::signbit(b.doubleValue())) << where;
-    EXPECT_TRUE(a.doubleValue() == b.doubleValue() || (std::isnan(a.doubleValue()) && std::isnan(b.doubleValue())))
+    EXPECT_TRUE(a.doubleValue() == b.doubleValue() ||
+                (std::isnan(a.doubleValue()) && std::isnan(b.doubleValue())))
         << where;
   } else {
     EXPECT_TRUE(a == b) << where << ": " << a.description() << " vs " << b.description();
@@ -55,7 +57,9 @@ TEST(Archive, KeepsEveryKindThroughARoundTrip) {
       Value(std::string("a\0b", 3)),
       Value::list({}),
       Value::dict({}),
-      Value::dict({{"z", Value(1)}, {"a", Value::list({Value::null(), Value("x")})}, {"m", Value::dict({{"k", 2.5}})}}),
+      Value::dict({{"z", Value(1)},
+                   {"a", Value::list({Value::null(), Value("x")})},
+                   {"m", Value::dict({{"k", 2.5}})}}),
   });
   Value back = fm::archive::unarchiveList(fm::archive::archiveList(list));
   expectSameShape(list, back);
@@ -71,12 +75,12 @@ TEST(Archive, GivesAFreshListNotTheArchivedOne) {
 // Archives live in stored places and preferences: the bytes of a given list must never change.
 TEST(Archive, FormatIsStable) {
   Value list = Value::list({Value("ab"), Value(1), Value::dict({{"k", Value::null()}}), Value(true)});
-  fm::Bytes expected = {'F', 'M', 'A', 1,                                  // magic and version
-                        0x08, 4, 0, 0, 0,                                  // a list of four
-                        0x05, 2, 0, 0, 0, 'a', 'b',                        // "ab"
-                        0x03, 1, 0, 0, 0, 0, 0, 0, 0,                      // 1
-                        0x09, 1, 0, 0, 0, 1, 0, 0, 0, 'k', 0x00,           // {"k": null}
-                        0x02};                                             // true
+  fm::Bytes expected = {'F',  'M', 'A', 1,                                // magic and version
+                        0x08, 4,   0,   0, 0,                             // a list of four
+                        0x05, 2,   0,   0, 0, 'a', 'b',                   // "ab"
+                        0x03, 1,   0,   0, 0, 0,   0,   0, 0,             // 1
+                        0x09, 1,   0,   0, 0, 1,   0,   0, 0, 'k', 0x00,  // {"k": null}
+                        0x02};                                            // true
   EXPECT_EQ(fm::archive::archiveList(list), expected);
   expectSameShape(fm::archive::unarchiveList(expected), list);
 }
@@ -101,7 +105,8 @@ TEST(Archive, AListThatHoldsItselfIsCutOffInsteadOfRecursingForever) {
 }
 
 TEST(Archive, DamagedDataGivesAnEmptyListAndAReason) {
-  fm::Bytes valid = fm::archive::archiveList(Value::list({Value("abc"), Value::dict({{"k", 1}}), Value(2.5)}));
+  fm::Bytes valid =
+      fm::archive::archiveList(Value::list({Value("abc"), Value::dict({{"k", 1}}), Value(2.5)}));
   struct Case {
     const char* what;
     fm::Bytes data;
@@ -123,7 +128,8 @@ TEST(Archive, DamagedDataGivesAnEmptyListAndAReason) {
   for (int i = 0; i < 100000; ++i) deep.insert(deep.end(), {0x08, 1, 0, 0, 0});
   cases.push_back({"nesting a hundred thousand deep", deep});
   for (std::size_t cut = 0; cut < valid.size(); ++cut)
-    cases.push_back({"cut short", fm::Bytes(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(cut))});
+    cases.push_back(
+        {"cut short", fm::Bytes(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(cut))});
 
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + " (" + std::to_string(c.data.size()) + " bytes)");

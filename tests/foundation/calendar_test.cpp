@@ -49,7 +49,8 @@ TEST_F(Calendar, DayMonthYearAcrossDaylightSavingChanges) {
   };
   for (const Case& c : cases) {
     fm::phone::setTimeZone(c.zone);
-    EXPECT_EQ(fm::calendar::format(fm::Date{c.seconds}, "dd.MM.yyyy"), c.expected) << c.zone << " " << c.seconds;
+    EXPECT_EQ(fm::calendar::format(fm::Date{c.seconds}, "dd.MM.yyyy"), c.expected)
+        << c.zone << " " << c.seconds;
   }
 }
 
@@ -69,6 +70,15 @@ TEST_F(Calendar, FormatsThePatternsTheScreensUse) {
   EXPECT_EQ(fm::calendar::format(fm::Date{1401580800}, "yyyyMMdd"), "20140601");
 }
 
+// The server reads "yyyyMMdd" as a Gregorian date in ASCII digits whatever the phone's language.
+TEST_F(Calendar, DatesAreGregorianWithAsciiDigitsInEveryLocale) {
+  for (const char* locale : {"th_TH", "ja_JP@calendar=japanese", "ar_SA"}) {
+    fm::phone::setLocale(locale);
+    EXPECT_EQ(fm::calendar::format(fm::Date{1401534300}, "yyyyMMdd"), "20140531") << locale;
+    EXPECT_EQ(fm::calendar::dateFrom(1, 5, 2014).seconds, 1398891600) << locale;
+  }
+}
+
 TEST_F(Calendar, ParsesOnlyATextThatMatchesThePatternWhole) {
   std::optional<fm::Date> parsed = fm::calendar::parse("20140501", "yyyyMMdd");
   ASSERT_TRUE(parsed.has_value());
@@ -79,10 +89,13 @@ TEST_F(Calendar, ParsesOnlyATextThatMatchesThePatternWhole) {
 }
 
 TEST_F(Calendar, AnUnknownTimeZoneFallsBackToGmtWithAConsoleLine) {
-  fm::phone::setTimeZone("Atlantis/Capital");
+  // A name of its own per run: each unknown name is reported once per process.
+  static int run = 0;
+  std::string zone = "Atlantis/Capital" + std::to_string(run++);
+  fm::phone::setTimeZone(zone);
   EXPECT_EQ(fm::calendar::dateFrom(1, 1, 2010).seconds, 1262304000);
   bool reported = false;
-  for (const std::string& line : fm::log::captured()) reported |= line.find("Atlantis/Capital") != std::string::npos;
+  for (const std::string& line : fm::log::captured()) reported |= line.find(zone) != std::string::npos;
   EXPECT_TRUE(reported);
 }
 

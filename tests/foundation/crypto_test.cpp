@@ -19,8 +19,13 @@ TEST(Crypto, Md5OfTheReferenceTexts) {
 
 TEST(Crypto, Base64OfTheReferenceTexts) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", ""},          {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
   };
   for (const auto& [text, encoded] : cases) {
     EXPECT_EQ(fm::crypto::base64Encode(text), encoded);
@@ -43,7 +48,8 @@ TEST(Crypto, Base64KeepsEveryByteAndUsesTheStandardAlphabet) {
 }
 
 TEST(Crypto, TextThatIsNotBase64DecodesToNothing) {
-  for (const char* bad : {"Zg=", "Zg", "Zg=a", "Z===", "=Zm9", "Zm9v\n", "Zm 9v", "Zm9v====", "Zm9-", "Zm9_", "Zg==Zg=="}) {
+  for (const char* bad :
+       {"Zg=", "Zg", "Zg=a", "Z===", "=Zm9", "Zm9v\n", "Zm 9v", "Zm9v====", "Zm9-", "Zm9_", "Zg==Zg=="}) {
     EXPECT_FALSE(fm::crypto::base64Decode(bad).has_value()) << bad;
   }
 }

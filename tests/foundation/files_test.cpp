@@ -14,7 +14,8 @@ class Files : public ::testing::Test {
  protected:
   std::vector<std::string> entries(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -34,7 +35,8 @@ TEST_F(Files, AnAtomicWriteReplacesTheWholeFileAndLeavesNothingBehind) {
 TEST_F(Files, AFailedWriteKeepsTheOldContentAndSaysWhy) {
   std::string path = home_.file("keep.txt");
   ASSERT_TRUE(fm::files::writeAtomically(path, std::string_view("old")).ok());
-  std::filesystem::permissions(home_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(home_.path(),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   fm::Status written = fm::files::writeAtomically(path, std::string_view("new"));
   std::filesystem::permissions(home_.path(), std::filesystem::perms::owner_all);
   if (::geteuid() != 0) {  // root writes anyway

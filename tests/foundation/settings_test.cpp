@@ -102,9 +102,11 @@ TEST_F(Settings, TheShippedResourceHoldsValuesOfTheAgreedShape) {
   EXPECT_EQ(s.serverHost, "127.0.0.1:8080");
   EXPECT_EQ(s.apiToken.size(), 17u);
   EXPECT_EQ(std::count(s.apiToken.begin(), s.apiToken.end(), '!'), 1);
-  EXPECT_TRUE(std::all_of(s.apiToken.begin(), s.apiToken.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '!'; }));
+  EXPECT_TRUE(std::all_of(s.apiToken.begin(), s.apiToken.end(),
+                          [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '!'; }));
   EXPECT_EQ(s.socialAccountPassword.size(), 8u);
-  EXPECT_TRUE(std::all_of(s.socialAccountPassword.begin(), s.socialAccountPassword.end(), [](char c) { return c >= 'a' && c <= 'z'; }));
+  EXPECT_TRUE(std::all_of(s.socialAccountPassword.begin(), s.socialAccountPassword.end(),
+                          [](char c) { return c >= 'a' && c <= 'z'; }));
   EXPECT_FALSE(s.mapServiceKey.empty());
   EXPECT_TRUE(fm::log::captured().empty());
 }

@@ -24,7 +24,8 @@ TEST(Text, CapitalizedMakesEveryWordStartUpperCaseAndGoOnLowerCase) {
 }
 
 TEST(Text, WordsAreTheSegmentsHoldingALetterOrDigit) {
-  EXPECT_EQ(fm::text::words("Lacul Snagov, 2014! — bun?"), (std::vector<std::string>{"Lacul", "Snagov", "2014", "bun"}));
+  EXPECT_EQ(fm::text::words("Lacul Snagov, 2014! — bun?"),
+            (std::vector<std::string>{"Lacul", "Snagov", "2014", "bun"}));
   EXPECT_EQ(fm::text::words("Știucă-mare"), (std::vector<std::string>{"Știucă", "mare"}));
   EXPECT_EQ(fm::text::words("3.5 kg"), (std::vector<std::string>{"3.5", "kg"}));
   EXPECT_TRUE(fm::text::words(" ,.!? ").empty());
@@ -33,14 +34,14 @@ TEST(Text, WordsAreTheSegmentsHoldingALetterOrDigit) {
 TEST(Text, FoldingToAsciiKeepsBaseLettersAndMarksTheRest) {
   const std::pair<std::string, std::string> cases[] = {
       {"ă â î ș ț Ă Â Î Ș Ț", "a a i s t A A I S T"},
-      {"ş ţ Ş Ţ", "s t S T"},              // the cedilla forms
-      {"e\xCC\x81", "e"},                  // e followed by a combining acute accent
+      {"ş ţ Ş Ţ", "s t S T"},  // the cedilla forms
+      {"e\xCC\x81", "e"},      // e followed by a combining acute accent
       {"Snagov 123 !?", "Snagov 123 !?"},
       {"ß€", "??"},
       {"日本", "??"},
-      {"🐟", "?"},                          // one mark per character, not per byte
-      {std::string("a\xFFz"), "a?z"},      // a stray byte
-      {"\xCC\x81", "?"},                   // a combining mark alone
+      {"🐟", "?"},                      // one mark per character, not per byte
+      {std::string("a\xFFz"), "a?z"},  // a stray byte
+      {"\xCC\x81", "?"},               // a combining mark alone
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(fm::text::foldToAscii(in), out) << in;
 }
@@ -63,7 +64,10 @@ TEST(Text, RegularExpressionsMatchTheWholeText) {
 TEST(Text, ABadPatternMatchesNothingAndIsReported) {
   fm::log::setEcho(false);
   fm::log::clearCaptured();
-  EXPECT_FALSE(fm::text::matchesRegex("[unclosed", "[unclosed"));
+  // A pattern of its own per run: each bad pattern is reported once per thread.
+  static int run = 0;
+  std::string pattern = "[unclosed" + std::to_string(run++);
+  EXPECT_FALSE(fm::text::matchesRegex(pattern, pattern));
   EXPECT_FALSE(fm::log::captured().empty());
 }
 

@@ -63,7 +63,8 @@ TEST_F(UserDefaults, PlainValuesSurviveARestartWithTheirKinds) {
   EXPECT_EQ(again->objectForKey("notificationsLastUpdateDate").date().seconds, 1262296800);
   EXPECT_EQ(again->objectForKey("data"), Value(fm::Bytes{0, 1, 2}));
   Value member = again->objectForKey("infoUser").last();
-  EXPECT_EQ(member.dictRef()->keys(), (std::vector<std::string>{"id", "nume", "profile_image", "medalii", "locatii"}));
+  EXPECT_EQ(member.dictRef()->keys(),
+            (std::vector<std::string>{"id", "nume", "profile_image", "medalii", "locatii"}));
   EXPECT_TRUE(member["profile_image"].isNull());
   EXPECT_TRUE(member["locatii"].at(0).isNull());
   EXPECT_EQ(again->objectForKey("infoUser"), record);

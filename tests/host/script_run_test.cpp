@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct Outcome {
   int status = -1;
   std::string out, err;
 };
@@ -30,18 +30,18 @@ class HostScript : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  Run runScript(const std::string& script, const std::string& extra = "") {
+  Outcome runScript(const std::string& script, const std::string& extra = "") {
     fs::path file = dir / "script.fms";
     std::ofstream(file) << script;
     return runArgs("--clock manual --home " + (dir / "home").string() + " --shots " + (dir / "shots").string() +
                    " --script " + file.string() + " " + extra);
   }
 
-  Run runArgs(const std::string& args) {
+  Outcome runArgs(const std::string& args) {
     std::string command = std::string(FISHMAP_EXE) + " " + args + " </dev/null >" + (dir / "out.txt").string() +
                           " 2>" + (dir / "err.txt").string();
     int raw = std::system(command.c_str());
-    Run run;
+    Outcome run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.out = read(dir / "out.txt");
     run.err = read(dir / "err.txt");
@@ -59,14 +59,14 @@ class HostScript : public ::testing::Test {
 };
 
 TEST_F(HostScript, UnknownCommandStopsTheScriptWithItsLineNumber) {
-  Run run = runScript("screen\n# a comment\nfrobnicate the map\nshot never.png\n");
+  Outcome run = runScript("screen\n# a comment\nfrobnicate the map\nshot never.png\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("line 3: frobnicate the map: unknown command \"frobnicate\""), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(dir / "shots" / "never.png"));
 }
 
 TEST_F(HostScript, MissingViewStopsTheScriptWithItsLineNumber) {
-  Run run = runScript("idle\ntap Trimite comentariu\nshot never.png\n");
+  Outcome run = runScript("idle\ntap Trimite comentariu\nshot never.png\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("line 2: tap Trimite comentariu: no visible view shows \"Trimite comentariu\""),
             std::string::npos)
@@ -75,14 +75,14 @@ TEST_F(HostScript, MissingViewStopsTheScriptWithItsLineNumber) {
 }
 
 TEST_F(HostScript, CommandOfAModuleNotInTheBuildSaysSo) {
-  Run run = runScript("map camera 45.70042 25.74646 5\n");
+  Outcome run = runScript("map camera 45.70042 25.74646 5\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("line 1: map camera 45.70042 25.74646 5: \"map\" is not available yet"), std::string::npos)
       << run.err;
 }
 
 TEST_F(HostScript, ScriptThatPassesPrintsTheScreenAndWritesTheShot) {
-  Run run = runScript("idle\nscreen\nwait 0.5\nshot start.png\nquit\nfrobnicate\n");
+  Outcome run = runScript("idle\nscreen\nwait 0.5\nshot start.png\nquit\nfrobnicate\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.rfind("Window (0,0 320x568)", 0), 0u) << run.out;
   auto png = fm::render::readPng((dir / "shots" / "start.png").string());
@@ -94,16 +94,16 @@ TEST_F(HostScript, ScriptThatPassesPrintsTheScreenAndWritesTheShot) {
 }
 
 TEST_F(HostScript, ScreenSizeOptionChangesTheWindow) {
-  Run run = runScript("screen\n", "--screen 375x667");
+  Outcome run = runScript("screen\n", "--screen 375x667");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.rfind("Window (0,0 375x667)", 0), 0u) << run.out;
 }
 
 TEST_F(HostScript, BadOptionsAndMissingScriptAreClear) {
-  Run bad = runArgs("--clock sideways");
+  Outcome bad = runArgs("--clock sideways");
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("--clock: \"sideways\" is neither manual nor real"), std::string::npos) << bad.err;
-  Run missing = runArgs("--clock manual --home " + (dir / "home").string() + " --script " + (dir / "nope.fms").string());
+  Outcome missing = runArgs("--clock manual --home " + (dir / "home").string() + " --script " + (dir / "nope.fms").string());
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.err.find("cannot read the script"), std::string::npos) << missing.err;
 }

@@ -41,14 +41,15 @@ std::vector<fm::Bytes> truncations(const fm::Bytes& whole) {
   return out;
 }
 
-TEST_F(DamagedImages, TruncatedPngAndJpegDecodeToNothing) {
+TEST_F(DamagedImages, CutOrGarbledPngAndJpegNeverGiveABrokenImage) {
   const fm::Bytes pictures[] = {tk::testing::pngBytes(64, 48, 10, 200, 30), tk::testing::jpegBytes(64, 48, 10, 200, 30)};
   for (const fm::Bytes& whole : pictures) {
     ASSERT_TRUE(fm::ui::Image::fromData(whole)) << "the whole file is a picture";
     for (const fm::Bytes& part : truncations(whole)) {
       SCOPED_TRACE(part.size());
       auto image = fm::ui::Image::fromData(part);
-      // A decoder may salvage a garbled body; it must only never give a broken image.
+      if (part.size() <= 20) EXPECT_FALSE(image) << "too short to hold even the header";
+      // A lenient decoder may salvage a longer part; it must never give a broken image.
       if (image) {
         EXPECT_EQ(static_cast<std::size_t>(image->pixelWidth()) * image->pixelHeight() * 4, image->pixels().size());
       }

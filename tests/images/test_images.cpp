@@ -1,6 +1,10 @@
 #include "tests/images/test_images.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <stb/stb_image_write.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -54,9 +58,11 @@ ImageServer::ImageServer() {
     res.status = it->second.status;
     res.set_content(it->second.body, "application/octet-stream");
   });
+  // One request per connection, so stopping never waits for an idle keep-alive connection.
+  server_.set_keep_alive_max_count(1);
   port_ = server_.bind_to_any_port("127.0.0.1");
   thread_ = std::thread([this] { server_.listen_after_bind(); });
-  server_.wait_until_ready();
+  while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 ImageServer::~ImageServer() {
@@ -98,10 +104,19 @@ std::string ImageServer::url(const std::string& path) const {
 }
 
 std::string closedPortURL(const std::string& path) {
-  // Bind a port, then let it go: nothing listens there afterwards.
-  httplib::Server probe;
-  int port = probe.bind_to_any_port("127.0.0.1");
-  probe.stop();
+  // Take a free port from the system and give it back unlistened: connecting there is refused.
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  socklen_t len = sizeof addr;
+  int port = 9;  // discard: a fallback nobody serves here
+  if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+    port = ntohs(addr.sin_port);
+  }
+  if (fd >= 0) ::close(fd);
   return "http://127.0.0.1:" + std::to_string(port) + path;
 }
 

@@ -55,7 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
         CornerCase{0, 0, 2, {70.140364272, -56.25}, {70.140364272, 56.25}, {-70.140364272, -56.25},
                    {-70.140364272, 56.25}},
         CornerCase{44.4268, 26.1025, 10, {44.704663526, 25.882773437}, {44.704663526, 26.322226562},
-                   {44.147609328, 25.882773437}, {44.147609328, 26.322226562}}));
+                   {44.147609328, 25.882773437}, {44.147609328, 26.322226562}}),
+    [](const testing::TestParamInfo<CornerCase>& info) {
+      return "camera" + std::to_string(info.index) + "_zoom" + std::to_string(static_cast<int>(info.param.zoom));
+    });
 
 TEST(Projection, PointToCoordinateRoundTrip) {
   const Camera cameras[] = {Camera::at(45.70042, 25.74646, 5), Camera::at(45.4233, 28.0425, 12.5f),

@@ -50,18 +50,26 @@ TEST_F(HttpClientTest, PostSendsExactlyWhatItIsGivenAndHandsOnEveryStatus) {
   struct Case {
     int status;
     std::string replyBody;
+    std::string body;
+    std::string contentType = "application/x-www-form-urlencoded";
   };
-  const Case cases[] = {{200, R"({"valid":true})"}, {404, "not here"}, {500, "<html>boom</html>"}, {204, ""}};
-  const std::string body("a=1&b=%2B+\x00\xff", 12);  // arbitrary bytes, a zero byte among them
+  const std::string bytes("a=1&b=%2B+\x00\xff", 12);  // arbitrary bytes, a zero byte among them
+  const std::string large(1536 * 1024, 'z');          // big enough for the library to want "Expect"
+  const Case cases[] = {
+      {200, R"({"valid":true})", bytes}, {404, "not here", bytes}, {500, "<html>boom</html>", bytes},
+      {204, "", bytes},
+      {200, "{}", large},
+  };
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
+    const std::string& body = c.body;
     LoopbackServer server;
     server.setReply(c.status, c.replyBody);
     Client client(5);
     Outcome out;
     client.post(server.url("/mobileApi/users/userLogin"),
-                {{"Content-Length", std::to_string(body.size())}, {"Content-Type", "application/x-www-form-urlencoded"}},
+                {{"Content-Length", std::to_string(body.size())}, {"Content-Type", c.contentType}},
                 body, record(out));
     ASSERT_TRUE(runUntil([&] { return out.calls > 0; }));
 
@@ -78,7 +86,7 @@ TEST_F(HttpClientTest, PostSendsExactlyWhatItIsGivenAndHandsOnEveryStatus) {
     EXPECT_EQ(requests[0].body, body);
     EXPECT_EQ(requests[0].headerCount("Content-Length"), 1u);
     EXPECT_EQ(requests[0].header("Content-Length"), std::to_string(body.size()));
-    EXPECT_EQ(requests[0].header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(requests[0].header("Content-Type"), c.contentType);
     EXPECT_FALSE(requests[0].headers.count("Expect"));
   }
 }
@@ -86,7 +94,7 @@ TEST_F(HttpClientTest, PostSendsExactlyWhatItIsGivenAndHandsOnEveryStatus) {
 TEST_F(HttpClientTest, GetDownloadsBinaryBodiesAndNeverAnswersFromACache) {
   LoopbackServer server;
   int served = 0;
-  server.setHandler([&](const httplib::Request&, httplib::Response& res) {
+  server.setHandler([&](const fm::testing::RecordedRequest&, httplib::Response& res) {
     std::string image(300000, '\0');
     for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>((i * 7 + served) & 0xFF);
     ++served;
@@ -140,7 +148,7 @@ TEST_F(HttpClientTest, TransportFailuresCarryTheirKind) {
 
 TEST_F(HttpClientTest, ATransferThatKeepsProgressingOutlivesTheIdleTimeout) {
   LoopbackServer server;
-  server.setHandler([](const httplib::Request&, httplib::Response& res) {
+  server.setHandler([](const fm::testing::RecordedRequest&, httplib::Response& res) {
     // A type the stub does not compress, so each byte leaves as it is written.
     res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
       if (offset >= 8) {
@@ -165,7 +173,7 @@ TEST_F(HttpClientTest, ManyTransfersRunSideBySide) {
   std::mutex gateMutex;
   std::condition_variable gateChanged;
   bool gateOpen = false;
-  server.setHandler([&](const httplib::Request& req, httplib::Response& res) {
+  server.setHandler([&](const fm::testing::RecordedRequest& req, httplib::Response& res) {
     if (req.path == "/held") {
       std::unique_lock lock(gateMutex);
       gateChanged.wait(lock, [&] { return gateOpen; });

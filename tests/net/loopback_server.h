@@ -11,7 +11,6 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -35,15 +34,23 @@ struct RecordedRequest {
 
 class LoopbackServer {
  public:
-  using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+  using Handler = std::function<void(const RecordedRequest&, httplib::Response&)>;
 
   explicit LoopbackServer(std::size_t threads = 16) {
     server_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server_.set_payload_max_length(512u * 1024u * 1024u);
     server_.set_tcp_nodelay(true);
-    auto handle = [this](const httplib::Request& req, httplib::Response& res) { record(req, res); };
-    server_.Post(".*", handle);
-    server_.Get(".*", handle);
+    // Bodies are read raw: the server would otherwise refuse form bodies over 8 kB (a photo)
+    // and fold their fields into the query parameters.
+    server_.Post(".*", [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
+      std::string body;
+      read([&](const char* data, size_t size) {
+        body.append(data, size);
+        return true;
+      });
+      record(req, body, res);
+    });
+    server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { record(req, req.body, res); });
     port_ = server_.bind_to_any_port("127.0.0.1");
     widenBacklog(port_);
     thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -83,19 +90,28 @@ class LoopbackServer {
   }
 
  private:
-  void record(const httplib::Request& req, httplib::Response& res) {
-    RecordedRequest r{req.method, req.path, queryOf(req), req.body, req.headers};
+  void record(const httplib::Request& req, std::string body, httplib::Response& res) {
+    RecordedRequest r{req.method, req.path, queryOf(req), std::move(body), req.headers};
     Handler handler;
     {
       std::lock_guard lock(mutex_);
-      requests_.push_back(std::move(r));
+      requests_.push_back(r);
       handler = handler_;
       if (!handler) {
         res.status = status_;
         res.set_content(body_, contentType_.c_str());
       }
     }
-    if (handler) handler(req, res);  // outside the lock: a handler may wait
+    if (handler) handler(r, res);  // outside the lock: a handler may wait
+  }
+
+  static std::string queryOf(const httplib::Request& req) {
+    std::string query;
+    for (const auto& [key, value] : req.params) {
+      if (!query.empty()) query += "&";
+      query += value.empty() ? key : key + "=" + value;
+    }
+    return query;
   }
 
   // The server listens with a backlog of 5, so a burst of connections overflows it and the
@@ -111,27 +127,6 @@ class LoopbackServer {
       if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || addr.sin_family != AF_INET) continue;
       if (ntohs(addr.sin_port) == port) ::listen(fd, 1024);
     }
-  }
-
-  // The server folds form fields of the body into the query parameters; keep only the others.
-  static std::string queryOf(const httplib::Request& req) {
-    std::multiset<std::pair<std::string, std::string>> fromBody;
-    if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0) {
-      httplib::Params bodyParams;
-      httplib::detail::parse_query_text(req.body, bodyParams);
-      for (const auto& p : bodyParams) fromBody.insert(p);
-    }
-    std::string query;
-    for (const auto& p : req.params) {
-      auto it = fromBody.find(p);
-      if (it != fromBody.end()) {
-        fromBody.erase(it);
-        continue;
-      }
-      if (!query.empty()) query += "&";
-      query += p.second.empty() ? p.first : p.first + "=" + p.second;
-    }
-    return query;
   }
 
   httplib::Server server_;

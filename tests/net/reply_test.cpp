@@ -29,7 +29,7 @@ using fm::testing::LoopbackServer;
 using fm::testing::RecordingScreen;
 using fm::testing::runUntil;
 
-class ReplyTest : public ::testing::Test {
+class ServerReplyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fm::dispatch::runloop::reset();
@@ -53,7 +53,7 @@ class ReplyTest : public ::testing::Test {
   LoopbackServer server_;
 };
 
-TEST_F(ReplyTest, ValidReadsAsTheServerMeantIt) {
+TEST_F(ServerReplyTest, ValidReadsAsTheServerMeantIt) {
   const std::pair<const char*, bool> cases[] = {
       {R"({"valid":true})", true},        {R"({"valid":1})", true},         {R"({"valid":"yes"})", true},
       {R"({"valid":"  +0012"})", true},   {R"({"valid":"True"})", true},    {R"({"valid":2.5})", true},
@@ -71,7 +71,7 @@ TEST_F(ReplyTest, ValidReadsAsTheServerMeantIt) {
   }
 }
 
-TEST_F(ReplyTest, EveryReplyThatArrivesIsHandedOnAndOnlyJsonIsAReply) {
+TEST_F(ServerReplyTest, EveryReplyThatArrivesIsHandedOnAndOnlyJsonIsAReply) {
   struct Case {
     const char* what;
     int status;
@@ -105,7 +105,7 @@ TEST_F(ReplyTest, EveryReplyThatArrivesIsHandedOnAndOnlyJsonIsAReply) {
   EXPECT_EQ(journal->replies[0]["errormessage"].text(), "Eroare");
 }
 
-TEST_F(ReplyTest, AJsonNullReadsAsEmpty) {
+TEST_F(ServerReplyTest, AJsonNullReadsAsEmpty) {
   server_.setReply(200, R"({"valid":true,"user":null})");
   auto journal = ask();
   ASSERT_EQ(journal->replies.size(), 1u);
@@ -116,7 +116,7 @@ TEST_F(ReplyTest, AJsonNullReadsAsEmpty) {
   EXPECT_TRUE(user.last().isAbsent());
 }
 
-TEST_F(ReplyTest, TransportFailuresReachTheFailureAnswer) {
+TEST_F(ServerReplyTest, TransportFailuresReachTheFailureAnswer) {
   fm::testing::RawListener silent(fm::testing::RawListener::Mode::Silent);
   fm::net::setDefaultClient(std::make_shared<fm::net::Client>(0.3));  // stands in for the 30 seconds
   const std::pair<std::string, fm::net::ErrorKind> cases[] = {
@@ -132,7 +132,7 @@ TEST_F(ReplyTest, TransportFailuresReachTheFailureAnswer) {
   }
 }
 
-TEST_F(ReplyTest, AScreenWithOnlyTheReplyAnswerHearsNothingOfAFailure) {
+TEST_F(ServerReplyTest, AScreenWithOnlyTheReplyAnswerHearsNothingOfAFailure) {
   struct Case {
     const char* what;
     bool serverUp;
@@ -164,7 +164,7 @@ TEST_F(ReplyTest, AScreenWithOnlyTheReplyAnswerHearsNothingOfAFailure) {
   }
 }
 
-TEST_F(ReplyTest, AScreenItsOwnerLetGoStillHearsItsAnswerThenAllIsFreed) {
+TEST_F(ServerReplyTest, AScreenItsOwnerLetGoStillHearsItsAnswerThenAllIsFreed) {
   server_.setReply(200, R"({"valid":true,"locations":[]})");
   auto journal = std::make_shared<AnswerJournal>();
   auto screen = std::make_shared<RecordingScreen>(journal);
@@ -193,7 +193,7 @@ class ScreenKeepingItsManager : public RecordingScreen {
   std::shared_ptr<tk::TKInformationsManager> manager;
 };
 
-TEST_F(ReplyTest, AScreenThatKeepsItsManagerIsStillLetGoAfterItsAnswer) {
+TEST_F(ServerReplyTest, AScreenThatKeepsItsManagerIsStillLetGoAfterItsAnswer) {
   server_.setReply(200, R"({"valid":true})");
   auto journal = std::make_shared<AnswerJournal>();
   auto screen = std::make_shared<ScreenKeepingItsManager>(journal);
@@ -207,7 +207,7 @@ TEST_F(ReplyTest, AScreenThatKeepsItsManagerIsStillLetGoAfterItsAnswer) {
   EXPECT_TRUE(weakScreen.expired());
 }
 
-TEST_F(ReplyTest, TwoRequestsOfOneScreenAreBothAnswered) {
+TEST_F(ServerReplyTest, TwoRequestsOfOneScreenAreBothAnswered) {
   server_.setReply(200, R"({"valid":true})");
   auto journal = std::make_shared<AnswerJournal>();
   auto screen = std::make_shared<RecordingScreen>(journal);
@@ -221,7 +221,7 @@ TEST_F(ReplyTest, TwoRequestsOfOneScreenAreBothAnswered) {
 
 std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
-TEST_F(ReplyTest, MalformedRepliesEndInExactlyOneAnswer) {
+TEST_F(ServerReplyTest, MalformedRepliesEndInExactlyOneAnswer) {
   struct Case {
     const char* what;
     std::string body;

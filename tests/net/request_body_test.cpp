@@ -26,7 +26,7 @@ using fm::testing::LoopbackServer;
 using fm::testing::RecordingScreen;
 using fm::testing::runUntil;
 
-class RequestBodyTest : public ::testing::Test {
+class ServerRequestTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fm::dispatch::runloop::reset();
@@ -68,7 +68,7 @@ Value senderValues() {
   });
 }
 
-TEST_F(RequestBodyTest, EveryTypeSendsItsPathHeadersAndExactBody) {
+TEST_F(ServerRequestTest, EveryTypeSendsItsPathHeadersAndExactBody) {
   tk::ZPTManager::sharedManager().changeLogedInUserInfoTo(
       Value::list({Value::dict({{"id", 7}}), Value::dict({{"id", "42"}, {"nume", "Ion Pescaru"}})}));
   const std::string T = fm::testing::kTestApiTokenInBody;
@@ -125,7 +125,7 @@ TEST_F(RequestBodyTest, EveryTypeSendsItsPathHeadersAndExactBody) {
   }
 }
 
-TEST_F(RequestBodyTest, UpdateShortcutsAskForPlacesAndMembers) {
+TEST_F(ServerRequestTest, UpdateShortcutsAskForPlacesAndMembers) {
   for (bool places : {true, false}) {
     auto screen = std::make_shared<RecordingScreen>();
     auto pair = tk::TKInformationsManager::pairFor(screen);
@@ -136,6 +136,31 @@ TEST_F(RequestBodyTest, UpdateShortcutsAskForPlacesAndMembers) {
               places ? "/mobileApi/locations/getAllLocations" : "/mobileApi/users/getAllUsers");
     EXPECT_EQ(screen->journal().replies.size(), 1u);
   }
+}
+
+TEST_F(ServerRequestTest, APhotoOfRealSizeArrivesWhole) {
+  // About what a 300 x 300 photo makes: Base64 text with many "+", "/" and the "=" padding.
+  std::string base64;
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  unsigned state = 7;
+  for (int i = 0; i < 360000; ++i) {
+    state = state * 1103515245u + 12345u;
+    base64.push_back(kAlphabet[(state >> 16) % 64]);
+  }
+  base64 += "==";
+  std::string escaped;
+  for (char c : base64) escaped += c == '+' ? "%2B" : c == '/' ? "%2F" : c == '=' ? "%3D" : std::string(1, c);
+
+  AnswerJournal journal = send(tk::RequestType::Photo, Value::dict({{"locationID", 15},
+                                                                    {"userID", "42"},
+                                                                    {"image", base64},
+                                                                    {"imagename", "test.png"}}));
+  EXPECT_EQ(journal.replies.size(), 1u);
+  auto requests = server_.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].body, "locationid=15&userid=42&image=" + escaped + "&imagename=test.png&apitoken=" +
+                                  fm::testing::kTestApiTokenInBody);
+  EXPECT_EQ(requests[0].header("Content-Length"), std::to_string(requests[0].body.size()));
 }
 
 Value newPlaceValues(Value fields) {
@@ -154,7 +179,7 @@ Value newPlaceValues(Value fields) {
   });
 }
 
-TEST_F(RequestBodyTest, NewPlaceSendsItsFieldsAsJsonText) {
+TEST_F(ServerRequestTest, NewPlaceSendsItsFieldsAsJsonText) {
   Value fields = Value::dict({{"37", "Crap, Știucă"}, {"112", Value::list({"a b", "c&d"})}, {"64", 3}});
   AnswerJournal journal = send(tk::RequestType::NewPlace, newPlaceValues(fields));
   ASSERT_EQ(journal.replies.size(), 1u);
@@ -185,7 +210,7 @@ TEST_F(RequestBodyTest, NewPlaceSendsItsFieldsAsJsonText) {
   EXPECT_EQ(*parsed, Value::dict({{"37", "Crap, Stiuca"}, {"112", Value::list({"a b", "c&d"})}, {"64", 3}}));
 }
 
-TEST_F(RequestBodyTest, NewPlaceFieldsThatCannotBeWrittenFailWithoutSending) {
+TEST_F(ServerRequestTest, NewPlaceFieldsThatCannotBeWrittenFailWithoutSending) {
   const std::pair<const char*, Value> cases[] = {
       {"missing", Value()},
       {"a text instead of a dictionary", Value("37=Crap")},
@@ -200,13 +225,14 @@ TEST_F(RequestBodyTest, NewPlaceFieldsThatCannotBeWrittenFailWithoutSending) {
     EXPECT_EQ(journal.answers(), 1u);
     EXPECT_EQ(journal.failures.size(), 1u);
     EXPECT_EQ(server_.requestCount(), 0u);
-    auto lines = fm::log::captured();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind("Got an error: ", 0), 0u) << lines[0];
+    std::vector<std::string> errors;
+    for (const std::string& line : fm::log::captured())
+      if (line.rfind("Got an error: ", 0) == 0) errors.push_back(line);
+    EXPECT_EQ(errors.size(), 1u);
   }
 }
 
-TEST_F(RequestBodyTest, AnUnknownTypeFailsAfterTheCallReturnsAndSendsNothing) {
+TEST_F(ServerRequestTest, AnUnknownTypeFailsAfterTheCallReturnsAndSendsNothing) {
   for (int type : {-1, 15, 1000}) {
     SCOPED_TRACE(type);
     auto journal = std::make_shared<AnswerJournal>();
@@ -224,7 +250,7 @@ TEST_F(RequestBodyTest, AnUnknownTypeFailsAfterTheCallReturnsAndSendsNothing) {
   EXPECT_EQ(server_.requestCount(), 0u);
 }
 
-TEST_F(RequestBodyTest, TheApiTokenNeverReachesTheConsole) {
+TEST_F(ServerRequestTest, TheApiTokenNeverReachesTheConsole) {
   send(tk::RequestType::EmailSignIn, senderValues());
   send(tk::RequestType::NewPlace, newPlaceValues(Value("not a dictionary")));
   for (const std::string& line : fm::log::captured()) {

@@ -110,6 +110,22 @@ TEST_F(AccountsTest, PasswordsAreStoredSaltedAndHashed) {
   EXPECT_NE(stored[0], stored[1]) << "the same password gets a different salt";
 }
 
+TEST_F(AccountsTest, NamesThatLookLikeSqlOrMarkupComeBackAsTyped) {
+  const std::string first = "<b>Ion</b>'); DROP TABLE members; --";
+  const std::string last = "O'Brien \" <script>x</script>";
+  ASSERT_TRUE(post("/mobileApi/users/addUser", withToken({{"email", "sql@example.com"}, {"password", "parola123"},
+                                                          {"firstname", first}, {"lastname", last}, {"method", "app"}}))
+                  .json["valid"]
+                  .boolValue());
+  const auto links = server_->confirmationLinks();
+  ASSERT_EQ(links.size(), 1u);
+  ASSERT_EQ(get(links[0].substr(links[0].find('/', 7))).status, 200);
+  const HttpResult in = post("/mobileApi/users/userLogin", withToken({{"email", "sql@example.com"}, {"password", "parola123"}}));
+  ASSERT_TRUE(in.json["valid"].boolValue()) << in.body;
+  EXPECT_EQ(in.json["user"].last()["nume"].text(), first + " " + last);
+  EXPECT_EQ(post("/mobileApi/users/getAllUsers", withToken({{"date", "19700101"}})).json["users"].count(), 3u);
+}
+
 TEST_F(AccountsTest, SocialAccountsUseTheSharedPasswordDigest) {
   const std::string digest = fm::crypto::md5Hex(kSocialPassword);
   auto socialUp = [&](const std::string& email, const std::string& password) {

@@ -56,7 +56,11 @@ TEST_F(LoadTest, ConcurrentClientsLoseNothing) {
         }
         auto r = client.Post(path.c_str(), formEncode(withToken(fields)), "application/x-www-form-urlencoded");
         const HttpResult result = toResult(r);
-        if (result.status == 0) continue;
+        if (result.status == 0) {
+          std::lock_guard lock(acceptedMutex);
+          ADD_FAILURE() << path << ": no answer (" << httplib::to_string(r.error()) << ")";
+          continue;
+        }
         ++answered;
         if (result.status != 200 || !result.json["valid"].boolValue()) {
           ++failed;

@@ -31,7 +31,13 @@ std::string pngBase64(int width, int height) {
   Picture p;
   p.width = width;
   p.height = height;
-  p.rgba.assign(static_cast<std::size_t>(width) * height * 4, 200);
+  // Varied pixels, so the Base64 text holds every kind of character, "+" and "/" included.
+  p.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+  std::uint32_t state = 12345;
+  for (auto& byte : p.rgba) {
+    state = state * 1103515245u + 12345u;
+    byte = static_cast<std::uint8_t>(state >> 16);
+  }
   const auto png = encodePng(p);
   return fm::crypto::base64Encode(fm::Bytes(png.begin(), png.end()));
 }
@@ -158,7 +164,7 @@ TEST_F(PlacesTest, ACommentNotifiesThePlacesOwner) {
 
 TEST_F(PlacesTest, APhotoIsDecodedStoredAndServed) {
   const HttpResult r = post("/mobileApi/images/addImageDecode",
-                            withToken({{"locationid", "2"}, {"userid", "1"}, {"image", pngBase64(600, 400)},
+                            withToken({{"locationid", "2"}, {"userid", "1"}, {"image", pngBase64(300, 200)},
                                        {"imagename", "test.png"}}));
   ASSERT_EQ(r.status, 200) << r.body;
   ASSERT_TRUE(r.json["valid"].boolValue());
@@ -178,7 +184,7 @@ TEST_F(PlacesTest, APhotoIsDecodedStoredAndServed) {
     EXPECT_GT(w, 0);
   };
   fetch(place["images"].at(0).text(), 146, 116);
-  fetch(place["largeimages"].at(0).text(), 600, 400);
+  fetch(place["largeimages"].at(0).text(), 300, 200);
 
   // The place is in the next update with its photo, and the member counts it.
   EXPECT_EQ(placesSince(todayText()).at(2)["images"].count(), 1u);
@@ -202,10 +208,19 @@ TEST_F(PlacesTest, BadPhotosAreRefusedWithAReasonAndNothingIsKept) {
        422},
       {"spaces where plus signs were", [&] {
          std::string s = pngBase64(64, 48);
-         for (char& c : s) if (c == '+') c = ' ';
+         EXPECT_NE(s.find('+'), std::string::npos);
+         for (char& c : s) {
+           if (c == '+') c = ' ';
+         }
          return s;
        }(), 400},
       {"empty", "", 400},
+      {"an image of a kind photos never come in", [] {
+         // A 2 x 2 uncompressed TGA: the decoder would take it, but it is no photo format.
+         std::string tga("\0\0\x02\0\0\0\0\0\0\0\0\0\x02\0\x02\0\x18\0", 18);
+         tga += std::string(12, '\x7f');
+         return fm::crypto::base64Encode(std::string_view(tga));
+       }(), 422},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

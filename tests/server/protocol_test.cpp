@@ -1,5 +1,6 @@
 // What every request path shares: the api token, strict bodies, the size limit, JSON errors.
 
+#include "platform/foundation/files.h"
 #include "tests/server/server_fixture.h"
 
 namespace fishmap::server::testing {
@@ -58,7 +59,7 @@ TEST_F(ProtocolTest, MalformedBodiesGetAReasonAndChangeNothing) {
 }
 
 TEST_F(ProtocolTest, BodiesOverTheLimitGet413AndTheServerCarriesOn) {
-  const std::string huge = formEncode(withToken({{"date", "19700101"}, {"pad", std::string(70 * 1024, 'a')}}));
+  const std::string huge = formEncode(withToken({{"date", "19700101"}, {"pad", std::string(1100 * 1024, 'a')}}));
   expectJsonRefusal(postRaw("/mobileApi/locations/getAllLocations", huge), 413);
   EXPECT_EQ(placesSince("19700101").size(), 3u);
 }
@@ -93,6 +94,40 @@ TEST_F(ProtocolTest, DataSurvivesARestartAndIsNotSeededTwice) {
                              withToken({{"email", "restart@example.com"}, {"password", "parola-lunga"}}));
   EXPECT_TRUE(in.json["valid"].boolValue());
   EXPECT_EQ(placesSince("19700101").size(), 3u);
+}
+
+TEST(ServerStart, ADamagedSeedStopsTheStartAndLeavesNothingHalfDone) {
+  const std::string seed = freshFolder("seed");
+  const std::string data = freshFolder("data");
+  writeSmallSeed(seed);
+  ASSERT_TRUE(fm::files::writeAtomically(seed + "/places.json", std::string_view("{\"locations\": [")).ok());
+  Server::Options options;
+  options.dataDir = data;
+  options.seedDir = seed;
+  options.apiToken = kToken;
+  options.passwordIterations = 1000;
+  options.log = [](const std::string&) {};
+  {
+    Server server(options);
+    const auto started = server.start();
+    ASSERT_FALSE(started.ok());
+    EXPECT_NE(started.error().message.find("seed"), std::string::npos);
+  }
+  // Mended, the same data folder is seeded in full on the next start.
+  writeSmallSeed(seed);
+  Server server(options);
+  ASSERT_TRUE(server.start().ok());
+  httplib::Client client("127.0.0.1", server.port());
+  const HttpResult r = toResult(client.Post("/mobileApi/users/getAllUsers", formEncode(withToken({{"date", "19700101"}})),
+                                            "application/x-www-form-urlencoded"));
+  EXPECT_EQ(r.json["users"].count(), 2u);
+}
+
+TEST(ServerStart, RefusesToRunWithoutAToken) {
+  Server::Options options;
+  options.dataDir = freshFolder("data");
+  Server server(options);
+  EXPECT_FALSE(server.start().ok());
 }
 
 }  // namespace

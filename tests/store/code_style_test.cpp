@@ -1,5 +1,7 @@
 // Field labels as attribute names, and the small text checks beside them.
 
+#include <set>
+
 #include "core/codestyle/code_style.h"
 #include "core/store/tk_model.h"
 #include "store_test_support.h"
@@ -28,12 +30,23 @@ TEST(CodeStyleTest, CamelCasesFieldLabels) {
   for (const auto& [label, name] : cases) EXPECT_EQ(tk::camelCasification(label), name) << label;
 }
 
-TEST(CodeStyleTest, EveryTypeSpecificAttributeIsAFixedPointOfCamelCasing) {
-  for (const std::string& name : tk::locationTypeSpecificAttributes()) {
-    if (name == "locNadit") continue;  // the one name that no label produces by the general rule
-    EXPECT_EQ(tk::camelCasification(name), name);
-  }
-  EXPECT_EQ(tk::locationTypeSpecificAttributes().size(), 52u);
+TEST(CodeStyleTest, TheFieldLabelsOfEveryPlaceTypeNameExactlyTheModelsAttributes) {
+  const char* labels[] = {
+      "Adancime apa", "Adresa", "Alte servicii", "Apa", "Capturi", "Cele mai frecvente trasaturi", "Cer",
+      "Combustibil", "Contact", "Detalii", "Drum de acces", "E-mail", "Email", "Facilitati",
+      "Facilitati oferite", "Greutate (kg)", "Greutate totala capturi (kg)", "Inchiriere", "Internet",
+      "Judet", "Localitate", "Metoda utilizata", "Momeala utilizata", "Momeala vie", "Momeli recomandate",
+      "Momentul zilei", "Muste recomandate", "Nr. stele", "Oferta", "Organizator", "Panta", "Parcare",
+      "Pentru pescari", "Permis necesar", "Pescuit din barca", "Peste", "Pesti", "Povestea acestui record",
+      "Program", "Regim de pescuit", "Restaurant cu peste proaspat", "S-a nadit locul",
+      "Specialitati din peste", "Taxa", "Telefon", "Tip braconaj", "Tip cazare", "Unelte utilizate", "Vant",
+      "Web", "Website", "Zona acoperita",
+  };
+  std::set<std::string> names;
+  for (const char* label : labels) names.insert(tk::camelCasification(label));
+  const auto& attributes = tk::locationTypeSpecificAttributes();
+  EXPECT_EQ(names, std::set<std::string>(attributes.begin(), attributes.end()));
+  EXPECT_EQ(attributes.size(), 52u);
 }
 
 TEST(CodeStyleTest, RemovesControlAndFormatCharacters) {

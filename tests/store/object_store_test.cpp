@@ -170,6 +170,18 @@ TEST_F(ObjectStoreTest, TheSameRowFetchedTwiceIsTheSameObject) {
   EXPECT_EQ(held["name"], Value("Somn mare"));
 }
 
+TEST_F(ObjectStoreTest, ARecordOutlivesItsContextAndStore) {
+  fish(1, "Crap");
+  ASSERT_TRUE(context->save().ok());
+  auto all = context->fetchObjects(FetchRequest::all("Fish"));
+  ASSERT_TRUE(all.ok());
+  Value held(all->front());
+  context.reset();
+  coordinator.reset();
+  EXPECT_EQ(held["name"], Value("Crap"));
+  EXPECT_EQ(held.objectRef()->keys().size(), 2u);
+}
+
 TEST_F(ObjectStoreTest, APredicateValueIsBoundNeverSpliced) {
   fish(1, "Crap");
   fish(2, "x' OR '1'='1");

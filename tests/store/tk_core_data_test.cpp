@@ -21,7 +21,7 @@ using tk::TKCoreData;
 using tk::TKLocationsMutableArray;
 
 class TKCoreDataTest : public storetest::StoreTest {
- protected:
+ public:
   // The stored record of the entity with that id, read fresh from the store's context.
   Value stored(const char* entity, long long id) {
     auto found = stack->managedObjectContext()->fetchObjects(FetchRequest::all(entity).where("id", Value(id)));

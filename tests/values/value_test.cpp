@@ -104,3 +104,22 @@ TEST(Value, ObjectsAnswerByKeyLikeDictionaries) {
   EXPECT_EQ(record["name"].text(), "Lacul Roșu");
   EXPECT_TRUE(record["id"].isAbsent());
 }
+
+TEST(Value, LargeDictionariesFindEveryKeyAfterChanges) {
+  fm::Dict d;
+  for (int i = 0; i < 100; ++i) d.set("key" + std::to_string(i), Value(i));
+  for (int i = 0; i < 100; i += 3) d.remove("key" + std::to_string(i));
+  d.set("key5", Value("five"));
+  for (int i = 0; i < 100; ++i) {
+    Value v = d.get("key" + std::to_string(i));
+    if (i % 3 == 0) {
+      EXPECT_TRUE(v.isAbsent()) << i;
+    } else if (i == 5) {
+      EXPECT_EQ(v.text(), "five");
+    } else {
+      EXPECT_EQ(v.intValue(), i);
+    }
+  }
+  EXPECT_EQ(d.size(), 66u);
+  EXPECT_EQ(d.items()[1].first, "key2");  // insertion order survives removals
+}

@@ -1,4 +1,4 @@
-#include "core/widgets/menu_bar_buttons.h"
+#include "core/drawer_buttons/menu_bar_buttons.h"
 
 #include "platform/ui/image_view.h"
 #include "platform/ui/tab_bar_controller.h"

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+
+#include "map/markers/place_grid.h"
+#include "map/markers/position_counts.h"
+
+namespace {
+
+using tk::PlaceGrid;
+using tk::PositionCounts;
+
+TEST(PositionCounts, AgreesWithAPlainMapThroughAddsAndRemovals) {
+  std::mt19937 rng(11);
+  // Few distinct keys, so that probe chains collide and removals shift entries back.
+  std::uniform_int_distribution<int> pick(0, 300);
+  PositionCounts counts;
+  std::map<std::uint64_t, int> expected;
+  for (int step = 0; step < 20000; ++step) {
+    std::uint64_t key;
+    ASSERT_TRUE(PositionCounts::keyFor(44.0f + pick(rng) * 0.01f, 25.0f, key));
+    if (rng() % 3 == 0) {
+      counts.remove(key);
+      if (expected.count(key) && --expected[key] == 0) expected.erase(key);
+    } else {
+      counts.add(key);
+      ++expected[key];
+    }
+    if (step % 97 == 0) {
+      ASSERT_EQ(counts.size(), expected.size()) << step;
+      for (int k = 0; k <= 300; ++k) {
+        std::uint64_t probe;
+        PositionCounts::keyFor(44.0f + k * 0.01f, 25.0f, probe);
+        ASSERT_EQ(counts.contains(probe), expected.count(probe) > 0) << step << " " << k;
+      }
+    }
+  }
+}
+
+TEST(PositionCounts, ZeroesAreOnePositionAndNaNIsNone) {
+  std::uint64_t a, b;
+  ASSERT_TRUE(PositionCounts::keyFor(0.0f, -0.0f, a));
+  ASSERT_TRUE(PositionCounts::keyFor(-0.0f, 0.0f, b));
+  EXPECT_EQ(a, b);
+  EXPECT_FALSE(PositionCounts::keyFor(NAN, 1, a));
+  EXPECT_FALSE(PositionCounts::keyFor(1, NAN, a));
+}
+
+TEST(PlaceGrid, VisitsEveryPlaceInsideInListOrder) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> lat(43.5f, 48.5f), lon(20.0f, 30.0f);
+  std::vector<float> lats, lons;
+  std::vector<char> usable;
+  for (int i = 0; i < 5000; ++i) {
+    lats.push_back(lat(rng));
+    lons.push_back(lon(rng));
+    usable.push_back(i % 13 != 0);
+  }
+  lats[7] = NAN;  // never inside anything
+  PlaceGrid grid;
+  grid.build(lats, lons, usable);
+  std::uniform_real_distribution<double> span(0.001, 1.0);
+  int answered = 0;
+  for (int q = 0; q < 300; ++q) {
+    double south = lat(rng), west = lon(rng);
+    double north = south + span(rng), east = west + span(rng);
+    std::vector<std::size_t> seen;
+    bool used = grid.visit(north, west, south, east, [&](std::size_t i) { seen.push_back(i); });
+    if (!used) continue;
+    ++answered;
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < lats.size(); ++i) {
+      bool inside = usable[i] && lats[i] >= south && lats[i] <= north && lons[i] >= west && lons[i] <= east;
+      if (!inside) continue;
+      while (k < seen.size() && seen[k] < i) ++k;
+      ASSERT_TRUE(k < seen.size() && seen[k] == i) << "query " << q << " missed place " << i;
+    }
+    for (std::size_t i : seen) EXPECT_TRUE(usable[i]);
+  }
+  EXPECT_GT(answered, 250);
+  // A region outside everything, or turned inside out, visits nothing.
+  int visits = 0;
+  EXPECT_TRUE(grid.visit(10, 0, 9, 1, [&](std::size_t) { ++visits; }));
+  EXPECT_TRUE(grid.visit(45, 26, 46, 25, [&](std::size_t) { ++visits; }));
+  EXPECT_EQ(visits, 0);
+  // A region over most of the grid is left to a plain pass.
+  EXPECT_FALSE(grid.visit(48.5, 20, 43.5, 30, [&](std::size_t) { ++visits; }));
+}
+
+}  // namespace

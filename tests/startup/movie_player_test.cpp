@@ -1,0 +1,92 @@
+#include "platform/media/movie_player.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/dispatch/dispatch.h"
+#include "platform/ui/notification_center.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+namespace runloop = fm::dispatch::runloop;
+using fm::media::MoviePlayerController;
+using fm::media::PlaybackState;
+
+class MoviePlayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    runloop::setClockMode(runloop::ClockMode::Manual);
+    runloop::reset();
+    fm::ui::NotificationCenter::defaultCenter().reset();
+    fm::media::simulation::resetMoviePlayers();
+  }
+  void TearDown() override {
+    fm::ui::NotificationCenter::defaultCenter().reset();
+    fm::media::simulation::resetMoviePlayers();
+  }
+};
+
+TEST_F(MoviePlayer, AutoplayStartsOnceLoadedAndFullScreenCoversTheWindow) {
+  fm::ui::Window window(fm::ui::Rect(0, 0, 320, 568));
+  auto page = std::make_shared<fm::ui::View>(fm::ui::Rect(0, 0, 320, 568));
+  window.addSubview(page);
+
+  auto player = MoviePlayerController::make("http://www.youtube.com/watch?v=abc");
+  player->setControlStyle(fm::media::ControlStyle::Embedded);
+  player->view()->setFrame({10, 100, 300, 200});
+  page->addSubview(player->view());
+  player->setFullscreen(true, true);
+  EXPECT_EQ(player->playbackState(), PlaybackState::Stopped) << "the content loads first";
+  runloop::runUntilIdle();
+  EXPECT_EQ(player->playbackState(), PlaybackState::Playing);
+  EXPECT_TRUE(player->isFullscreen());
+  EXPECT_EQ(player->view()->frame(), window.bounds());
+  EXPECT_EQ(fm::media::simulation::currentPlayer(), player);
+}
+
+TEST_F(MoviePlayer, TheEndIsPostedForThatPlayerOnly) {
+  auto first = MoviePlayerController::make("http://a");
+  auto second = MoviePlayerController::make("http://b");
+  second->setShouldAutoplay(false);
+  runloop::runUntilIdle();
+  EXPECT_EQ(second->playbackState(), PlaybackState::Stopped) << "no autoplay";
+
+  auto observer = std::make_shared<int>(0);
+  std::vector<int> reasons;
+  fm::ui::NotificationCenter::defaultCenter().addObserver(
+      observer, fm::media::kPlaybackDidFinishNotification, first.get(),
+      [&](const fm::ui::Notification& n) { reasons.push_back(static_cast<int>(n.userInfo[fm::media::kFinishReasonKey].intValue())); });
+
+  second->play();
+  EXPECT_TRUE(second->finish(fm::media::FinishReason::UserExited));
+  EXPECT_TRUE(reasons.empty()) << "another player's end is not this observer's";
+  ASSERT_TRUE(fm::media::simulation::finishPlayback());
+  EXPECT_EQ(reasons, std::vector<int>{0});
+  EXPECT_EQ(first->playbackState(), PlaybackState::Stopped);
+  EXPECT_FALSE(fm::media::simulation::finishPlayback()) << "nothing is playing any more";
+}
+
+TEST_F(MoviePlayer, StoppingFromCodePostsNothing) {
+  auto player = MoviePlayerController::make("http://a");
+  runloop::runUntilIdle();
+  int posts = 0;
+  auto observer = std::make_shared<int>(0);
+  fm::ui::NotificationCenter::defaultCenter().addObserver(observer, fm::media::kPlaybackDidFinishNotification,
+                                                          player.get(), [&](const fm::ui::Notification&) { ++posts; });
+  player->stop();
+  EXPECT_FALSE(player->finish(fm::media::FinishReason::PlaybackEnded));
+  EXPECT_EQ(posts, 0);
+}
+
+TEST_F(MoviePlayer, APlayerReleasedBeforeItLoadsIsForgotten) {
+  std::weak_ptr<MoviePlayerController> weak;
+  {
+    auto player = MoviePlayerController::make("http://a");
+    weak = player;
+  }
+  runloop::runUntilIdle();
+  EXPECT_TRUE(weak.expired());
+  EXPECT_FALSE(fm::media::simulation::currentPlayer());
+}
+
+}  // namespace

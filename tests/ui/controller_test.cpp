@@ -1,0 +1,346 @@
+#include "tests/ui/ui_test_support.h"
+
+#include "platform/drawer/drawer_container.h"
+
+namespace fm::ui::testing {
+namespace {
+
+using Journal = std::shared_ptr<std::vector<std::string>>;
+
+class ControllerTest : public PhoneTest {
+ protected:
+  Journal journal = std::make_shared<std::vector<std::string>>();
+  std::shared_ptr<Recorder> make(const std::string& name) { return std::make_shared<Recorder>(name, journal); }
+  std::vector<std::string> take() {
+    auto out = *journal;
+    journal->clear();
+    return out;
+  }
+};
+
+TEST_F(ControllerTest, PushAndPopSendAppearanceCallsInThePlatformsOrder) {
+  auto a = make("A"), b = make("B"), c = make("C");
+  auto nav = std::make_shared<NavigationController>(a);
+  auto w = showWindow(nav);
+  EXPECT_EQ(take(), (std::vector<std::string>{"A:didLoad", "A:willAppear", "A:didAppear"}));
+
+  struct Step {
+    std::string what;
+    std::function<void()> act;
+    std::vector<std::string> expected;
+  };
+  std::vector<Step> steps = {
+      {"push B unanimated", [&] { nav->pushViewController(b, false); },
+       {"B:didLoad", "A:willDisappear", "B:willAppear", "A:didDisappear", "B:didAppear"}},
+      {"push C animated", [&] { nav->pushViewController(c, true); },
+       {"C:didLoad", "B:willDisappear", "C:willAppear"}},
+      {"0.34 s later", [&] { advance(0.34); }, {}},
+      {"transition over", [&] { advance(0.01); }, {"B:didDisappear", "C:didAppear"}},
+      {"pop animated", [&] { EXPECT_EQ(nav->popViewController(true), c); }, {"C:willDisappear", "B:willAppear"}},
+      {"pop over", [&] { advance(0.35); }, {"C:didDisappear", "B:didAppear"}},
+      {"pop to root", [&] { nav->popToRootViewController(false); },
+       {"B:willDisappear", "A:willAppear", "B:didDisappear", "A:didAppear"}},
+      {"pop at the root", [&] { EXPECT_EQ(nav->popViewController(true), nullptr); }, {}},
+  };
+  for (auto& s : steps) {
+    s.act();
+    EXPECT_EQ(take(), s.expected) << s.what;
+  }
+  EXPECT_EQ(nav->viewControllers(), (std::vector<ViewControllerRef>{a}));
+  EXPECT_EQ(c->parent(), nullptr);
+  EXPECT_EQ(c->viewIfLoaded()->superview(), nullptr);
+  EXPECT_EQ(a->view()->superview(), nav->view().get());
+}
+
+TEST_F(ControllerTest, PoppedScreenStillKnowsItsNavigationWhileDisappearing) {
+  struct Leaving : Recorder {
+    using Recorder::Recorder;
+    bool hadNavigation = false;
+    void viewWillDisappear(bool animated) override {
+      hadNavigation = navigationController() != nullptr;
+      Recorder::viewWillDisappear(animated);
+    }
+  };
+  auto a = make("A");
+  auto b = std::make_shared<Leaving>("B", journal);
+  auto nav = std::make_shared<NavigationController>(a);
+  auto w = showWindow(nav);
+  nav->pushViewController(b, false);
+  nav->popViewController(false);
+  EXPECT_TRUE(b->hadNavigation);
+  EXPECT_EQ(b->navigationController(), nullptr);
+}
+
+TEST_F(ControllerTest, PushWhileAnimatingFinishesTheRunningTransitionFirst) {
+  auto a = make("A"), b = make("B"), c = make("C");
+  auto nav = std::make_shared<NavigationController>(a);
+  auto w = showWindow(nav);
+  take();
+  nav->pushViewController(b, true);
+  nav->pushViewController(c, true);
+  EXPECT_EQ(take(), (std::vector<std::string>{"B:didLoad", "A:willDisappear", "B:willAppear", "A:didDisappear",
+                                              "B:didAppear", "C:didLoad", "B:willDisappear", "C:willAppear"}));
+  advance(1);
+  EXPECT_EQ(take(), (std::vector<std::string>{"B:didDisappear", "C:didAppear"}));
+  // A controller already on a stack is refused.
+  nav->pushViewController(b, false);
+  EXPECT_TRUE(logHas("cannot be pushed"));
+  EXPECT_EQ(nav->viewControllers().size(), 3u);
+}
+
+TEST_F(ControllerTest, NavigationBarShowsTheTopItemAndABackButtonThatPops) {
+  auto a = make("A"), b = make("B");
+  a->setTitle("Hartă");
+  b->setTitle("Locații");
+  auto nav = std::make_shared<NavigationController>(a);
+  auto w = showWindow(nav);
+  nav->pushViewController(b, false);
+  w->layoutIfNeeded();
+  auto& bar = nav->navigationBar();
+  EXPECT_EQ(bar.text(), "Locații");
+  ASSERT_NE(bar.backButton(), nullptr);
+  EXPECT_EQ(bar.backButton()->text(), "Hartă");
+  w->tapAt(centreOf(*bar.backButton()));
+  EXPECT_EQ(nav->topViewController(), a);
+  // A left item replaces the back button; a title view replaces the title.
+  int pressed = 0;
+  nav->pushViewController(b, false);
+  b->navigationItem().setLeftBarButtonItem(std::make_shared<BarButtonItem>(
+      "Înapoi", BarButtonItemStyle::Bordered, [&](BarButtonItem&) { ++pressed; }));
+  auto logo = std::make_shared<ImageView>(Rect{0, 0, 120, 30});
+  b->navigationItem().setTitleView(logo);
+  w->layoutIfNeeded();
+  EXPECT_EQ(bar.backButton(), nullptr);
+  EXPECT_EQ(bar.titleDisplay(), logo);
+  EXPECT_EQ(logo->frame(), (Rect{100, 7, 120, 30}));
+  auto button = findView(nav->view(), [](const View& v) { return v.kind() == "BarButton" && v.text() == "Înapoi"; });
+  ASSERT_NE(button, nullptr);
+  w->tapAt(centreOf(*button));
+  EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(nav->topViewController(), b);
+}
+
+TEST_F(ControllerTest, OpaqueBarPutsContentUnderItAndHiddenBarGivesAllTheScreen) {
+  auto a = make("A");
+  auto nav = std::make_shared<NavigationController>(a);
+  auto w = showWindow(nav);
+  nav->navigationBar().setTranslucent(false);
+  w->layoutIfNeeded();
+  EXPECT_EQ(nav->navigationBar().frame(), (Rect{0, 20, 320, 44}));
+  EXPECT_EQ(a->view()->frame(), (Rect{0, 64, 320, 504}));
+  nav->setNavigationBarHidden(true, false);
+  w->layoutIfNeeded();
+  EXPECT_EQ(a->view()->frame(), (Rect{0, 0, 320, 568}));
+}
+
+TEST_F(ControllerTest, TabSwitchDisappearsTheOldTabAndAppearsTheNew) {
+  auto a = make("A"), b = make("B");
+  auto navA = std::make_shared<NavigationController>(a), navB = std::make_shared<NavigationController>(b);
+  auto tabs = std::make_shared<TabBarController>();
+  tabs->setViewControllers({navA, navB});
+  auto w = showWindow(tabs);
+  EXPECT_EQ(take(), (std::vector<std::string>{"A:didLoad", "A:willAppear", "A:didAppear"}));
+  tabs->setSelectedIndex(1);
+  EXPECT_EQ(take(), (std::vector<std::string>{"B:didLoad", "A:willDisappear", "B:willAppear", "A:didDisappear",
+                                              "B:didAppear"}));
+  EXPECT_EQ(a->tabBarController(), tabs);
+  // Out of range: nothing changes, the console says why.
+  tabs->setSelectedIndex(4);
+  EXPECT_EQ(tabs->selectedIndex(), 1);
+  EXPECT_TRUE(logHas("Tab 4 does not exist"));
+  // A disabled tab item does not answer a tap.
+  a->tabBarItem()->setEnabled(false);
+  w->layoutIfNeeded();
+  auto tabButton = findView(tabs->view(), [](const View& v) {
+    auto b = dynamic_cast<const TabBarButton*>(&v);
+    return b && b->index() == 0;
+  });
+  ASSERT_NE(tabButton, nullptr);
+  w->tapAt(centreOf(*tabButton));
+  EXPECT_EQ(tabs->selectedIndex(), 1);
+  a->tabBarItem()->setEnabled(true);
+  w->tapAt(centreOf(*tabButton));
+  EXPECT_EQ(tabs->selectedIndex(), 0);
+  EXPECT_EQ(take(), (std::vector<std::string>{"B:willDisappear", "A:willAppear", "B:didDisappear", "A:didAppear"}));
+}
+
+// The whole root of the application: a drawer around a tab bar of navigations.
+class ModalTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    map = make("Map");
+    places = make("Places");
+    menu = make("Menu");
+    finder = make("Finder");
+    tabs = std::make_shared<TabBarController>();
+    tabs->setViewControllers(
+        {std::make_shared<NavigationController>(map), std::make_shared<NavigationController>(places)});
+    drawer = drawer::DrawerContainer::make(tabs, finder, menu);
+    w = showWindow(drawer);
+    take();
+  }
+  std::shared_ptr<Recorder> map, places, menu, finder;
+  std::shared_ptr<TabBarController> tabs;
+  std::shared_ptr<drawer::DrawerContainer> drawer;
+  std::shared_ptr<Window> w;
+};
+
+TEST_F(ModalTest, ModalFromANestedChildCoversTheWindowAndDismissalFromInsideRestores) {
+  EXPECT_EQ(tabs->parent(), drawer);  // the container is the tab bar's parent
+  auto page = make("Page");
+  auto pageNav = std::make_shared<NavigationController>(page);
+  map->present(pageNav, false);
+  EXPECT_EQ(take(), (std::vector<std::string>{"Page:didLoad", "Map:willDisappear", "Finder:willDisappear",
+                                              "Menu:willDisappear", "Page:willAppear", "Map:didDisappear",
+                                              "Finder:didDisappear", "Menu:didDisappear", "Page:didAppear"}));
+  EXPECT_EQ(w->topViewController(), pageNav);
+  EXPECT_EQ(pageNav->presentingViewController(), drawer);
+  w->layoutIfNeeded();
+  EXPECT_EQ(pageNav->view()->frameInWindow(), w->bounds());
+  auto hit = w->hitTest({160, 300});
+  ASSERT_NE(hit, nullptr);
+  EXPECT_TRUE(hit->isDescendantOf(pageNav->view().get()));
+
+  // A screen pushed inside the presented navigation dismisses the whole presentation.
+  auto inner = make("Inner");
+  pageNav->pushViewController(inner, false);
+  take();
+  bool completed = false;
+  inner->dismiss(false, [&] { completed = true; });
+  EXPECT_TRUE(completed);
+  EXPECT_EQ(take(), (std::vector<std::string>{"Inner:willDisappear", "Map:willAppear", "Finder:willAppear",
+                                              "Menu:willAppear", "Inner:didDisappear", "Map:didAppear",
+                                              "Finder:didAppear", "Menu:didAppear"}));
+  EXPECT_EQ(w->topViewController(), drawer);
+  EXPECT_EQ(pageNav->viewIfLoaded()->superview(), nullptr);
+  EXPECT_EQ(drawer->presentedViewController(), nullptr);
+  EXPECT_TRUE(w->hitTest({160, 300})->isDescendantOf(map->view().get()));
+}
+
+TEST_F(ModalTest, PresentingFromTheOpenDrawerKeepsItOpenAfterDismissal) {
+  drawer->toggleRight();
+  advance(0.2);
+  ASSERT_EQ(drawer->state(), drawer::kRightOpen);
+  take();
+  auto page = make("Terms");
+  auto pageNav = std::make_shared<NavigationController>(page);
+  menu->present(pageNav, true);
+  EXPECT_EQ(w->topViewController(), pageNav);
+  advance(kModalDuration);
+  EXPECT_EQ(page->appearanceState(), AppearanceState::Appeared);
+  page->dismiss(false);
+  EXPECT_EQ(drawer->state(), drawer::kRightOpen);
+  EXPECT_EQ(menu->appearanceState(), AppearanceState::Appeared);
+  EXPECT_EQ(map->appearanceState(), AppearanceState::Appeared);
+}
+
+TEST_F(ModalTest, AnimatedDismissalRunsItsCompletionAfterTheTransition) {
+  auto pageNav = std::make_shared<NavigationController>(make("Page"));
+  map->present(pageNav, false);
+  bool completed = false;
+  pageNav->dismiss(true, [&] { completed = true; });
+  advance(kModalDuration - 0.01);
+  EXPECT_FALSE(completed);
+  EXPECT_NE(pageNav->viewIfLoaded()->superview(), nullptr);  // still sliding away
+  advance(0.01);
+  EXPECT_TRUE(completed);
+  EXPECT_EQ(pageNav->viewIfLoaded()->superview(), nullptr);
+  // Dismissing with nothing presented still runs the completion.
+  completed = false;
+  map->dismiss(false, [&] { completed = true; });
+  idle();
+  EXPECT_TRUE(completed);
+}
+
+TEST_F(ModalTest, ScreenInsideAPresentationFindsThePresentersTabBar) {
+  auto inner = make("Inner");
+  auto nav = std::make_shared<NavigationController>(inner);
+  tabs->present(nav, false);
+  EXPECT_EQ(inner->tabBarController(), tabs);
+  EXPECT_EQ(inner->navigationController(), nav);
+}
+
+// A resource that makes a panel view and a non-view helper wired to its owner.
+struct Helper : InterfaceObject {
+  std::weak_ptr<ViewController> owner;
+};
+class Panel : public ViewController {
+ public:
+  using ViewController::ViewController;
+  std::shared_ptr<Helper> listener;
+  std::shared_ptr<Label> caption;
+};
+
+TEST_F(ControllerTest, InterfaceResourcesBuildViewsAndWireObjectsToTheOwner) {
+  registerInterface("PanelLayout", [](const InterfaceObjectRef& owner) -> TopLevelObjects {
+    auto panel = std::dynamic_pointer_cast<Panel>(owner);
+    auto root = std::make_shared<View>(Rect{0, 0, 320, 200});
+    auto caption = std::make_shared<Label>(Rect{10, 10, 300, 20});
+    caption->setTag(2);
+    root->addSubview(caption);
+    auto helper = std::make_shared<Helper>();
+    helper->owner = panel;
+    if (panel) {
+      panel->caption = caption;
+      panel->listener = helper;
+    }
+    return {root, helper};
+  });
+  auto panel = std::make_shared<Panel>("PanelLayout");
+  auto view = panel->view();
+  EXPECT_EQ(view->frame(), (Rect{0, 0, 320, 200}));
+  EXPECT_EQ(view->viewWithTag(2), panel->caption);
+  ASSERT_NE(panel->listener, nullptr);
+  EXPECT_EQ(panel->listener->owner.lock(), panel);
+
+  auto objects = loadInterface("PanelLayout", nullptr);
+  ASSERT_TRUE(objects.has_value());
+  EXPECT_NE(firstOfType<Helper>(*objects), nullptr);
+  EXPECT_NE(firstOfType<View>(*objects), nullptr);
+
+  // A name with no resource: a clear console line and a plain view, not a crash.
+  auto missing = std::make_shared<ViewController>("NoSuchLayout");
+  EXPECT_NE(missing->view(), nullptr);
+  EXPECT_TRUE(logHas("NoSuchLayout"));
+  EXPECT_FALSE(loadInterface("NoSuchLayout", nullptr).has_value());
+}
+
+TEST_F(ControllerTest, ReplacingTheViewAfterLoadPutsTheNewOneInItsPlace) {
+  auto a = make("A");
+  auto nav = std::make_shared<NavigationController>(a);
+  auto w = showWindow(nav);
+  auto old = a->view();
+  auto replacement = std::make_shared<View>();
+  a->setView(replacement);
+  EXPECT_EQ(old->superview(), nullptr);
+  EXPECT_EQ(replacement->superview(), nav->view().get());
+  EXPECT_EQ(replacement->frame(), old->frame());
+  a->setView(old);
+  EXPECT_EQ(old->superview(), nav->view().get());
+}
+
+TEST_F(ControllerTest, RotationAsksTheVisibleScreenAndCallsItInsideTheAnimation) {
+  struct Gallery : Recorder {
+    using Recorder::Recorder;
+    int supportedInterfaceOrientations() const override { return orientations::All; }
+    std::vector<Size> seen;
+    void willAnimateRotationToInterfaceOrientation(InterfaceOrientation, double) override {
+      seen.push_back(view()->window()->bounds().size);
+    }
+  };
+  auto a = make("A");
+  auto nav = std::make_shared<NavigationController>(a);
+  auto w = showWindow(nav);
+  w->rotate(InterfaceOrientation::LandscapeLeft);
+  EXPECT_EQ(w->orientation(), InterfaceOrientation::Portrait);  // A is portrait only
+  auto g = std::make_shared<Gallery>("G", journal);
+  nav->pushViewController(g, false);
+  w->rotate(InterfaceOrientation::LandscapeLeft);
+  EXPECT_EQ(w->orientation(), InterfaceOrientation::LandscapeLeft);
+  ASSERT_EQ(g->seen.size(), 1u);
+  EXPECT_EQ(g->seen[0], (Size{568, 320}));
+}
+
+}  // namespace
+}  // namespace fm::ui::testing

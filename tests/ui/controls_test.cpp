@@ -1,0 +1,250 @@
+#include "tests/ui/ui_test_support.h"
+
+namespace fm::ui::testing {
+namespace {
+
+class ControlsTest : public PhoneTest {
+ protected:
+  void SetUp() override {
+    PhoneTest::SetUp();
+    screen = std::make_shared<ViewController>();
+    w = showWindow(screen);
+  }
+  std::shared_ptr<ViewController> screen;
+  std::shared_ptr<Window> w;
+};
+
+TEST_F(ControlsTest, TypingGoesThroughTheDelegateAndSecureFieldsShowDots) {
+  struct OnlyDigits : TextFieldDelegate {
+    bool textFieldShouldChangeCharacters(TextField&, std::size_t, std::size_t, const std::string& r) override {
+      return r.find_first_not_of("0123456789") == std::string::npos;
+    }
+  };
+  auto delegate = std::make_shared<OnlyDigits>();
+  auto field = std::make_shared<TextField>(Rect{0, 100, 200, 30});
+  int changes = 0;
+  field->addAction(ControlEvent::EditingChanged, [&](Control&) { ++changes; });
+  field->setDelegate(delegate);
+  EXPECT_TRUE(field->insertText("12"));
+  EXPECT_FALSE(field->insertText("ab"));
+  EXPECT_EQ(field->value(), "12");
+  field->deleteBackward();
+  EXPECT_EQ(field->value(), "1");
+  EXPECT_EQ(changes, 2);
+
+  auto password = std::make_shared<TextField>();
+  password->setSecureTextEntry(true);
+  password->insertText("parolă");
+  EXPECT_EQ(password->value(), "parolă");
+  EXPECT_EQ(password->text(), "••••••");
+  password->deleteBackward();  // one character, not one byte
+  EXPECT_EQ(password->value(), "parol");
+  password->setPlaceholder("Parola");
+  password->setText("");
+  EXPECT_EQ(password->text(), "");
+  EXPECT_EQ(password->placeholder(), "Parola");
+}
+
+TEST_F(ControlsTest, DisabledControlsSwallowTapsWithoutActing) {
+  auto button = std::make_shared<Button>(Rect{0, 100, 100, 40});
+  int presses = 0;
+  button->addAction(ControlEvent::TouchUpInside, [&](Control& sender) { presses += sender.tag() == 7; });
+  button->setTag(7);
+  screen->view()->addSubview(button);
+  w->tapAt(centreOf(*button));
+  button->setEnabled(false);
+  w->tapAt(centreOf(*button));
+  EXPECT_EQ(presses, 1);
+}
+
+TEST_F(ControlsTest, ButtonFallsBackToTheNormalStateAndSizesFromItsImage) {
+  auto normal = Image::filled({40, 20}, 2, 255, 0, 0);
+  auto selected = Image::filled({40, 20}, 2, 0, 255, 0);
+  auto b = std::make_shared<Button>();
+  b->setImage(normal);
+  b->setImage(selected, control_state::Selected);
+  b->setTitle("Deconectare");
+  EXPECT_EQ(b->currentImage(), normal);
+  b->setSelected(true);
+  EXPECT_EQ(b->currentImage(), selected);
+  EXPECT_EQ(b->currentTitle(), "Deconectare");  // selected has no title of its own
+  b->setEnabled(false);
+  EXPECT_EQ(b->currentImage(), selected);
+  auto plain = std::make_shared<Button>();
+  plain->setBackgroundImage(normal);
+  plain->sizeToFit();
+  EXPECT_EQ(plain->frame().size, (Size{40, 20}));
+}
+
+TEST_F(ControlsTest, MomentarySegmentedControlReportsTheSegmentThenForgetsIt) {
+  auto seg = std::make_shared<SegmentedControl>(std::vector<std::string>{"Precedentul", "Următorul"});
+  seg->setMomentary(true);
+  seg->setFrame({0, 0, 200, 30});
+  std::vector<int> seen;
+  seg->addAction(ControlEvent::ValueChanged, [&](Control& c) {
+    seen.push_back(static_cast<SegmentedControl&>(c).selectedSegmentIndex());
+  });
+  seg->tapSegment(1);
+  seg->tapSegment(1);
+  EXPECT_TRUE(seg->handleTap({10, 10}));
+  EXPECT_EQ(seen, (std::vector<int>{1, 1, 0}));
+  EXPECT_EQ(seg->selectedSegmentIndex(), SegmentedControl::kNoSegment);
+  EXPECT_EQ(seg->text(), "Precedentul|Următorul");
+}
+
+TEST_F(ControlsTest, ToolbarLaysItemsOutAroundAFlexibleSpaceAndPressesThem) {
+  std::vector<std::string> pressed;
+  auto toolbar = std::make_shared<Toolbar>();
+  auto seg = std::make_shared<SegmentedControl>(std::vector<std::string>{"Precedentul", "Următorul"});
+  seg->setFrame({0, 0, 150, 30});
+  toolbar->setItems({std::make_shared<BarButtonItem>(seg), BarButtonItem::flexibleSpace(),
+                     std::make_shared<BarButtonItem>(BarButtonSystemItem::Done,
+                                                     [&](BarButtonItem& i) { pressed.push_back(i.title()); })});
+  toolbar->sizeToFit();
+  screen->view()->addSubview(toolbar);
+  toolbar->setOrigin({0, 300});
+  w->layoutIfNeeded();
+  auto done = toolbar->viewForItem(toolbar->items()[2].get());
+  ASSERT_NE(done, nullptr);
+  EXPECT_EQ(done->text(), "Gata");
+  EXPECT_NEAR(done->frame().maxX(), 314, 1e-9);  // pushed to the right edge
+  EXPECT_EQ(seg->frame().x(), 6);
+  w->tapAt(centreOf(*done));
+  EXPECT_EQ(pressed, (std::vector<std::string>{"Gata"}));
+}
+
+TEST_F(ControlsTest, SearchBarTypesIntoItsFirstTextFieldWhoseIconCanGo) {
+  auto bar = std::make_shared<SearchBar>(Rect{0, 0, 320, 64});
+  bar->setPlaceholder("Caută locații");
+  auto accessory = std::make_shared<Toolbar>();
+  bar->setInputAccessoryView(accessory);
+  screen->view()->addSubview(bar);
+  std::shared_ptr<TextField> first;
+  for (auto& v : bar->subviews())
+    if ((first = std::dynamic_pointer_cast<TextField>(v))) break;
+  ASSERT_EQ(first, bar->searchField());
+  EXPECT_NE(first->leftView(), nullptr);
+  first->setLeftView(nullptr);
+  w->tapAt(centreOf(*bar));
+  EXPECT_TRUE(first->isFirstResponder());
+  EXPECT_EQ(w->keyboard().accessoryView, accessory);
+  first->insertText("Snagov");
+  EXPECT_EQ(bar->text(), "Snagov");
+  bar->unfocus();
+  EXPECT_FALSE(w->keyboard().shown);
+}
+
+class Kinds : public PickerViewDataSource, public PickerViewDelegate {
+ public:
+  std::vector<std::string> titles{"Lac", "Râu", "Baltă"};
+  std::vector<int> chosen;
+  int numberOfRows(PickerView&, int) override { return static_cast<int>(titles.size()); }
+  std::string titleForRow(PickerView&, int row, int) override { return titles[row]; }
+  void didSelectRow(PickerView&, int row, int) override { chosen.push_back(row); }
+};
+
+TEST_F(ControlsTest, PickerStartsAtItsFirstRowAndReportsChoices) {
+  auto kinds = std::make_shared<Kinds>();
+  auto picker = std::make_shared<PickerView>();
+  picker->setDataSource(kinds);
+  picker->setDelegate(kinds);
+  EXPECT_EQ(picker->selectedRow(0), 0);
+  EXPECT_EQ(picker->text(), "Lac");
+  picker->chooseRow(2);
+  picker->chooseRow(9);  // no such row
+  EXPECT_EQ(kinds->chosen, (std::vector<int>{2}));
+  kinds->titles.resize(1);
+  picker->reloadAllComponents();
+  EXPECT_EQ(picker->selectedRow(0), 0);
+  picker->setDataSource(std::weak_ptr<PickerViewDataSource>());
+  EXPECT_EQ(picker->selectedRow(0), -1);
+}
+
+TEST_F(ControlsTest, WebViewRecordsThePageAndReportsStartThenFinish) {
+  struct Listener : WebViewDelegate {
+    std::vector<std::string> calls;
+    void webViewDidStartLoad(WebView&) override { calls.push_back("start"); }
+    void webViewDidFinishLoad(WebView&) override { calls.push_back("finish"); }
+  };
+  auto listener = std::make_shared<Listener>();
+  auto web = std::make_shared<WebView>(Rect{0, 0, 320, 568});
+  web->setDelegate(listener);
+  web->setMediaPlaybackRequiresUserAction(false);
+  web->loadHTMLString("<html><body><div id=\"player\"></div></body></html>");
+  EXPECT_TRUE(listener->calls.empty());  // nothing is told before the call returns
+  EXPECT_TRUE(web->isLoading());
+  idle();
+  EXPECT_EQ(listener->calls, (std::vector<std::string>{"start", "finish"}));
+  EXPECT_FALSE(web->isLoading());
+  EXPECT_EQ(web->loadedHTML(), "<html><body><div id=\"player\"></div></body></html>");
+  EXPECT_EQ(web->baseURL(), "");
+  // A load stopped before it reported tells nothing.
+  listener->calls.clear();
+  web->loadRequest("http://www.youtube.com/embed/x");
+  web->stopLoading();
+  idle();
+  EXPECT_TRUE(listener->calls.empty());
+}
+
+TEST_F(ControlsTest, ActivityIndicatorHidesWhenStopped) {
+  auto spinner = std::make_shared<ActivityIndicatorView>(Rect{0, 0, 320, 568}, ActivityIndicatorStyle::White);
+  EXPECT_TRUE(spinner->isHidden());
+  spinner->startAnimating();
+  EXPECT_FALSE(spinner->isHidden());
+  spinner->stopAnimating();
+  EXPECT_TRUE(spinner->isHidden());
+  spinner->setHidesWhenStopped(false);
+  EXPECT_FALSE(spinner->isHidden());
+}
+
+TEST_F(ControlsTest, PagingScrollViewSettlesOnWholePagesWithinItsContent) {
+  auto gallery = std::make_shared<ScrollView>(Rect{0, 0, 320, 504});
+  gallery->setPagingEnabled(true);
+  gallery->setContentSize({320 * 3, 504});
+  struct Case {
+    double dx;
+    double expected;
+  } cases[] = {{100, 320}, {30, 640}, {500, 640}, {-10, 320}, {-900, 0}};
+  for (const auto& c : cases) {
+    gallery->drag(c.dx, 0);
+    EXPECT_EQ(gallery->contentOffset().x, c.expected) << "drag " << c.dx;
+  }
+  gallery->setContentOffset({640, 0}, false);
+  gallery->setContentOffset({0, 0}, true);
+  EXPECT_TRUE(gallery->isScrollAnimating());
+  advance(0.15);
+  EXPECT_GT(gallery->presentationContentOffset().x, 0);
+  EXPECT_LT(gallery->presentationContentOffset().x, 640);
+  advance(0.15);
+  EXPECT_FALSE(gallery->isScrollAnimating());
+}
+
+TEST_F(ControlsTest, LabelsShrinkToFitButNeverGrowAndMeasureThroughTheHook) {
+  auto label = std::make_shared<Label>(Rect{0, 0, 100, 20});
+  label->setFont(Font("Arial-BoldMT", 16));
+  label->setText("Lacul Snagov, Ilfov");  // 19 characters: 152 points in the estimate
+  EXPECT_EQ(label->effectiveFont().pointSize(), 16);
+  label->setAdjustsFontSizeToFitWidth(true);
+  label->setMinimumScaleFactor(6.0);  // a factor above 1 sets no floor and never enlarges
+  EXPECT_LT(label->effectiveFont().pointSize(), 16);
+  EXPECT_LE(measureText(label->text(), label->effectiveFont(), 0, LineBreakMode::Clip).width, 100);
+  label->setMinimumScaleFactor(0.9);
+  EXPECT_EQ(label->effectiveFont().pointSize(), 14);
+  label->setEnabled(false);
+  EXPECT_NE(label->effectiveTextColor(), label->textColor());
+
+  int asked = 0;
+  setTextMeasurer([&](const std::string&, const Font& f, double width, LineBreakMode) {
+    ++asked;
+    return Size{std::min(width, 300.0), f.pointSize() * 3};
+  });
+  auto multi = std::make_shared<Label>();
+  multi->setNumberOfLines(2);
+  multi->setText("Adaugă prima fotografie");
+  Size s = multi->sizeThatFits({300, 0});
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(s.height, std::ceil(2 * Font::system().lineHeight()));  // limited to two lines
+}
+
+}  // namespace
+}  // namespace fm::ui::testing

@@ -1,0 +1,118 @@
+#include "core/widgets/loader.h"
+
+#include <gtest/gtest.h>
+
+#include "core/util/hex_color.h"
+#include "platform/dispatch/dispatch.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/phone.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/screen.h"
+
+namespace {
+
+namespace runloop = fm::dispatch::runloop;
+using fm::ui::Rect;
+
+class LoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fm::log::setEcho(false);
+    fm::log::clearCaptured();
+    runloop::setClockMode(runloop::ClockMode::Manual);
+    runloop::reset();
+    fm::ui::Screen::main().reset();
+    fm::phone::setBundle(FISHMAP_TEST_BUNDLE);
+    fm::ui::Image::clearCache();
+    host = std::make_shared<fm::ui::View>(fm::ui::Screen::main().bounds());
+    loader = tk::TKLoader::initWithFrame(fm::ui::Screen::main().bounds());
+    host->addSubview(loader);
+  }
+  void TearDown() override { runloop::reset(); }
+
+  std::shared_ptr<fm::ui::View> host;
+  std::shared_ptr<tk::TKLoader> loader;
+};
+
+TEST_F(LoaderTest, BuildsLogoFloatAndCaptionInThatOrder) {
+  auto lines = fm::log::captured();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "CREEAZA LOADER-UL"), lines.end());
+  EXPECT_EQ(loader->backgroundColor(), tk::colorWithHexString("01161b"));
+
+  const auto& subviews = loader->subviews();
+  ASSERT_EQ(subviews.size(), 3u);
+  EXPECT_EQ(subviews[0], loader->logo());
+  EXPECT_EQ(subviews[1], loader->fishingCork());
+  EXPECT_EQ(subviews[2], loader->infoTextField());
+
+  ASSERT_TRUE(loader->logo()->image()) << "the bundle has the logo";
+  ASSERT_TRUE(loader->fishingCork()->image()) << "the bundle has the float";
+  fm::ui::Size logo = loader->logo()->image()->size(), cork = loader->fishingCork()->image()->size();
+  EXPECT_EQ(loader->logo()->frame(), Rect((320 - logo.width) / 2, (568 - logo.height) / 2 - 50, logo.width, logo.height));
+  EXPECT_EQ(loader->fishingCork()->frame(), Rect((320 - cork.width) / 2, 568 - cork.height / 2, cork.width, cork.height));
+  EXPECT_EQ(loader->beginingFrame(), loader->fishingCork()->frame());
+
+  auto caption = loader->infoTextField();
+  EXPECT_EQ(caption->frame(), Rect(5, (568 - 50) / 2.0, 320, 50));
+  EXPECT_EQ(caption->value(), "Vizizev informații ...");
+  EXPECT_EQ(caption->font(), fm::ui::Font("Arial", 14));
+  EXPECT_EQ(caption->textAlignment(), fm::ui::TextAlignment::Center);
+  loader->updateLogoInfoWith("Sincronizare");
+  EXPECT_EQ(caption->value(), "Sincronizare");
+}
+
+TEST_F(LoaderTest, TheFloatAlternatesEachSecondBetweenRestAndARandomSpot) {
+  Rect rest = loader->beginingFrame();
+  loader->startAnimatingWithFirstStep(true);
+  for (int step = 0; step < 6; ++step) {
+    SCOPED_TRACE(step);
+    Rect where = loader->fishingCork()->frame();
+    if (step % 2 == 0) {
+      double right = where.x() - rest.x(), down = where.y() - rest.y();
+      EXPECT_GE(right, 0);
+      EXPECT_LE(right, 49);
+      EXPECT_GE(down, 0);
+      EXPECT_LE(down, 39);
+      EXPECT_EQ(where.size, rest.size);
+    } else {
+      EXPECT_EQ(where, rest);
+    }
+    runloop::advance(0.5);
+    EXPECT_TRUE(loader->fishingCork()->isAnimating(fm::ui::AnimatedProperty::Frame)) << "mid-step";
+    runloop::advance(0.5);
+  }
+}
+
+TEST_F(LoaderTest, StoppingSinksFadesThenRemovesAtAboutTwoSeconds) {
+  loader->startAnimatingWithFirstStep(true);
+  runloop::advance(0.4);  // in the middle of a bob
+  loader->stopAnimating();
+  EXPECT_TRUE(loader->isTimeToStop());
+  EXPECT_DOUBLE_EQ(loader->fishingCork()->frame().y(), 568 + 50) << "the float sinks below the edge";
+
+  runloop::advance(1.5);
+  EXPECT_EQ(loader->superview(), host.get()) << "still there while the background fades";
+  EXPECT_LT(loader->presentationBackgroundColor().a, 1.0);
+  EXPECT_GT(loader->presentationBackgroundColor().a, 0.0);
+  EXPECT_EQ(loader->subviews().size(), 3u) << "logo and caption stay until the end";
+
+  runloop::advance(0.45);
+  EXPECT_EQ(loader->superview(), host.get()) << "not before the fade is over";
+  runloop::advance(0.1);
+  EXPECT_EQ(loader->superview(), nullptr);
+  EXPECT_EQ(loader->backgroundColor().a, 0.0);
+  // No bob follows the interrupted one.
+  runloop::advance(3);
+  EXPECT_FALSE(loader->fishingCork()->isAnimating(fm::ui::AnimatedProperty::Frame));
+  EXPECT_DOUBLE_EQ(loader->fishingCork()->frame().y(), 568 + 50);
+}
+
+TEST_F(LoaderTest, AStoppedOverlayDoesNotBobAgain) {
+  loader->stopAnimating();
+  loader->startAnimatingWithFirstStep(true);
+  runloop::advance(2.5);
+  EXPECT_EQ(loader->superview(), nullptr);
+  EXPECT_DOUBLE_EQ(loader->fishingCork()->frame().y(), 568 + 50);
+}
+
+}  // namespace
