@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/application_delegate.h"
+#include "app/device_commands.h"
 #include "platform/automation/driver.h"
 #include "platform/automation/registry.h"
 #include "platform/automation/script.h"
@@ -126,12 +127,19 @@ Status boot(const Options& options) {
   phone::setBundle(bundle);
   if (!options.timeZone.empty()) phone::setTimeZone(options.timeZone);
   if (options.systemVersion) phone::setSystemVersion(*options.systemVersion);
-  if (!options.server.empty()) overrideServerHost(options.server);
+  if (!options.server.empty()) {
+    // The application speaks plain HTTP to a host[:port]; accept the address with its scheme too.
+    std::string host = options.server;
+    if (host.rfind("http://", 0) == 0) host = host.substr(7);
+    while (!host.empty() && host.back() == '/') host.pop_back();
+    overrideServerHost(host);
+  }
 
   ui::Screen::main().setSize({options.screenWidth, options.screenHeight});
   ui::Screen::main().setScale(2);
   render::installTextMeasurer();
   automation::registerScreenCommands();
+  registerDeviceCommands();
   if (!options.shots.empty()) {
     std::filesystem::create_directories(options.shots, ec);
     if (ec) return Error{"host", 1, "cannot make the screenshot folder " + options.shots + ": " + ec.message()};

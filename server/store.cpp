@@ -240,10 +240,18 @@ fm::Status Store::importSeed(const std::string& seedDir) {
 
   const int seedDay = parseDay((*accounts)["day"].text()).value_or(20140415);
   std::set<std::string> media;
+  std::string seedOrigin;
+  auto noteOrigin = [&](const std::string& address) {
+    const std::string path = mediaPath(address);
+    if (seedOrigin.empty() && path != address && path.rfind("/media/", 0) == 0) {
+      seedOrigin = address.substr(0, address.size() - path.size());
+    }
+    return path;
+  };
   auto rememberMedia = [&](const fm::Value& list) {
     fm::Value out = fm::Value::newList();
     for (std::size_t i = 0; i < list.count(); ++i) {
-      const std::string path = mediaPath(list.at(i).text());
+      const std::string path = noteOrigin(list.at(i).text());
       if (path.rfind("/media/seed/", 0) == 0) media.insert(path.substr(12));
       out.append(path);
     }
@@ -266,7 +274,7 @@ fm::Status Store::importSeed(const std::string& seedDir) {
     }
     doc.set("images", rememberMedia(doc["images"]));
     doc.set("largeimages", rememberMedia(doc["largeimages"]));
-    const std::string profile = mediaPath(doc["profile_image"].text());
+    const std::string profile = noteOrigin(doc["profile_image"].text());
     if (profile.rfind("/media/seed/", 0) == 0) media.insert(profile.substr(12));
     doc.set("profile_image", profile);
     const fm::Value placeIds = doc["locatii"];
@@ -311,11 +319,45 @@ fm::Status Store::importSeed(const std::string& seedDir) {
   Statement mark(db_.handle(), "INSERT INTO meta(key, value) VALUES('seeded', ?)");
   mark.bind({std::to_string(now())});
   check(mark);
+  if (!seedOrigin.empty() && !setMeta("public_base", seedOrigin)) ok = false;
   if (!ok) return fm::Error{"seed", 2, "seed data could not be stored: " + db_.lastError()};
   if (!tx.commit()) return fm::Error{"sqlite", 4, db_.lastError()};
   log("Baza de date a fost creată din datele inițiale (" + std::to_string(locations.count()) + " locații, " +
       std::to_string(users.count()) + " membri).");
   return fm::Ok{};
+}
+
+std::string Store::meta(const std::string& key) {
+  Statement q(db_.handle(), "SELECT value FROM meta WHERE key = ?");
+  q.bind({key});
+  return q.step() ? q.text(0) : std::string();
+}
+
+bool Store::setMeta(const std::string& key, const std::string& value) {
+  Statement s(db_.handle(), "INSERT INTO meta(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+  s.bind({key, value});
+  return s.run();
+}
+
+void Store::setPublicBase(std::string base) {
+  std::lock_guard lock(mutex_);
+  base_ = std::move(base);
+  const std::string previous = meta("public_base");
+  if (previous == base_) return;
+  Transaction tx(db_);
+  if (!tx.begun()) return;
+  const std::int64_t day = today();
+  Statement places(db_.handle(), "UPDATE places SET changed_day = ? WHERE instr(doc, '\"/media/') > 0");
+  places.bind({day});
+  Statement members(db_.handle(), "UPDATE members SET changed_day = ? WHERE instr(doc, '\"/media/') > 0");
+  members.bind({day});
+  // The first start over a seed without absolute addresses has nothing to correct.
+  const bool changed = !previous.empty();
+  if ((changed && (!places.run() || !members.run())) || !setMeta("public_base", base_) || !tx.commit()) {
+    log("Adresele fotografiilor nu au putut fi actualizate: " + db_.lastError());
+    return;
+  }
+  if (changed) log("Fotografiile sunt servite acum la " + base_ + "; locațiile cu fotografii vor fi retrimise.");
 }
 
 std::string Store::absolute(const std::string& address) const {

@@ -46,8 +46,11 @@ class Store {
   // Opens (or creates) the database and, when it is new and a seed folder is given, fills it
   // from the seed.
   fm::Status open(const std::string& seedDir);
-  // The origin that media addresses in replies start with ("http://127.0.0.1:8080").
-  void setPublicBase(std::string base) { base_ = std::move(base); }
+  // The origin that media addresses in replies start with ("http://127.0.0.1:8080"). When it
+  // differs from the origin the clients were last given (at first the one the seed names, which
+  // the application's prepopulated store keeps), the places and members with pictures count as
+  // changed today, so the next update hands the clients addresses that work.
+  void setPublicBase(std::string base);
   const std::string& publicBase() const { return base_; }
 
   // The request handlers, one per request path. The body has already been parsed and its api
@@ -77,6 +80,8 @@ class Store {
  private:
   fm::Status createSchema();
   fm::Status importSeed(const std::string& seedDir);
+  std::string meta(const std::string& key);
+  bool setMeta(const std::string& key, const std::string& value);
   std::int64_t now() const;
   int today() const;
   void log(const std::string& line) const;

@@ -33,12 +33,14 @@ bool AppDelegate::didFinishLaunching(fm::ui::Application& application, const fm:
   // The map component takes its key once, before any map exists; the map tab makes one.
   fm::maps::provideServiceKey(fm::settings().mapServiceKey);
 
-  window_->setRootViewController(TKMainMenuViewController::initMainMenuController());
-
+  // The application-wide look of navigation bars. This platform's bars take it when they are
+  // made, so it is in place before the root makes the four of its tabs.
   fm::ui::NavigationBarAppearance& bars = fm::ui::NavigationBar::appearance();
   bars.tintColor = colorWithHexString("076066");
   bars.barStyle = fm::ui::BarStyle::Black;
   bars.alpha = 1.0;
+
+  window_->setRootViewController(TKMainMenuViewController::initMainMenuController());
 
   if (fm::ui::systemVersion() >= 7.0) application.setStatusBarStyle(fm::ui::StatusBarStyle::LightContent);
 

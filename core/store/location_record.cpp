@@ -7,12 +7,17 @@ namespace tk {
 
 namespace {
 
+std::string shown(const fm::Value& v) {
+  std::string text = v.description();
+  return text.size() > 60 ? text.substr(0, 57) + "..." : text;
+}
+
 bool hasInteger(const fm::Value& v) { return v.isNothing() || v.isNumber() || v.isString(); }
 
 fm::Value integerOf(const fm::Value& item, const char* key, const fm::Value& idForLog) {
   fm::Value v = item[key];
   if (!hasInteger(v))
-    fm::log::line("Place " + idForLog.description() + ": \"" + key + "\" is not a number; stored as 0");
+    fm::log::line("Place " + shown(idForLog) + ": \"" + key + "\" is not a number; stored as 0");
   return fm::Value(v.intValue());
 }
 
@@ -21,7 +26,7 @@ fm::Value archiveOf(const fm::Value& item, const char* key, const fm::Value& idF
   if (v.isList()) return fm::Value(fm::archive::archiveList(v));
   bool emptyText = v.isString() && v.text().empty();
   if (!v.isNothing() && !emptyText)
-    fm::log::line("Place " + idForLog.description() + ": \"" + key + "\" is not a list; stored as an empty list");
+    fm::log::line("Place " + shown(idForLog) + ": \"" + key + "\" is not a list; stored as an empty list");
   return fm::Value(fm::archive::archiveList(fm::Value::newList()));
 }
 

@@ -36,6 +36,13 @@ constexpr Kind kNote{kNotification, "notification"};
 
 std::shared_ptr<Context> context() { return StoreStack::shared()->managedObjectContext(); }
 
+// A value as a console line shows it: short, whatever the server sent.
+std::string shown(const Value& v) {
+  if (v.isAbsent()) return "none";
+  std::string text = v.description();
+  return text.size() > 60 ? text.substr(0, 57) + "..." : text;
+}
+
 // The record's "id" as the integer the match uses. Nothing when the record has no id that can
 // be read as one (a list, a dictionary, null): such a record could never be found again, so it
 // is not stored.
@@ -46,13 +53,12 @@ std::optional<long long> recordId(const Value& record, const Kind& kind) {
   }
   Value id = record["id"];
   if (id.isInt() || id.isDouble() || id.isString()) return id.intValue();
-  fm::log::line(std::string("Skipped a ") + kind.noun + " without a usable \"id\" (" +
-                (id.isAbsent() ? std::string("none") : id.description()) + ")");
+  fm::log::line(std::string("Skipped a ") + kind.noun + " without a usable \"id\" (" + shown(id) + ")");
   return std::nullopt;
 }
 
 void logSkipped(const Kind& kind, const Value& record, const std::string& what, const std::string& why) {
-  fm::log::line(std::string("Skipped ") + what + " of " + kind.noun + " " + record["id"].description() + ": " + why);
+  fm::log::line(std::string("Skipped ") + what + " of " + kind.noun + " " + shown(record["id"]) + ": " + why);
 }
 
 // Writes one value, or logs why it cannot be kept and leaves the attribute as it was.

@@ -53,8 +53,9 @@ TKLoader::TKLoader(fm::ui::Rect frame) : View(frame), random_(std::random_device
   addSubview(infoTextField_);
 }
 
+// Empty when the overlay is not held by a shared pointer: its steps then simply do not chain.
 std::weak_ptr<TKLoader> TKLoader::weakSelf() {
-  return std::static_pointer_cast<TKLoader>(shared_from_this());
+  return std::static_pointer_cast<TKLoader>(weak_from_this().lock());
 }
 
 void TKLoader::updateLogoInfoWith(const std::string& text) { infoTextField_->setText(text); }

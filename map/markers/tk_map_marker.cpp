@@ -231,7 +231,7 @@ void RefreshState::readPlaces() {
   bool all = rereadAll_;
   source.firstWhere([&](const fm::Value& v) {
     const void* id = identityOf(v);
-    if (all || count >= known.size() || known[count] != id || id == nullptr) changed.emplace_back(count, v);
+    if (all || count >= known.size() || known[count] != id) changed.emplace_back(count, v);
     ++count;
     return false;
   });

@@ -8,7 +8,7 @@ namespace {
 
 struct Registry {
   std::mutex mutex;
-  std::map<std::string, CommandSpec> commands;
+  std::map<std::string, CommandInfo> commands;
 };
 
 Registry& registry() {
@@ -21,12 +21,12 @@ Registry& registry() {
 void registerCommand(const std::string& name, Handler handler, std::string usage, std::string summary) {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
-  CommandSpec& spec = r.commands[name];
-  spec.name = name;
-  if (!usage.empty() || spec.usage.empty()) spec.usage = usage.empty() ? name : std::move(usage);
-  if (!summary.empty()) spec.summary = std::move(summary);
-  spec.handler = std::move(handler);
-  spec.pendingModule.clear();
+  CommandInfo& info = r.commands[name];
+  info.name = name;
+  if (!usage.empty() || info.usage.empty()) info.usage = usage.empty() ? name : std::move(usage);
+  if (!summary.empty()) info.summary = std::move(summary);
+  info.handler = std::move(handler);
+  info.pendingModule.clear();
 }
 
 void unregisterCommand(const std::string& name) {
@@ -40,11 +40,11 @@ void declarePendingCommand(const std::string& name, std::string usage, std::stri
   std::lock_guard lock(r.mutex);
   auto it = r.commands.find(name);
   if (it != r.commands.end() && it->second.handler) return;  // already provided
-  CommandSpec& spec = r.commands[name];
-  spec.name = name;
-  spec.usage = std::move(usage);
-  spec.summary = "not available yet (" + module + ")";
-  spec.pendingModule = std::move(module);
+  CommandInfo& info = r.commands[name];
+  info.name = name;
+  info.usage = std::move(usage);
+  info.summary = "not available yet (" + module + ")";
+  info.pendingModule = std::move(module);
 }
 
 bool hasCommand(const std::string& name) {
@@ -53,11 +53,11 @@ bool hasCommand(const std::string& name) {
   return r.commands.count(name) > 0;
 }
 
-std::vector<CommandSpec> commandList() {
+std::vector<CommandInfo> commandList() {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
-  std::vector<CommandSpec> list;
-  for (const auto& [name, spec] : r.commands) list.push_back(spec);
+  std::vector<CommandInfo> list;
+  for (const auto& [name, info] : r.commands) list.push_back(info);
   return list;
 }
 

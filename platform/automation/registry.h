@@ -17,7 +17,7 @@ namespace fm::automation {
 // What a command prints on success (may be empty), or why it failed.
 using Handler = std::function<Result<std::string>(const Command&)>;
 
-struct CommandSpec {
+struct CommandInfo {
   std::string name;
   std::string usage;    // "tap <text>|#<tag>"
   std::string summary;  // one line for "help"
@@ -32,7 +32,7 @@ void unregisterCommand(const std::string& name);
 void declarePendingCommand(const std::string& name, std::string usage, std::string module);
 bool hasCommand(const std::string& name);
 // Every known command, by name.
-std::vector<CommandSpec> commandList();
+std::vector<CommandInfo> commandList();
 
 // Runs a parsed command: unknown names and pending commands are errors naming what is wrong.
 Result<std::string> runCommand(const Command& command);

@@ -51,6 +51,8 @@ ScriptOutcome ScriptRunner::runScript(std::istream& script) {
   int number = 0;
   while (std::getline(script, line)) {
     ++number;
+    // Editors that save a byte-order mark put it before the first command.
+    if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
     ScriptOutcome one = runOne(line, number);
     total.linesRun += one.linesRun;
     if (!one.ok) {
@@ -91,9 +93,9 @@ ScriptOutcome ScriptRunner::runPrompt(std::istream& in, const std::string& promp
 
 std::string helpText() {
   std::string text = "commands:\n  quit\n  help\n";
-  for (const auto& spec : commandList()) {
-    text += "  " + spec.usage;
-    if (!spec.summary.empty()) text += "    — " + spec.summary;
+  for (const auto& info : commandList()) {
+    text += "  " + info.usage;
+    if (!info.summary.empty()) text += "    — " + info.summary;
     text += '\n';
   }
   return text;

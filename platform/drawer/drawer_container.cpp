@@ -22,7 +22,7 @@ class TapCatcher : public ui::View {
 
 std::shared_ptr<DrawerContainer> DrawerContainer::make(ui::ViewControllerRef centre, ui::ViewControllerRef left,
                                                        ui::ViewControllerRef right) {
-  std::shared_ptr<DrawerContainer> d(new DrawerContainer());
+  auto d = std::make_shared<DrawerContainer>(Key{});
   d->centre_ = std::move(centre);
   d->left_ = std::move(left);
   d->right_ = std::move(right);

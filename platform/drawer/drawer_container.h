@@ -73,7 +73,12 @@ class DrawerContainer : public ui::ViewController {
   void layoutChildren() override;
 
  private:
-  DrawerContainer() = default;
+  struct Key {};
+
+ public:
+  explicit DrawerContainer(Key) {}
+
+ private:
   void post(int event);
   void placePanels();
   double centreOffsetFor(int state) const;

@@ -94,8 +94,9 @@ DrawList drawPrimitives(const BaseMap& base, const Camera& camera, Size viewSize
   addTriangles(list, base.delta, palette::kDelta, p);
   addTriangles(list, base.lakes, palette::kWater, p);
   double riverWidth = std::clamp(1.0 + 0.5 * (p.camera().zoom - 5.0), 1.0, 8.0);
-  for (const auto& river : base.rivers) addLine(list, river, palette::kRiver, riverWidth, false, p);
+  // The border first: the Danube runs along much of it and should show above it.
   addLine(list, base.outline, palette::kBorder, 1, true, p);
+  for (const auto& river : base.rivers) addLine(list, river, palette::kRiver, riverWidth, false, p);
   addGraticule(list, p);
   return list;
 }

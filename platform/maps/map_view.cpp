@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/dispatch/dispatch.h"
+#include "platform/maps/draw.h"
 #include "platform/maps/painter.h"
 #include "platform/maps/service.h"
 #include "platform/ui/animation.h"
@@ -70,7 +71,7 @@ Result<std::shared_ptr<MapView>> MapView::create(Rect frame, Camera camera) {
 
 MapView::MapView(Key, Rect frame, Camera camera) : ui::View(frame), camera_(sanitized(camera)) {
   setClipsToBounds(true);
-  setBackgroundColor(Color::rgb(0xE4, 0xE1, 0xDA));
+  setBackgroundColor(palette::kBackground);
   Rect inside{0, 0, frame.width(), frame.height()};
   controls_ = std::make_shared<MapControlsView>(inside);
   controls_->setAutoresizingMask(ui::autoresizing::FlexibleWidth | ui::autoresizing::FlexibleHeight);

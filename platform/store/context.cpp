@@ -196,17 +196,21 @@ Result<std::vector<Context::Row>> Context::fetchRows(const FetchRequest& request
     sql += " ORDER BY " + quoted(entity.columnName(sortIndex)) + (request.ascending ? " ASC" : " DESC") +
            ", \"_pk\" ASC";
 
+  // The value is converted the way a write to that attribute would convert it, so that a text
+  // "12" finds an integer 12; SQL and the in-memory match below use the same converted value.
+  Value bound = request.predicateValue;
+  if (predicateIndex >= 0 && !bound.isNothing()) {
+    const Attribute& attr = entity.attributes()[static_cast<std::size_t>(predicateIndex)];
+    if (integerMatch(attr, bound)) {
+      bound = Value(bound.intValue());
+    } else if (auto converted = coerceForAttribute(attr, bound); converted.ok()) {
+      bound = converted.value();
+    }
+  }
   auto prepared = db->prepare(sql);
   if (!prepared.ok()) return prepared.error();
   detail::StatementUse stmt(prepared.value());
-  if (predicateIndex >= 0 && !request.predicateValue.isNothing()) {
-    const Attribute& attr = entity.attributes()[static_cast<std::size_t>(predicateIndex)];
-    // The value is converted the way a write to that attribute would convert it, so that a
-    // text "12" finds an integer 12.
-    auto bound = integerMatch(attr, request.predicateValue) ? Result<Value>(Value(request.predicateValue.intValue()))
-                                                             : coerceForAttribute(attr, request.predicateValue);
-    stmt->bind(1, bound.ok() ? bound.value() : request.predicateValue);
-  }
+  if (predicateIndex >= 0 && !bound.isNothing()) stmt->bind(1, bound);
 
   std::vector<Row> rows;
   bool anyPending = false;
@@ -256,7 +260,7 @@ Result<std::vector<Context::Row>> Context::fetchRows(const FetchRequest& request
       if (object->entityIndex_ != entityIndex || object->deleted_) return;
       if (predicateIndex >= 0 &&
           !matches(entity.attributes()[static_cast<std::size_t>(predicateIndex)], object->valueAtLocked(predicateIndex),
-                   request.predicateValue))
+                   bound))
         return;
       Row row;
       row.id = ObjectID{entityIndex, object->row_};

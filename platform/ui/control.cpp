@@ -46,8 +46,4 @@ bool Control::handleTap(Point) {
   return true;
 }
 
-ViewRef Control::hitTest(Point point) {
-  return View::hitTest(point);
-}
-
 }  // namespace fm::ui

@@ -52,9 +52,9 @@ class Control : public View {
   // Runs the actions of an event (only while enabled).
   void sendActions(ControlEvent event);
 
-  // A tap on an enabled control is a touch-up-inside.
+  // A tap on an enabled control is a touch-down then a touch-up-inside; a disabled control
+  // takes the tap and does nothing.
   bool handleTap(Point point) override;
-  ViewRef hitTest(Point point) override;
 
  private:
   struct Entry {

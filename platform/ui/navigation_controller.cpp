@@ -43,21 +43,61 @@ NavigationBarAppearance& NavigationBar::appearance() {
 
 NavigationBar::NavigationBar() : View(Rect{0, 0, Screen::main().bounds().width(), kHeight}) {
   setBackgroundColor(Color{0.97, 0.97, 0.97, 1});
+  applyAppearance();
+}
+
+void NavigationBar::applyAppearance() {
   const auto& a = appearance();
-  if (a.tintColor) setTintColor(a.tintColor);
-  if (a.barTintColor) barTint_ = a.barTintColor;
-  if (a.barStyle) style_ = *a.barStyle;
-  if (a.translucent) translucent_ = *a.translucent;
+  if (a.tintColor && !ownTintColor()) setTintColor(a.tintColor);
+  if (a.barTintColor && !ownBarTint_) barTint_ = a.barTintColor;
+  if (a.barStyle && !ownStyle_) style_ = *a.barStyle;
+  if (a.translucent && !ownTranslucent_ && translucent_ != *a.translucent) {
+    translucent_ = *a.translucent;
+    if (superview()) superview()->setNeedsLayout();
+  }
   if (a.alpha) setAlpha(*a.alpha);
-  if (a.titleColor) titleColor_ = *a.titleColor;
-  else if (style_ != BarStyle::Default) titleColor_ = Color::white();
-  if (a.titleFont) titleFont_ = *a.titleFont;
+  if (!ownTitleColor_) {
+    if (a.titleColor) titleColor_ = *a.titleColor;
+    else titleColor_ = style_ == BarStyle::Default ? Color::black() : Color::white();
+  }
+  if (a.titleFont && !ownTitleFont_) titleFont_ = *a.titleFont;
+  if (auto label = std::dynamic_pointer_cast<Label>(titleDisplay_)) {
+    label->setTextColor(titleColor_);
+    label->setFont(titleFont_);
+  }
+}
+
+void NavigationBar::didMoveToWindow() {
+  if (window()) applyAppearance();
 }
 
 std::string NavigationBar::text() const { return top_ ? top_->title() : std::string(); }
 
+void NavigationBar::setBarStyle(BarStyle style) {
+  style_ = style;
+  ownStyle_ = true;
+}
+
+void NavigationBar::setBarTintColor(std::optional<Color> tint) {
+  barTint_ = tint;
+  ownBarTint_ = true;
+}
+
+void NavigationBar::setTitleColor(Color c) {
+  titleColor_ = c;
+  ownTitleColor_ = true;
+  rebuild();
+}
+
+void NavigationBar::setTitleFont(Font f) {
+  titleFont_ = std::move(f);
+  ownTitleFont_ = true;
+  rebuild();
+}
+
 void NavigationBar::setTranslucent(bool translucent) {
   translucent_ = translucent;
+  ownTranslucent_ = true;
   if (superview()) superview()->setNeedsLayout();
 }
 

@@ -51,7 +51,8 @@ class NavigationItem {
   bool hidesBack_ = false;
 };
 
-// App-wide defaults for navigation bars made from now on.
+// App-wide defaults for navigation bars. A bar takes them when it comes into a window, for
+// everything that was not set on the bar itself.
 struct NavigationBarAppearance {
   std::optional<Color> tintColor;
   std::optional<Color> barTintColor;
@@ -73,15 +74,15 @@ class NavigationBar : public View {
   std::string text() const override;
 
   BarStyle barStyle() const { return style_; }
-  void setBarStyle(BarStyle style) { style_ = style; }
+  void setBarStyle(BarStyle style);
   bool isTranslucent() const { return translucent_; }
   void setTranslucent(bool translucent);
   std::optional<Color> barTintColor() const { return barTint_; }
-  void setBarTintColor(std::optional<Color> tint) { barTint_ = tint; }
+  void setBarTintColor(std::optional<Color> tint);
   Color titleColor() const { return titleColor_; }
-  void setTitleColor(Color c) { titleColor_ = c; }
+  void setTitleColor(Color c);
   Font titleFont() const { return titleFont_; }
-  void setTitleFont(Font f) { titleFont_ = std::move(f); }
+  void setTitleFont(Font f);
 
   // The item shown and the one below it (for the back button); set by the controller.
   void showItems(std::shared_ptr<NavigationItem> top, std::shared_ptr<NavigationItem> back);
@@ -96,8 +97,15 @@ class NavigationBar : public View {
   void layoutSubviews() override;
   Size sizeThatFits(Size size) const override;
 
+ protected:
+  void didMoveToWindow() override;
+
  private:
   void rebuild();
+  void applyAppearance();
+  // What was set on this bar itself (the app-wide appearance does not override it).
+  bool ownStyle_ = false, ownTranslucent_ = false, ownBarTint_ = false, ownTitleColor_ = false,
+       ownTitleFont_ = false;
   BarStyle style_ = BarStyle::Default;
   bool translucent_ = true;
   std::optional<Color> barTint_;

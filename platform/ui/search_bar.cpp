@@ -29,12 +29,6 @@ SearchBar::SearchBar(Rect frame) : View(frame), field_(std::make_shared<TextFiel
   addSubview(field_);
 }
 
-bool SearchBar::shouldBecomeFirstResponder() {
-  // The bar never holds first responder itself: its field does.
-  focus();
-  return false;
-}
-
 Size SearchBar::sizeThatFits(Size) const {
   double w = superview() ? superview()->bounds().width() : Screen::main().bounds().width();
   return {w, kHeight};

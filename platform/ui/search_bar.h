@@ -33,16 +33,19 @@ class SearchBar : public View {
   // The field the text is typed into.
   const std::shared_ptr<TextField>& searchField() const { return field_; }
   // Editing happens in the field: the bar hands first responder to it.
-  bool canBecomeFirstResponder() const override { return true; }
-  bool focus() { return field_->becomeFirstResponder(); }
-  bool unfocus() { return field_->resignFirstResponder(); }
-  bool handleTap(Point point) override { return focus(); }
+  bool canBecomeFirstResponder() const override { return field_->canBecomeFirstResponder(); }
+  bool becomeFirstResponder() override { return field_->becomeFirstResponder(); }
+  bool resignFirstResponder() override { return field_->resignFirstResponder(); }
+  bool isFirstResponder() const override { return field_->isFirstResponder(); }
+  bool focus() { return becomeFirstResponder(); }
+  bool unfocus() { return resignFirstResponder(); }
+  bool handleTap(Point point) override {
+    focus();
+    return true;
+  }
 
   Size sizeThatFits(Size size) const override;
   void layoutSubviews() override;
-
- protected:
-  bool shouldBecomeFirstResponder() override;
 
  private:
   std::shared_ptr<TextField> field_;

@@ -456,6 +456,11 @@ bool View::resignFirstResponder() {
   return true;
 }
 
+void View::reloadInputViews() {
+  if (!isFirstResponder()) return;
+  if (Window* w = window()) w->updateKeyboard();
+}
+
 bool View::endEditing(bool force) {
   Window* w = window();
   if (!w) return true;

@@ -115,6 +115,7 @@ class View : public InterfaceObject, public std::enable_shared_from_this<View> {
   ContentMode contentMode() const { return contentMode_; }
   void setContentMode(ContentMode mode) { contentMode_ = mode; }
   std::optional<Color> tintColor() const;  // own tint, else the nearest ancestor's
+  std::optional<Color> ownTintColor() const { return tint_; }
   void setTintColor(std::optional<Color> tint) { tint_ = tint; }
   Layer& layer() { return layer_; }
   const Layer& layer() const { return layer_; }
@@ -162,10 +163,13 @@ class View : public InterfaceObject, public std::enable_shared_from_this<View> {
   // First responder and the keyboard.
   virtual bool canBecomeFirstResponder() const { return false; }
   // Becomes first responder of its window (the previous one resigns first). False when the
-  // view cannot, is not in a window, or its delegate declined.
-  bool becomeFirstResponder();
-  bool resignFirstResponder();
-  bool isFirstResponder() const;
+  // view cannot, is not in a window, or its delegate declined. Composite inputs (a search bar)
+  // hand the role to the field inside them.
+  virtual bool becomeFirstResponder();
+  virtual bool resignFirstResponder();
+  virtual bool isFirstResponder() const;
+  // Tells the keyboard that this first responder's input view or accessory view changed.
+  void reloadInputViews();
   // Makes the first responder among this view and its descendants resign. True when none is
   // left (or there was none).
   bool endEditing(bool force = true);

@@ -234,9 +234,11 @@ void ViewController::presentNow(ViewControllerRef controller, bool animated, std
     return;
   }
   auto self = shared_from_this();
+  Window* w = view_ ? view_->window() : nullptr;
+  // What is covered stops editing: the keyboard does not ride over the new screen.
+  if (w && view_) view_->endEditing(true);
   presented_ = controller;
   controller->presenting_ = self;
-  Window* w = view_ ? view_->window() : nullptr;
   ViewRef v = controller->view();
   if (w) {
     v->setFrame(w->bounds());

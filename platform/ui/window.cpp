@@ -88,12 +88,14 @@ void Window::addPresentedView(const ViewRef& view) {
   addSubview(view);
   presented_.push_back(view);
   restack();
+  setNeedsLayout();
 }
 
 void Window::addOverlay(const ViewRef& view) {
   addSubview(view);
   overlays_.push_back(view);
   restack();
+  setNeedsLayout();
 }
 
 std::vector<ViewRef> Window::overlays() const {

@@ -230,6 +230,12 @@ TEST_F(DriverTest, TabRowScrollPullAndBack) {
   ASSERT_FALSE(outOfRange.ok());
   EXPECT_NE(outOfRange.error().message.find("tab 5 does not exist (the tab bar has 2)"), std::string::npos);
 
+  // A row's text is tapped like any other: the table hears the selection.
+  ASSERT_TRUE(tap("Loc 0.1").ok());
+  ASSERT_EQ(places->selected.size(), 1u);
+  EXPECT_EQ(places->selected[0], (ui::IndexPath{0, 1}));
+  places->selected.clear();
+
   ASSERT_TRUE(row(1, 25).ok());
   ASSERT_EQ(places->selected.size(), 1u);
   EXPECT_EQ(places->selected[0], (ui::IndexPath{1, 25}));
@@ -302,6 +308,32 @@ TEST_F(DriverTest, ScreenshotWithBarsAndKeyboardMatchesItsGolden) {
   ASSERT_EQ(picture.height, 1136);
   auto s = render::checkGoldenImage(picture, FISHMAP_AUTOMATION_GOLDEN_DIR "/form_keyboard.png", 24, 400);
   EXPECT_TRUE(s.ok()) << s.error().message;
+}
+
+TEST(DumpView, MarksStateAndOmitsWhatHiddenViewsHold) {
+  auto root = std::make_shared<ui::View>(ui::Rect{0, 0, 100, 50});
+  auto hidden = std::make_shared<ui::View>(ui::Rect{0, 0, 10, 10});
+  hidden->setHidden(true);
+  hidden->addSubview(std::make_shared<ui::Label>(ui::Rect{0, 0, 5, 5}));
+  root->addSubview(hidden);
+  auto button = std::make_shared<ui::Button>(ui::Rect{10.5, 0, 40, 20});
+  button->setTitle("Caută \"rapid\"");
+  button->setTag(1000);
+  button->setEnabled(false);
+  button->setImage(ui::Image::filled({8, 6}, 2, 0, 0, 0));
+  root->addSubview(button);
+  auto secret = std::make_shared<ui::TextField>(ui::Rect{0, 25, 100, 25});
+  secret->setSecureTextEntry(true);
+  secret->setText("parola123");
+  root->addSubview(secret);
+  std::string dump = dumpView(*root);
+  EXPECT_EQ(dump.substr(0, dump.find('\n')), "View (0,0 100x50)");
+  EXPECT_NE(dump.find("\n  View (0,0 10x10) hidden\n"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("Label"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("  Button (10.5,0 40x20) \"Caută \\\"rapid\\\"\" image 8x6 #1000 disabled\n"), std::string::npos)
+      << dump;
+  // A password shows as dots, never as itself.
+  EXPECT_EQ(dump.find("parola123"), std::string::npos) << dump;
 }
 
 // A window whose root is the drawer container, as the application's is.

@@ -73,6 +73,12 @@ TEST_F(ScriptTest, StopsAtTheFirstFailingLineAndNamesIt) {
   }
 }
 
+TEST_F(ScriptTest, ByteOrderMarkAndWindowsLineEndsAreIgnored) {
+  auto outcome = run("\xEF\xBB\xBF" "count\r\ncount\r\n");
+  EXPECT_TRUE(outcome.ok) << outcome.message;
+  EXPECT_EQ(calls, 2);
+}
+
 TEST_F(ScriptTest, QuitEndsTheScript) {
   auto outcome = run("count\nquit\ncount\n");
   EXPECT_TRUE(outcome.ok);

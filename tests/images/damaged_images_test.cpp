@@ -48,7 +48,9 @@ TEST_F(DamagedImages, CutOrGarbledPngAndJpegNeverGiveABrokenImage) {
     for (const fm::Bytes& part : truncations(whole)) {
       SCOPED_TRACE(part.size());
       auto image = fm::ui::Image::fromData(part);
-      if (part.size() <= 20) EXPECT_FALSE(image) << "too short to hold even the header";
+      if (part.size() <= 20) {
+        EXPECT_FALSE(image) << "too short to hold even the header";
+      }
       // A lenient decoder may salvage a longer part; it must never give a broken image.
       if (image) {
         EXPECT_EQ(static_cast<std::size_t>(image->pixelWidth()) * image->pixelHeight() * 4, image->pixels().size());

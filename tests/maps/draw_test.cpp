@@ -59,9 +59,11 @@ TEST(DrawPrimitives, TheBaseMapIsProjectedForTheCamera) {
 
   // The river runs through the middle of the view, top to bottom.
   auto lines = itemsOf<Polyline>(list);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0]->color, palette::kRiver);
-  EXPECT_NEAR(lines[0]->points.front().x, 160, 1e-6);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0]->color, palette::kBorder);
+  EXPECT_TRUE(lines[0]->closed);
+  EXPECT_EQ(lines[1]->color, palette::kRiver);
+  EXPECT_NEAR(lines[1]->points.front().x, 160, 1e-6);
 }
 
 TEST(DrawPrimitives, WhatLiesOutsideTheViewIsLeftOut) {
@@ -116,7 +118,8 @@ TEST(DrawPrimitives, MarkersDrawAboveTheMapInOrderAndPopIn) {
 
   map->setMyLocationEnabled(true);
   map->setMyLocation(Coordinate{45, 25});
-  auto withLocation = itemsOf<Disc>(drawPrimitives(*map, now + 1));
+  DrawList located = drawPrimitives(*map, now + 1);
+  auto withLocation = itemsOf<Disc>(located);
   ASSERT_EQ(withLocation.size(), 3u);
   EXPECT_EQ(withLocation.back()->fill, palette::kLocation);
   runloop::reset();

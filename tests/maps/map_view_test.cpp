@@ -294,6 +294,17 @@ TEST_F(MapViewTest, TheMyLocationButtonLivesInTheControlsViewAndGoesToTheMember)
   EXPECT_EQ(delegate->idles.size(), 1u);
 }
 
+TEST_F(MapViewTest, AMapMadeWithoutAFrameKeepsItsButtonInTheCornerWhenSized) {
+  auto sized = *MapView::create({0, 0, 0, 0}, Camera::at(45.70042, 25.74646, 5));
+  sized->setFrame({0, 0, 320, 568});
+  ui::Rect button = sized->myLocationButtonView()->frameInWindow();
+  EXPECT_DOUBLE_EQ(button.maxX(), 320 - 12);
+  EXPECT_DOUBLE_EQ(button.maxY(), 568 - 12);
+  // What the map shows follows its new size.
+  auto r = sized->visibleRegion();
+  EXPECT_NEAR(r.nearRight.longitude - r.farLeft.longitude, 320.0 / (256 * 32) * 360, 1e-9);
+}
+
 TEST_F(MapViewTest, TheMapMayGoWhileAnAnimationIsPending) {
   map->animateToCamera(Camera::at(44, 24, 9), 0.5);
   std::weak_ptr<MapView> weak = map;

@@ -29,8 +29,8 @@ class MapPainting : public testing::Test {
   // The colour of the map's content at a point, at scale 2.
   static Color colorAt(const ui::Image& image, Point p) {
     std::uint32_t v = image.pixelAt(static_cast<int>(p.x * 2), static_cast<int>(p.y * 2));
-    // pixelAt packs red in the lowest byte.
-    return Color::rgb(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF, ((v >> 24) & 0xFF) / 255.0);
+    // Packed as 0xRRGGBBAA.
+    return Color::rgb((v >> 24) & 0xFF, (v >> 16) & 0xFF, (v >> 8) & 0xFF, (v & 0xFF) / 255.0);
   }
   static bool near(Color a, Color b) {
     return std::abs(a.r - b.r) < 0.02 && std::abs(a.g - b.g) < 0.02 && std::abs(a.b - b.b) < 0.02;

@@ -109,6 +109,7 @@ TEST(BaseMap, AMissingResourceLeavesAPlainMapAndSaysSo) {
   std::filesystem::create_directories(empty);
   phone::setBundle(empty.string());
   resetSharedBaseMapForTesting();
+  log::setEcho(false);
   log::clearCaptured();
   auto map = sharedBaseMap();
   ASSERT_TRUE(map);

@@ -55,7 +55,7 @@ TEST_F(PlacesTest, UpdatesListThePlacesChangedSinceTheDate) {
     EXPECT_FALSE(place[key].isNothing()) << key;
   }
   EXPECT_TRUE(place["informatii_specifice"].isDict());
-  // Pictures are addressed on the server itself, whatever origin the seed named.
+  // Pictures are addressed on the server itself.
   EXPECT_EQ(place["images"].at(0).text(), server_->baseUrl() + "/media/seed/loc1_0_t.png");
   EXPECT_EQ(place["largeimages"].at(0).text(), server_->baseUrl() + "/media/seed/loc1_0.png");
 
@@ -299,6 +299,36 @@ TEST_F(PlacesTest, NewPlaceRefusalsAddNothing) {
     EXPECT_FALSE(r.json["errormessage"].text().empty());
   }
   EXPECT_EQ(placesSince("19700101").size(), 3u);
+}
+
+TEST(SeedPictures, PlacesWithPicturesOnAnotherOriginAreSentAgain) {
+  // The application's shipped store keeps the seed's addresses; a server elsewhere corrects
+  // them through the next update.
+  const std::string seed = freshFolder("seed");
+  writeSmallSeed(seed, "http://127.0.0.1:8080");
+  Server::Options options;
+  options.dataDir = freshFolder("data");
+  options.seedDir = seed;
+  options.apiToken = kToken;
+  options.passwordIterations = 1000;
+  options.log = [](const std::string&) {};
+  Server server(options);
+  ASSERT_TRUE(server.start().ok());
+  if (server.port() == 8080) GTEST_SKIP() << "the server happens to listen where the seed says";
+  httplib::Client client("127.0.0.1", server.port());
+  auto since = [&](const char* path, const char* key) {
+    const HttpResult r = toResult(
+        client.Post(path, formEncode(withToken({{"date", todayText()}})), "application/x-www-form-urlencoded"));
+    return r.json[key];
+  };
+  const fm::Value places = since("/mobileApi/locations/getAllLocations", "locations");
+  ASSERT_EQ(places.count(), 1u) << "only the place with pictures";
+  EXPECT_EQ(places.at(0)["id"].intValue(), 1);
+  EXPECT_EQ(places.at(0)["images"].at(0).text(), server.baseUrl() + "/media/seed/loc1_0_t.png");
+  const fm::Value members = since("/mobileApi/users/getAllUsers", "users");
+  ASSERT_EQ(members.count(), 2u);
+  EXPECT_EQ(members.at(1)["profile_image"].text(), server.baseUrl() + "/media/seed/membru2.png");
+  EXPECT_EQ(client.Get("/media/seed/membru2.png")->status, 200);
 }
 
 }  // namespace

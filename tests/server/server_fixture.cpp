@@ -47,7 +47,7 @@ std::string freshFolder(const std::string& name) {
   return path.string();
 }
 
-void writeSmallSeed(const std::string& dir) {
+void writeSmallSeed(const std::string& dir, const std::string& origin) {
   auto write = [&](const std::string& name, const fm::Value& value) {
     ASSERT_TRUE(fm::files::writeAtomically(dir + "/" + name, fm::json::write(value, fm::json::Style::Pretty)).ok());
   };
@@ -76,20 +76,20 @@ void writeSmallSeed(const std::string& dir) {
         fm::Value::dict({{"locations",
                           fm::Value::list({
                               place(1, "Lacul Fortuna",
-                                    fm::Value::list({"http://127.0.0.1:8080/media/seed/loc1_0_t.png"}),
+                                    fm::Value::list({origin + "/media/seed/loc1_0_t.png"}),
                                     fm::Value::list({fm::Value::dict({{"comment", "Știucă frumoasă la năluci."},
                                                                       {"first_name", "Ion"},
                                                                       {"last_name", "Popescu"}})})),
                               place(2, "Canalul Mila 23", fm::Value::newList(), fm::Value::newList()),
                               place(3, "Lacul Gorgova", fm::Value::newList(), fm::Value::newList()),
                           })}}));
-  auto member = [](long long id, const std::string& nume, fm::Value places) {
+  auto member = [&origin](long long id, const std::string& nume, fm::Value places) {
     return fm::Value::dict({{"id", id},
                             {"nume", nume},
                             {"username", "u" + std::to_string(id)},
                             {"facebook_id", ""},
                             {"data_inregistrare", "1397520000"},
-                            {"profile_image", "http://127.0.0.1:8080/media/seed/membru" + std::to_string(id) + ".png"},
+                            {"profile_image", origin + "/media/seed/membru" + std::to_string(id) + ".png"},
                             {"numberofcomments", 1},
                             {"numberofpictures", 0},
                             {"numberofmovies", 0},

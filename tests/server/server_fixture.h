@@ -37,8 +37,8 @@ std::string formEncode(const Fields& fields);
 Fields withToken(Fields fields);
 
 // Writes the small seed (three places, two members, notifications, districts, one type's
-// fields) into `dir`.
-void writeSmallSeed(const std::string& dir);
+// fields) into `dir`. Its pictures are addressed as "/media/seed/...", after `origin` if given.
+void writeSmallSeed(const std::string& dir, const std::string& origin = "");
 // A fresh, empty folder under the test temporary folder.
 std::string freshFolder(const std::string& name);
 

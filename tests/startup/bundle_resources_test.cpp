@@ -16,7 +16,7 @@ class BundleResources : public ::testing::Test {
  protected:
   void SetUp() override {
     fm::log::setEcho(false);
-    fm::phone::setBundle(FISHMAP_TEST_BUNDLE);
+    fm::phone::setBundle(FISHMAP_BUNDLE_DIR);
     fm::ui::reloadStringTables();
   }
 };

@@ -134,6 +134,12 @@ TEST_F(Launch, BarAppearanceFollowsTheSystemVersion) {
     EXPECT_EQ(nav.tintColor, tk::colorWithHexString("076066"));
     EXPECT_EQ(nav.barStyle, fm::ui::BarStyle::Black);
     EXPECT_EQ(nav.alpha, 1.0);
+    for (int i = 0; i < 4; ++i) {
+      auto navigation = std::dynamic_pointer_cast<NavigationController>(tabs()->viewControllers().at(i));
+      EXPECT_EQ(navigation->navigationBar().barStyle(), fm::ui::BarStyle::Black) << "tab " << i;
+      EXPECT_EQ(navigation->navigationBar().tintColor(), tk::colorWithHexString("076066")) << "tab " << i;
+      EXPECT_EQ(navigation->navigationBar().alpha(), 1.0);
+    }
     EXPECT_EQ(fm::ui::TabBarItem::appearance().normalTitleColor, fm::ui::colors::lightGray());
     EXPECT_EQ(fm::ui::TabBarItem::appearance().selectedTitleColor, fm::ui::colors::white());
   }

@@ -33,7 +33,7 @@ void StartupTest::SetUp() {
   std::filesystem::remove_all(home);
   std::filesystem::create_directories(home);
   fm::phone::setHome(home);
-  fm::phone::setBundle(FISHMAP_TEST_BUNDLE);
+  fm::phone::setBundle(FISHMAP_BUNDLE_DIR);
   fm::phone::setSystemVersion(7.0);
   fm::reloadSettings();
   fm::ui::reloadStringTables();

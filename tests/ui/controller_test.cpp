@@ -133,6 +133,33 @@ TEST_F(ControllerTest, OpaqueBarPutsContentUnderItAndHiddenBarGivesAllTheScreen)
   EXPECT_EQ(a->view()->frame(), (Rect{0, 0, 320, 568}));
 }
 
+TEST_F(ControllerTest, AppWideBarAppearanceReachesBarsMadeBeforeItWasSet) {
+  auto nav = std::make_shared<NavigationController>(make("A"));  // made first, as start-up does
+  nav->navigationBar().setTranslucent(false);                     // set on the bar: it stays
+  auto& a = NavigationBar::appearance();
+  a.tintColor = Color::rgb(0x07, 0x60, 0x66);
+  a.barStyle = BarStyle::Black;
+  a.translucent = true;
+  a.alpha = 1;
+  auto w = showWindow(nav);
+  auto& bar = nav->navigationBar();
+  EXPECT_EQ(bar.tintColor(), std::optional<Color>(Color::rgb(0x07, 0x60, 0x66)));
+  EXPECT_EQ(bar.barStyle(), BarStyle::Black);
+  EXPECT_FALSE(bar.isTranslucent());
+  EXPECT_EQ(bar.titleColor(), Color::white());  // a black bar titles in white
+}
+
+TEST_F(ControllerTest, PresentingOverAnEditingScreenTakesTheKeyboardDown) {
+  auto a = make("A");
+  auto w = showWindow(std::make_shared<NavigationController>(a));
+  auto field = std::make_shared<TextField>(Rect{10, 100, 200, 30});
+  a->view()->addSubview(field);
+  ASSERT_TRUE(field->becomeFirstResponder());
+  a->present(make("Login"), false);
+  EXPECT_FALSE(w->keyboard().shown);
+  EXPECT_FALSE(field->isFirstResponder());
+}
+
 TEST_F(ControllerTest, TabSwitchDisappearsTheOldTabAndAppearsTheNew) {
   auto a = make("A"), b = make("B");
   auto navA = std::make_shared<NavigationController>(a), navB = std::make_shared<NavigationController>(b);

@@ -130,8 +130,11 @@ TEST_F(ControlsTest, SearchBarTypesIntoItsFirstTextFieldWhoseIconCanGo) {
   EXPECT_EQ(w->keyboard().accessoryView, accessory);
   first->insertText("Snagov");
   EXPECT_EQ(bar->text(), "Snagov");
-  bar->unfocus();
+  EXPECT_TRUE(bar->isFirstResponder());
+  EXPECT_TRUE(bar->resignFirstResponder());  // "hide the keyboard" asked of the bar itself
   EXPECT_FALSE(w->keyboard().shown);
+  EXPECT_TRUE(bar->becomeFirstResponder());
+  EXPECT_TRUE(first->isFirstResponder());
 }
 
 class Kinds : public PickerViewDataSource, public PickerViewDelegate {

@@ -25,6 +25,8 @@ class PhoneTest : public ::testing::Test {
     NotificationCenter::defaultCenter().reset();
     setAnimationsEnabled(true);
     setTextMeasurer({});
+    NavigationBar::appearance() = {};
+    TabBarItem::appearance() = {};
     phone::setSystemVersion(7.0);
     log::setEcho(false);
     log::clearCaptured();

@@ -185,8 +185,18 @@ TEST_F(ViewTest, FirstResponderDrivesTheKeyboardWithAccessoryAndInputView) {
   EXPECT_EQ(w->keyboard().accessoryFrame, (Rect{0, 568 - 216 - 44, 320, 44}));
   EXPECT_EQ(toolbar->window(), w.get());
 
+  // An input view set while editing shows once the responder reloads its input views.
+  auto other = std::make_shared<PickerView>();
+  name->setInputView(other);
+  EXPECT_EQ(w->keyboard().inputView, nullptr);
+  name->reloadInputViews();
+  EXPECT_EQ(w->keyboard().inputView, other);
+  name->setInputView(nullptr);
+  name->reloadInputViews();
+
   ASSERT_TRUE(kind->becomeFirstResponder());
   EXPECT_EQ(w->keyboard().inputView, picker);
+  EXPECT_EQ(other->superview(), nullptr);
   EXPECT_EQ(picker->window(), w.get());
   EXPECT_EQ(delegate->calls, (std::vector<std::string>{"should", "began:1", "ended:1", "should", "began:2"}));
 

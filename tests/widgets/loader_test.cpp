@@ -22,7 +22,7 @@ class LoaderTest : public ::testing::Test {
     runloop::setClockMode(runloop::ClockMode::Manual);
     runloop::reset();
     fm::ui::Screen::main().reset();
-    fm::phone::setBundle(FISHMAP_TEST_BUNDLE);
+    fm::phone::setBundle(FISHMAP_BUNDLE_DIR);
     fm::ui::Image::clearCache();
     host = std::make_shared<fm::ui::View>(fm::ui::Screen::main().bounds());
     loader = tk::TKLoader::initWithFrame(fm::ui::Screen::main().bounds());
