@@ -1,9 +1,7 @@
 #pragma once
 
 // The application delegate the host launches, as the phone launches the delegate class the
-// application names. Until the application's own delegate is part of the build, the host's
-// stand-in shows an empty window; replacing makeApplicationDelegate() is all it takes to boot
-// the real application.
+// application names.
 
 #include <memory>
 

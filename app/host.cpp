@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/application_delegate.h"
+#include "app/app_commands.h"
 #include "app/device_commands.h"
 #include "platform/automation/driver.h"
 #include "platform/automation/registry.h"
@@ -20,6 +21,7 @@
 #include "platform/foundation/phone.h"
 #include "platform/foundation/settings.h"
 #include "platform/render/renderer.h"
+#include "platform/social/session.h"
 #include "platform/ui/application.h"
 #include "platform/ui/screen.h"
 
@@ -140,6 +142,11 @@ Status boot(const Options& options) {
   render::installTextMeasurer();
   automation::registerScreenCommands();
   registerDeviceCommands();
+  registerApplicationCommands();
+  // The social application calls back with a URL, which the phone hands to the application.
+  social::simulation::setUrlOpener([](const std::string& url, const std::string& source) {
+    return ui::Application::shared().handleOpenURL(url, source);
+  });
   if (!options.shots.empty()) {
     std::filesystem::create_directories(options.shots, ec);
     if (ec) return Error{"host", 1, "cannot make the screenshot folder " + options.shots + ": " + ec.message()};

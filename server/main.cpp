@@ -104,6 +104,10 @@ int main(int argc, char** argv) {
     std::lock_guard lock(logMutex);
     std::cerr << line << std::endl;
   };
+  // A client that hangs up mid-reply must not end the server.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGINT, onSignal);
+  std::signal(SIGTERM, onSignal);
   fishmap::server::Server server(options);
   if (auto started = server.start(); !started.ok()) {
     std::cerr << "fishmap-server: " << started.error().message << "\n";
@@ -112,10 +116,6 @@ int main(int argc, char** argv) {
   std::cout << "listening on " << (options.host == "0.0.0.0" ? "127.0.0.1" : options.host) << ":" << server.port()
             << std::endl;
 
-  // A client that hangs up mid-reply must not end the server.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGINT, onSignal);
-  std::signal(SIGTERM, onSignal);
   while (!stopRequested) {
     struct timespec pause {0, 100'000'000};
     nanosleep(&pause, nullptr);

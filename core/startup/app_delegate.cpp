@@ -33,8 +33,9 @@ bool AppDelegate::didFinishLaunching(fm::ui::Application& application, const fm:
   // The map component takes its key once, before any map exists; the map tab makes one.
   fm::maps::provideServiceKey(fm::settings().mapServiceKey);
 
-  // The application-wide look of navigation bars. This platform's bars take it when they are
-  // made, so it is in place before the root makes the four of its tabs.
+  // The application-wide look of navigation bars. It is in place before the root is built and
+  // installed: the root's first tab comes into the window as it is installed, and a bar takes
+  // the look only as it is made or comes into a window, never later.
   fm::ui::NavigationBarAppearance& bars = fm::ui::NavigationBar::appearance();
   bars.tintColor = colorWithHexString("076066");
   bars.barStyle = fm::ui::BarStyle::Black;

@@ -65,6 +65,11 @@ const void* identityOf(const fm::Value& v) {
   return nullptr;
 }
 
+const fm::Value& recordOf(const std::shared_ptr<void>& marker) {
+  static const fm::Value none;
+  return marker ? static_cast<const Marker*>(marker.get())->userData() : none;
+}
+
 // The images named by the places' "pin" values, looked up once per name: thousands of markers
 // share a handful of pins.
 class PinImages {
@@ -125,10 +130,10 @@ class RefreshState {
     // trusted while that marker is still on the map, since markers never move.
     std::vector<std::uint64_t> cover;
   };
-  // One per element of mapMarkers, in the same order.
+  // One per element of mapMarkers, in the same order. Plain data, so the removal pass moves
+  // it cheaply; the record is the marker's own attached object.
   struct MarkerInfo {
     const void* marker;
-    fm::Value record;
     float latitude, longitude;
     int zoom;
     int type;
@@ -269,13 +274,13 @@ void RefreshState::syncMarkers(std::vector<std::shared_ptr<void>>& list) {
   markers_.reserve(list.size());
   for (const auto& p : list) {
     auto* marker = static_cast<Marker*>(p.get());
-    MarkerInfo info{p.get(), {}, 0, 0, 0, 0, kUnknown, newSerial()};
+    MarkerInfo info{p.get(), 0, 0, 0, 0, kUnknown, newSerial()};
     if (marker) {
-      info.record = marker->userData();
+      const fm::Value& record = marker->userData();
       info.latitude = static_cast<float>(marker->position().latitude);
       info.longitude = static_cast<float>(marker->position().longitude);
-      info.zoom = zoomOf(info.record["zoom_level"]);
-      info.type = typeId(info.record["type_name"].text());
+      info.zoom = zoomOf(record["zoom_level"]);
+      info.type = typeId(record["type_name"].text());
       std::uint64_t key;
       if (PositionCounts::keyFor(info.latitude, info.longitude, key)) positions_.add(key, info.serial);
     }
@@ -338,7 +343,7 @@ void RefreshState::refresh(const MapViewRef& map) {
     MarkerInfo& m = markers_[i];
     const double lat = m.latitude, lon = m.longitude;
     bool goes = m.zoom > z || lon < nwLon || lon > seLon || lat > nwLat || lat < seLat || !typePasses(m.type) ||
-                (text && !matches(m.match, m.record));
+                (text && !matches(m.match, recordOf(list[i])));
     if (goes) {
       if (auto* marker = static_cast<Marker*>(list[i].get())) marker->setMap(nullptr);
       setAlive(m.serial, false);
@@ -348,7 +353,7 @@ void RefreshState::refresh(const MapViewRef& map) {
     }
     if (kept != i) {
       list[kept] = std::move(list[i]);
-      markers_[kept] = std::move(markers_[i]);
+      markers_[kept] = markers_[i];
     }
     ++kept;
   }
@@ -377,8 +382,7 @@ void RefreshState::refresh(const MapViewRef& map) {
     auto marker = makeMarker(places_.record[i], lats[i], lons[i], map, pins_.image(places_.pin[i]));
     std::uint64_t serial = newSerial();
     list.push_back(marker);
-    markers_.push_back(
-        {marker.get(), places_.record[i], lats[i], lons[i], zooms[i], places_.type[i], places_.match[i], serial});
+    markers_.push_back({marker.get(), lats[i], lons[i], zooms[i], places_.type[i], places_.match[i], serial});
     places_.cover[i] = serial;
     if (keyed) positions_.add(key, serial);
   };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/device/location.h"
 #include "platform/dispatch/dispatch.h"
 #include "platform/maps/draw.h"
 #include "platform/maps/painter.h"
@@ -186,14 +187,21 @@ void MapView::deliverIdle() {
 
 // Settings ----------------------------------------------------------------------------------
 
+std::optional<Coordinate> MapView::myLocation() const {
+  if (myLocation_) return myLocation_;
+  if (auto c = device::simulation::currentLocation()) return Coordinate{c->latitude, c->longitude};
+  return std::nullopt;
+}
+
 bool MapView::myLocationButton() const { return !locationButton_->isHidden(); }
 
 void MapView::setMyLocationButton(bool shown) { locationButton_->setHidden(!shown); }
 
 void MapView::goToMyLocation() {
-  if (!myLocationEnabled_ || !myLocation_) return;
+  auto location = myLocation();
+  if (!myLocationEnabled_ || !location) return;
   Camera c = camera();
-  c.target = *myLocation_;
+  c.target = *location;
   animateToCamera(c);
 }
 

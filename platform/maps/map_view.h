@@ -85,9 +85,9 @@ class MapView : public ui::View {
   void setMyLocationEnabled(bool enabled) { myLocationEnabled_ = enabled; }
   bool myLocationButton() const;
   void setMyLocationButton(bool shown);
-  // Where the device is, as location services last reported it (fed by the device layer);
-  // shown only while my-location is enabled.
-  std::optional<Coordinate> myLocation() const { return myLocation_; }
+  // Where the device is: the position set here, else what location services know; shown only
+  // while my-location is enabled.
+  std::optional<Coordinate> myLocation() const;
   void setMyLocation(std::optional<Coordinate> location) { myLocation_ = location; }
   const std::shared_ptr<MapControlsView>& controlsView() const { return controls_; }
   const std::shared_ptr<ui::Button>& myLocationButtonView() const { return locationButton_; }

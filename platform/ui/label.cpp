@@ -31,8 +31,8 @@ Font Label::effectiveFont() const {
   if (!adjusts_ || lines_ != 1 || text_.empty() || bounds().width() <= 0) return font_;
   Size natural = measureText(text_, font_, 0, LineBreakMode::Clip);
   if (natural.width <= bounds().width()) return font_;
-  // A factor outside (0, 1] sets no floor below the font's own size but never enlarges it.
-  double floorScale = (minScale_ > 0 && minScale_ <= 1) ? minScale_ : 0.0;
+  // A factor above 1 names the smallest size in points.
+  double floorScale = minScale_ <= 0 ? 0.0 : minScale_ <= 1 ? minScale_ : std::min(1.0, minScale_ / font_.pointSize());
   double scale = std::max(floorScale, bounds().width() / natural.width);
   double size = std::max(1.0, std::floor(font_.pointSize() * scale * 2) / 2);  // half-point steps
   return font_.withSize(std::min(size, font_.pointSize()));

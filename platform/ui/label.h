@@ -33,8 +33,8 @@ class Label : public View {
   LineBreakMode lineBreakMode() const { return lineBreak_; }
   void setLineBreakMode(LineBreakMode mode) { lineBreak_ = mode; }
   // Shrinking a one-line text to fit the width, down to minimumScaleFactor of the font size.
-  // The platform treats a factor outside (0, 1] as "no limit below the font size": a factor
-  // above 1 never makes the text larger than its font.
+  // A factor above 1 is read as the smallest font size in points (the older form of this
+  // setting); either way the text never grows beyond its font.
   bool adjustsFontSizeToFitWidth() const { return adjusts_; }
   void setAdjustsFontSizeToFitWidth(bool adjusts) { adjusts_ = adjusts; }
   double minimumScaleFactor() const { return minScale_; }

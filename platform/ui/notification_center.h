@@ -3,7 +3,8 @@
 // A notification centre: posting by name (with a sender and a dictionary of values) to every
 // observer of that name. Observers are keyed by identity: registering the same observer again
 // for the same name and sender replaces its handler, so it is told once per post. An observer
-// that has gone away is forgotten; one removed during a post is not told.
+// that has gone away is forgotten; one removed during a post is not told. Used on the main
+// queue only, like the views.
 
 #include <functional>
 #include <memory>

@@ -10,6 +10,9 @@
 //
 // Every view may become first responder if its kind allows (text inputs); the window tracks
 // which view is first responder and shows the keyboard for it.
+//
+// Views, controllers and everything in this layer live on the main queue; only images, string
+// tables and the interface registry may be read from other queues.
 
 #include <functional>
 #include <map>

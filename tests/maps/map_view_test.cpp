@@ -4,9 +4,11 @@
 
 #include <cmath>
 
+#include "platform/device/location.h"
 #include "platform/dispatch/dispatch.h"
 #include "platform/maps/service.h"
 #include "platform/ui/label.h"
+#include "platform/ui/window.h"
 
 namespace fm::maps {
 namespace {
@@ -285,13 +287,48 @@ TEST_F(MapViewTest, TheMyLocationButtonLivesInTheControlsViewAndGoesToTheMember)
   // Only the button takes touches inside the controls view.
   EXPECT_EQ(map->controlsView()->hitTest({10, 10}), nullptr);
 
-  map->setMyLocation(Coordinate{44.1, 28.6});
+  // Without a position the button does nothing.
+  device::simulation::clearLocation();
   map->myLocationButtonView()->sendActions(ui::ControlEvent::TouchUpInside);
   runloop::advance(1);
+  EXPECT_TRUE(delegate->idles.empty());
+
+  // Location services know where the member is.
+  device::simulation::setLocation({44.1, 28.6});
+  map->myLocationButtonView()->sendActions(ui::ControlEvent::TouchUpInside);
+  runloop::advance(1);
+  device::simulation::clearLocation();
   EXPECT_NEAR(map->camera().target.latitude, 44.1, 1e-9);
   EXPECT_NEAR(map->camera().target.longitude, 28.6, 1e-9);
   EXPECT_EQ(map->camera().zoom, 5);
   EXPECT_EQ(delegate->idles.size(), 1u);
+}
+
+TEST_F(MapViewTest, APersonsTapsInTheWindowReachMarkersTheInfoWindowAndTheButton) {
+  auto window = std::make_shared<ui::Window>(ui::Rect{0, 0, 320, 568});
+  window->addSubview(map);
+  map->setCamera(Camera::at(45, 25, 10));
+  map->setMyLocationEnabled(true);
+  map->setMyLocationButton(true);
+  map->setMyLocation(Coordinate{45.1, 25.1});
+  auto label = std::make_shared<ui::Label>(ui::Rect{10, 10, 200, 20});
+  label->setText("Lacul Roșu");
+  delegate->window = std::make_shared<ui::View>(ui::Rect{0, 0, 228, 154});
+  delegate->window->addSubview(label);
+  auto marker = addMarker({45, 25});
+
+  EXPECT_EQ(window->tapAt({160, 270}), map);
+  ASSERT_EQ(map->selectedMarker(), marker);
+  // A tap on the callout's label ends up with the map, which knows it is the info window.
+  ui::Rect callout = delegate->window->frameInWindow();
+  window->tapAt({callout.minX() + 20, callout.minY() + 15});
+  ASSERT_EQ(delegate->infoTaps.size(), 1u);
+  // The button takes its own tap and sends the camera to the member.
+  ui::Rect button = map->myLocationButtonView()->frameInWindow();
+  window->tapAt(button.center());
+  runloop::advance(1);
+  EXPECT_NEAR(map->camera().target.latitude, 45.1, 1e-9);
+  EXPECT_TRUE(delegate->taps.empty());
 }
 
 TEST_F(MapViewTest, AMapMadeWithoutAFrameKeepsItsButtonInTheCornerWhenSized) {

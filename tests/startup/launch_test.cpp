@@ -135,7 +135,11 @@ TEST_F(Launch, BarAppearanceFollowsTheSystemVersion) {
     EXPECT_EQ(nav.barStyle, fm::ui::BarStyle::Black);
     EXPECT_EQ(nav.alpha, 1.0);
     for (int i = 0; i < 4; ++i) {
+      tabs()->setSelectedIndex(i);  // a tab's bar takes the look when it comes on screen
+      app->window()->layoutIfNeeded();
+      runloop::runUntilIdle();
       auto navigation = std::dynamic_pointer_cast<NavigationController>(tabs()->viewControllers().at(i));
+      EXPECT_TRUE(navigation->navigationBar().window()) << "tab " << i;
       EXPECT_EQ(navigation->navigationBar().barStyle(), fm::ui::BarStyle::Black) << "tab " << i;
       EXPECT_EQ(navigation->navigationBar().tintColor(), tk::colorWithHexString("076066")) << "tab " << i;
       EXPECT_EQ(navigation->navigationBar().alpha(), 1.0);

@@ -228,9 +228,14 @@ TEST_F(ControlsTest, LabelsShrinkToFitButNeverGrowAndMeasureThroughTheHook) {
   label->setText("Lacul Snagov, Ilfov");  // 19 characters: 152 points in the estimate
   EXPECT_EQ(label->effectiveFont().pointSize(), 16);
   label->setAdjustsFontSizeToFitWidth(true);
-  label->setMinimumScaleFactor(6.0);  // a factor above 1 sets no floor and never enlarges
+  label->setMinimumScaleFactor(6.0);  // above 1: the smallest size, in points
   EXPECT_LT(label->effectiveFont().pointSize(), 16);
   EXPECT_LE(measureText(label->text(), label->effectiveFont(), 0, LineBreakMode::Clip).width, 100);
+  label->setText("Balta Mare de la marginea satului, lângă pădurea de stejar");
+  EXPECT_EQ(label->effectiveFont().pointSize(), 6);  // no smaller than 6 points, even if it is cut
+  label->setText("Lac");
+  EXPECT_EQ(label->effectiveFont().pointSize(), 16);  // fits: never larger than the font
+  label->setText("Lacul Snagov, Ilfov");
   label->setMinimumScaleFactor(0.9);
   EXPECT_EQ(label->effectiveFont().pointSize(), 14);
   label->setEnabled(false);

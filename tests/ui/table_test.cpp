@@ -200,6 +200,33 @@ TEST_F(TableTest, HeaderFooterViewsAreDequeuedByIdentifier) {
   EXPECT_EQ(table->dequeueReusableHeaderFooterView("Other"), nullptr);
 }
 
+TEST_F(TableTest, SectionHeadersGoBackToTheirQueueWhenTheyScrollAway) {
+  struct Form : TableViewController {
+    int numberOfSections(TableView&) override { return 40; }
+    int numberOfRows(TableView&, int) override { return 3; }
+    TableViewCellRef cellForRow(TableView& t, IndexPath) override {
+      auto c = t.dequeueReusableCell("Cell");
+      return c ? c : std::make_shared<TableViewCell>(CellStyle::Default, "Cell");
+    }
+    std::optional<double> heightForHeader(TableView&, int) override { return 50; }
+    ViewRef viewForHeader(TableView& t, int s) override {
+      auto h = t.dequeueReusableHeaderFooterView("TableViewSectionHeaderViewIdentifier");
+      h->textLabel()->setText("Secțiunea " + std::to_string(s));
+      return h;
+    }
+  };
+  Header::made = 0;
+  auto form = std::make_shared<Form>();
+  auto t = form->tableView();
+  t->registerHeaderFooterClass<Header>("TableViewSectionHeaderViewIdentifier");
+  t->setFrame({0, 0, 320, 400});
+  t->layoutIfNeeded();
+  for (double y = 0; y < t->maxContentOffset().y; y += 50) t->setContentOffset({0, y});
+  EXPECT_LE(Header::made, 5);  // a screen holds at most three sections of 182 points
+  EXPECT_EQ(t->headerViewForSection(39)->text(), "Secțiunea 39");
+  EXPECT_EQ(t->headerViewForSection(0), nullptr);
+}
+
 TEST_F(TableTest, RefreshControlPullsOnceEndsAndShowsItsTitle) {
   auto control = std::make_shared<RefreshControl>();
   control->setTitle("Trage pentru a updata.");

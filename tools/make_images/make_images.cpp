@@ -150,10 +150,10 @@ int main(int argc, char** argv) {
     set(cr, kAqua);
     cairo_set_line_width(cr, 6);
     cairo_stroke(cr);
+    // The loader writes its caption over the lower half: keep it free.
     set(cr, kWhite);
-    fish(cr, 104, 86, 110);
+    fish(cr, 104, 72, 100);
     cairo_fill(cr);
-    centredText(cr, "Pescarul", 100, 150, 26, true);
   });
   draw(dir, "newFishingCork", 40, 60, [](cairo_t* cr) {
     set(cr, hex(0x333333));

@@ -1,0 +1,84 @@
+#include "app/app_commands.h"
+
+#include "core/state/locations_mutable_array.h"
+#include "core/state/zpt_manager.h"
+#include "platform/automation/registry.h"
+#include "platform/foundation/calendar.h"
+#include "platform/foundation/json.h"
+#include "platform/media/image_picker.h"
+#include "platform/media/movie_player.h"
+
+namespace fm::host {
+namespace {
+
+using automation::Command;
+
+Value dateValue(Date d) { return Value(calendar::format(d, "yyyy-MM-dd HH:mm:ss")); }
+
+// Every property of the application state and the sizes of the shared lists, as one object.
+Result<std::string> state(const Command& c) {
+  if (!c.args.empty()) return Error{"command", 4, "usage: state"};
+  tk::ZPTManager& m = tk::ZPTManager::sharedManager();
+  using Lists = tk::TKLocationsMutableArray;
+  Value searchText = Lists::searchString().isEmpty() ? Value::null() : Lists::searchString().at(Lists::searchString().count() - 1);
+  Value s = Value::dict({
+      {"appStatus", m.appStatus()},
+      {"loginStatus", m.loginStatus()},
+      {"infoUser", m.infoUser().isAbsent() ? Value::null() : m.infoUser()},
+      {"locationsUpdate", dateValue(m.locationsUpdate())},
+      {"friendsUpdate", dateValue(m.friendsUpdate())},
+      {"notificationsUpdate", dateValue(m.notificationsUpdate())},
+      {"visitingStartDay", m.visitingStartDay() ? dateValue(*m.visitingStartDay()) : Value::null()},
+      {"isJustVisiting", m.isJustVisiting()},
+      {"isTimeToSendToApp", m.isTimeToSendToApp()},
+      {"mapMarkers", static_cast<long long>(m.mapMarkers().size())},
+      {"hasMapView", m.mapView() != nullptr},
+      {"hasMapViewAddLocation", m.mapViewAddLocation() != nullptr},
+      {"hasMainTabMenu", m.mainTabMenu() != nullptr},
+      {"hasAccountPage", m.accountPage() != nullptr},
+      {"locationsTypeFields", static_cast<long long>(m.locationsTypeFields().count())},
+      {"districtIDs", static_cast<long long>(m.districtIDs().count())},
+      {"isFromRightSideMenu", m.isFromRightSideMenu()},
+      {"isTimeToCloseRightMenuViewController", m.isTimeToCloseRightMenuViewController()},
+      {"isForSeeOnMapPin", m.isForSeeOnMapPin()},
+      {"isAlreadyFilteredMapForSeePinOnMap", m.isAlreadyFilteredMapForSeePinOnMap()},
+      {"detailPinForMapID", m.detailPinForMapID().isAbsent() ? Value::null() : m.detailPinForMapID()},
+      {"isStartingLoggedIn", m.isStartingLoggedIn()},
+      {"isRegisteringViaSocial", m.isRegisteringViaSocial()},
+      {"locationsArray", static_cast<long long>(Lists::locationsArray().count())},
+      {"friendsArray", static_cast<long long>(Lists::friendsArray().count())},
+      {"locationsType", static_cast<long long>(Lists::locationsType().count())},
+      {"searchString", searchText},
+      {"coordinateToZoomTo", static_cast<long long>(Lists::coordinateToZoomTo().count())},
+  });
+  return json::write(s);
+}
+
+Result<std::string> pickPhoto(const Command& c) {
+  if (c.rest.empty()) return Error{"command", 4, "usage: pick-photo <png file>|cancel"};
+  if (c.rest == "cancel") {
+    if (!media::simulation::cancelPick()) return Error{"command", 5, "no image picker is on screen"};
+    return std::string();
+  }
+  if (!media::simulation::visiblePicker()) return Error{"command", 5, "no image picker is on screen"};
+  if (!media::simulation::pickPhotoFromFile(c.rest))
+    return Error{"command", 5, "\"" + c.rest + "\" is not there or is no image"};
+  return std::string();
+}
+
+Result<std::string> movieEnd(const Command& c) {
+  if (!c.args.empty()) return Error{"command", 4, "usage: movie-end"};
+  if (!media::simulation::finishPlayback()) return Error{"command", 5, "no movie is playing"};
+  return std::string();
+}
+
+}  // namespace
+
+void registerApplicationCommands() {
+  automation::registerCommand("state", state, "state", "the application state as one JSON object");
+  automation::registerCommand("pick-photo", pickPhoto, "pick-photo <png file>|cancel",
+                              "what the person picks in the image picker on screen");
+  automation::registerCommand("movie-end", movieEnd, "movie-end", "the playing movie comes to its end");
+}
+
+}  // namespace fm::host
