@@ -1,6 +1,8 @@
 // Picture bytes cut short or garbled must give no image, never a crash, wherever they enter:
 // the decoder itself, a cached entry, or a download.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "core/cache/ftw_cache.h"
@@ -22,7 +24,7 @@ class DamagedImages : public ::testing::Test {
     fm::log::setEcho(false);
     runloop::setClockMode(runloop::ClockMode::Manual);
     runloop::reset();
-    home_ = ::testing::TempDir() + "damaged-images-home";
+    home_ = ::testing::TempDir() + "damaged-images-home-" + std::to_string(::getpid());
     fm::phone::setHome(home_);
     tk::FTWCache::resetCache();
   }

@@ -1,5 +1,7 @@
 #include "core/images/image_view_network.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,7 +30,7 @@ class ImageLoading : public ::testing::Test {
     fm::log::setEcho(false);
     runloop::setClockMode(runloop::ClockMode::Manual);
     runloop::reset();
-    fm::phone::setHome(::testing::TempDir() + "image-loading-home");
+    fm::phone::setHome(::testing::TempDir() + "image-loading-home-" + std::to_string(::getpid()));
     FTWCache::resetCache();
     placeholder = fm::ui::Image::filled({8, 8}, 1, 7, 7, 7);
     view = std::make_shared<fm::ui::ImageView>();
