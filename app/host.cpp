@@ -15,6 +15,7 @@
 #include "app/application_delegate.h"
 #include "app/app_commands.h"
 #include "app/device_commands.h"
+#include "app/map_commands.h"
 #include "platform/automation/driver.h"
 #include "platform/automation/registry.h"
 #include "platform/automation/script.h"
@@ -143,6 +144,7 @@ Status boot(const Options& options) {
   automation::registerScreenCommands();
   registerDeviceCommands();
   registerApplicationCommands();
+  registerMapCommands();
   // The social application calls back with a URL, which the phone hands to the application.
   social::simulation::setUrlOpener([](const std::string& url, const std::string& source) {
     return ui::Application::shared().handleOpenURL(url, source);

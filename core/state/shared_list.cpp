@@ -6,27 +6,32 @@ namespace tk {
 
 void SharedList::append(fm::Value v) {
   std::lock_guard lock(mutex_);
+  ++version_;
   items_.push_back(std::move(v));
 }
 
 void SharedList::append(const std::vector<fm::Value>& values) {
   std::lock_guard lock(mutex_);
+  ++version_;
   items_.insert(items_.end(), values.begin(), values.end());
 }
 
 void SharedList::removeLast() {
   std::lock_guard lock(mutex_);
+  ++version_;
   if (!items_.empty()) items_.pop_back();
 }
 
 void SharedList::replaceLast(fm::Value v) {
   std::lock_guard lock(mutex_);
+  ++version_;
   if (!items_.empty()) items_.pop_back();
   items_.push_back(std::move(v));
 }
 
 std::optional<fm::Value> SharedList::takeLast() {
   std::lock_guard lock(mutex_);
+  ++version_;
   if (items_.empty()) return std::nullopt;
   fm::Value v = std::move(items_.back());
   items_.pop_back();
@@ -35,6 +40,7 @@ std::optional<fm::Value> SharedList::takeLast() {
 
 void SharedList::removeAll() {
   std::lock_guard lock(mutex_);
+  ++version_;
   items_.clear();
 }
 
@@ -44,7 +50,13 @@ std::size_t SharedList::remove(const fm::Value& v) {
 
 std::size_t SharedList::removeIf(const std::function<bool(const fm::Value&)>& pick) {
   std::lock_guard lock(mutex_);
+  ++version_;
   return static_cast<std::size_t>(std::erase_if(items_, pick));
+}
+
+std::uint64_t SharedList::version() const {
+  std::lock_guard lock(mutex_);
+  return version_;
 }
 
 std::size_t SharedList::count() const {

@@ -8,6 +8,7 @@
 // change a shared dictionary in place.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -47,10 +48,14 @@ class SharedList {
   // not touch this list.
   fm::Value firstWhere(const std::function<bool(const fm::Value&)>& pick) const;
   std::vector<fm::Value> snapshot() const;
+  // Moves on with every change (even one that leaves the list as it was), so a reader can tell
+  // cheaply that nothing changed since it last looked.
+  std::uint64_t version() const;
 
  private:
   mutable std::mutex mutex_;
   std::vector<fm::Value> items_;
+  std::uint64_t version_ = 0;
 };
 
 }  // namespace tk

@@ -133,3 +133,19 @@ TEST_F(SharedLists, AppendsFromTwoQueuesWhileTheMainQueueIterates) {
 }
 
 }  // namespace
+
+TEST(SharedListVersion, MovesWithEveryChangeAndOnlyThen) {
+  tk::SharedList list;
+  auto v0 = list.version();
+  list.append(fm::Value(1));
+  auto v1 = list.version();
+  EXPECT_NE(v1, v0);
+  (void)list.snapshot();
+  (void)list.count();
+  EXPECT_EQ(list.version(), v1);
+  list.replaceLast(fm::Value(2));
+  EXPECT_NE(list.version(), v1);
+  auto v2 = list.version();
+  list.removeIf([](const fm::Value&) { return false; });
+  EXPECT_NE(list.version(), v2);
+}
