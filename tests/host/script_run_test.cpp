@@ -74,11 +74,14 @@ TEST_F(HostScript, MissingViewStopsTheScriptWithItsLineNumber) {
   EXPECT_FALSE(fs::exists(dir / "shots" / "never.png"));
 }
 
-TEST_F(HostScript, CommandOfAModuleNotInTheBuildSaysSo) {
-  Outcome run = runScript("map camera 45.70042 25.74646 5\n");
+TEST_F(HostScript, ApplicationCommandsAnswerWhatTheyCannotDo) {
+  Outcome run = runScript("idle\nsocial cancel\n");
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("line 1: map camera 45.70042 25.74646 5: \"map\" is not available yet"), std::string::npos)
+  EXPECT_NE(run.err.find("line 2: social cancel: no social sign-in is waiting for an answer"), std::string::npos)
       << run.err;
+  run = runScript("accel 0 -1 0\nlocation 45.7 25.7\nmap spin\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("line 3: map spin:"), std::string::npos) << run.err;
 }
 
 TEST_F(HostScript, ScriptThatPassesPrintsTheScreenAndWritesTheShot) {
