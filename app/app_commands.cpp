@@ -20,7 +20,9 @@ Result<std::string> state(const Command& c) {
   if (!c.args.empty()) return Error{"command", 4, "usage: state"};
   tk::ZPTManager& m = tk::ZPTManager::sharedManager();
   using Lists = tk::TKLocationsMutableArray;
-  Value searchText = Lists::searchString().isEmpty() ? Value::null() : Lists::searchString().at(Lists::searchString().count() - 1);
+  Value searchText = Lists::searchString().isEmpty()
+                         ? Value::null()
+                         : Lists::searchString().at(Lists::searchString().count() - 1);
   Value s = Value::dict({
       {"appStatus", m.appStatus()},
       {"loginStatus", m.loginStatus()},

@@ -85,8 +85,10 @@ Result<std::string> logWithSounds(const Command& c) {
 }  // namespace
 
 void registerDeviceCommands() {
-  automation::registerCommand("accel", accel, "accel <x> <y> <z>", "the acceleration the phone feels from now on, in g");
-  automation::registerCommand("cast", cast, "cast", "a rod-cast motion: a short series of accelerometer samples");
+  automation::registerCommand("accel", accel, "accel <x> <y> <z>",
+                              "the acceleration the phone feels from now on, in g");
+  automation::registerCommand("cast", cast, "cast",
+                              "a rod-cast motion: a short series of accelerometer samples");
   automation::registerCommand("location", location, "location <lat> <lon>", "the phone's position");
   automation::registerCommand("social", social,
                               "social ok <profile as JSON>|cancel|renew|message <text>|error <reply as JSON>",

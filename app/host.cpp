@@ -12,8 +12,8 @@
 #include <mutex>
 #include <thread>
 
-#include "app/application_delegate.h"
 #include "app/app_commands.h"
+#include "app/application_delegate.h"
 #include "app/device_commands.h"
 #include "app/map_commands.h"
 #include "platform/automation/driver.h"
@@ -68,8 +68,8 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
       o.help = true;
       continue;
     }
-    static const char* withValue[] = {"--server", "--home", "--bundle", "--script", "--shots", "--screen",
-                                      "--system-version", "--tz", "--clock"};
+    static const char* withValue[] = {"--server", "--home",           "--bundle", "--script", "--shots",
+                                      "--screen", "--system-version", "--tz",     "--clock"};
     bool known = false;
     for (const char* w : withValue) known = known || name == w;
     if (!known) return optionError("unknown option \"" + name + "\"");
@@ -77,7 +77,8 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
     const std::string& value = args[++i];
     if (name == "--server") {
       std::string host = value;
-      if (host.rfind("http://", 0) == 0) host = host.substr(7);
+      if (host.rfind("http://", 0) == 0)
+        host = host.substr(7);
       else if (host.find("://") != std::string::npos)
         return optionError("--server: only http:// addresses are spoken (\"" + value + "\")");
       while (!host.empty() && host.back() == '/') host.pop_back();
@@ -108,9 +109,12 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
       if (value.empty()) return optionError("--tz needs a zone name");
       o.timeZone = value;
     } else if (name == "--clock") {
-      if (value == "manual") o.clock = dispatch::runloop::ClockMode::Manual;
-      else if (value == "real") o.clock = dispatch::runloop::ClockMode::Real;
-      else return optionError("--clock: \"" + value + "\" is neither manual nor real");
+      if (value == "manual")
+        o.clock = dispatch::runloop::ClockMode::Manual;
+      else if (value == "real")
+        o.clock = dispatch::runloop::ClockMode::Real;
+      else
+        return optionError("--clock: \"" + value + "\" is neither manual nor real");
     }
   }
   return o;
@@ -151,17 +155,21 @@ Status boot(const Options& options) {
   });
   if (!options.shots.empty()) {
     std::filesystem::create_directories(options.shots, ec);
-    if (ec) return Error{"host", 1, "cannot make the screenshot folder " + options.shots + ": " + ec.message()};
+    if (ec)
+      return Error{"host", 1, "cannot make the screenshot folder " + options.shots + ": " + ec.message()};
     // Relative screenshot paths land in the chosen folder.
     std::string folder = options.shots;
-    automation::registerCommand("shot", [folder](const automation::Command& c) -> Result<std::string> {
-      if (c.rest.empty()) return Error{"command", 4, "usage: shot <file.png>"};
-      std::filesystem::path path(c.rest);
-      if (path.is_relative()) path = std::filesystem::path(folder) / path;
-      auto s = automation::shot(path.string());
-      if (!s) return s.error();
-      return std::string();
-    }, "shot <file.png>", "a screenshot of the window (relative paths go to --shots)");
+    automation::registerCommand(
+        "shot",
+        [folder](const automation::Command& c) -> Result<std::string> {
+          if (c.rest.empty()) return Error{"command", 4, "usage: shot <file.png>"};
+          std::filesystem::path path(c.rest);
+          if (path.is_relative()) path = std::filesystem::path(folder) / path;
+          auto s = automation::shot(path.string());
+          if (!s) return s.error();
+          return std::string();
+        },
+        "shot <file.png>", "a screenshot of the window (relative paths go to --shots)");
   }
 
   if (!ui::Application::shared().launch(makeApplicationDelegate()))
@@ -200,8 +208,9 @@ automation::ScriptOutcome runLivePrompt(std::istream& in, std::ostream& out) {
     {
       std::unique_lock lock(mutex);
       if (lines.empty() && !ended) {
-        double due = dispatch::runloop::hasPendingTimers() ? dispatch::runloop::nextTimerDue() - dispatch::runloop::now()
-                                                           : 0.05;
+        double due = dispatch::runloop::hasPendingTimers()
+                         ? dispatch::runloop::nextTimerDue() - dispatch::runloop::now()
+                         : 0.05;
         arrived.wait_for(lock, std::chrono::duration<double>(std::clamp(due, 0.001, 0.05)));
       }
       if (!lines.empty()) {

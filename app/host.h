@@ -14,11 +14,11 @@
 namespace fm::host {
 
 struct Options {
-  std::string server;        // host[:port] the application talks to ("" keeps the bundle's)
-  std::string home;          // the phone's home folder (a new folder is a fresh install)
-  std::string bundle;        // the application's resources
-  std::string script;        // commands to run; "" reads them from standard input
-  std::string shots;         // where relative screenshot paths land ("" = the current folder)
+  std::string server;  // host[:port] the application talks to ("" keeps the bundle's)
+  std::string home;    // the phone's home folder (a new folder is a fresh install)
+  std::string bundle;  // the application's resources
+  std::string script;  // commands to run; "" reads them from standard input
+  std::string shots;   // where relative screenshot paths land ("" = the current folder)
   double screenWidth = 320;
   double screenHeight = 568;
   std::optional<double> systemVersion;

@@ -78,7 +78,8 @@ Result<std::string> mapCommand(const Command& c) {
     map->tap(icon.center());
   } else if (what == "callout" && c.args.size() == 1) {
     const auto& window = map->infoWindow();
-    if (!window || window->isHidden() || !window->superview()) return failure("no information window is open");
+    if (!window || window->isHidden() || !window->superview())
+      return failure("no information window is open");
     map->tap(window->convertPoint(window->bounds().center(), map.get()));
   } else if (what == "drag" && c.args.size() == 3) {
     auto to = coordinate(c, 1);

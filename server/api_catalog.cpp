@@ -9,7 +9,8 @@ Reply Store::typeFields(const FormBody& form) {
   if (!type) return {400, refusal("Tipul de locație nu este valid.")};
   std::lock_guard lock(mutex_);
   fm::Value list = fm::Value::newList();
-  Statement q(db_.handle(), "SELECT field_id, name, options FROM type_fields WHERE type_id = ? ORDER BY position");
+  Statement q(db_.handle(),
+              "SELECT field_id, name, options FROM type_fields WHERE type_id = ? ORDER BY position");
   q.bind({*type});
   while (q.step()) {
     list.append(fm::Value::dict(
@@ -27,7 +28,8 @@ Reply Store::typeFields(const FormBody& form) {
 Reply Store::districts(const FormBody& form) {
   // The districts never change; the member's id and the date only have to be well formed.
   for (const char* key : {"userId", "uid"}) {
-    if (form.has(key) && !parseId(form.get(key))) return {400, refusal("Identificatorul membrului nu este valid.")};
+    if (form.has(key) && !parseId(form.get(key)))
+      return {400, refusal("Identificatorul membrului nu este valid.")};
   }
   if (!parseDay(form.get("date"))) return {400, refusal("Data cererii nu are forma aaaallzz.")};
   std::lock_guard lock(mutex_);

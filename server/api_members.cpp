@@ -49,8 +49,9 @@ Reply Store::signInChecked(const std::string& emailText, const std::string& pass
     verifyPassword(password, dummyHash_);
   } else if (social) {
     if (account->method == "facebook") {
-      accepted = options_.socialPasswordMd5.empty() ? verifyPassword(password, account->password)
-                                                    : constantTimeEquals(password, options_.socialPasswordMd5);
+      accepted = options_.socialPasswordMd5.empty()
+                     ? verifyPassword(password, account->password)
+                     : constantTimeEquals(password, options_.socialPasswordMd5);
     }
   } else if (account->method == "app") {
     accepted = verifyPassword(password, account->password);
@@ -64,7 +65,9 @@ Reply Store::signInChecked(const std::string& emailText, const std::string& pass
   return {200, fm::Value::dict({{"valid", true}, {"user", userRecord(*account)}})};
 }
 
-Reply Store::signIn(const FormBody& form) { return signInChecked(form.get("email"), form.get("password"), false); }
+Reply Store::signIn(const FormBody& form) {
+  return signInChecked(form.get("email"), form.get("password"), false);
+}
 
 Reply Store::socialSignIn(const FormBody& form) {
   return signInChecked(form.get("email"), form.get("password"), true);
@@ -89,8 +92,9 @@ Reply Store::createAccount(const FormBody& form, bool social) {
     if (isBlank(facebookId) || facebookId.size() > 64) {
       return {200, refusal("Contul de Facebook nu are un identificator valid.")};
     }
-    const bool passwordOk = options_.socialPasswordMd5.empty() ? password.size() == 32
-                                                              : constantTimeEquals(password, options_.socialPasswordMd5);
+    const bool passwordOk = options_.socialPasswordMd5.empty()
+                                ? password.size() == 32
+                                : constantTimeEquals(password, options_.socialPasswordMd5);
     if (!passwordOk) return {200, refusal("Înregistrarea prin Facebook nu a fost acceptată.")};
   } else {
     if (form.get("method") != "app") return {200, refusal("Metoda de înregistrare nu este cunoscută.")};
@@ -107,11 +111,13 @@ Reply Store::createAccount(const FormBody& form, bool social) {
   Transaction tx(db_);
   if (!tx.begun()) return {500, refusal("Eroare internă a serverului.")};
   const int day = today();
-  Statement insert(db_.handle(),
-                   "INSERT INTO members(email, method, password, confirmed, confirm_hash, first_name, last_name,"
-                   " changed_day, doc) VALUES(?, ?, ?, ?, ?, ?, ?, ?, '{}')");
-  insert.bind({email, std::string(social ? "facebook" : "app"), hash, static_cast<std::int64_t>(social ? 1 : 0),
-               social ? SqlValue(nullptr) : SqlValue(sha256Hex(token)), first, last, static_cast<std::int64_t>(day)});
+  Statement insert(
+      db_.handle(),
+      "INSERT INTO members(email, method, password, confirmed, confirm_hash, first_name, last_name,"
+      " changed_day, doc) VALUES(?, ?, ?, ?, ?, ?, ?, ?, '{}')");
+  insert.bind(
+      {email, std::string(social ? "facebook" : "app"), hash, static_cast<std::int64_t>(social ? 1 : 0),
+       social ? SqlValue(nullptr) : SqlValue(sha256Hex(token)), first, last, static_cast<std::int64_t>(day)});
   if (!insert.run()) return {500, refusal("Eroare internă a serverului.")};
   const std::int64_t id = db_.lastInsertId();
   const fm::Value doc = fm::Value::dict({
@@ -152,11 +158,13 @@ Reply Store::confirm(const std::string& token) {
   q.bind({sha256Hex(token)});
   if (!q.step()) return {404, refusal("Linkul de confirmare nu este valid sau a fost deja folosit.")};
   const std::int64_t id = q.integer(0);
-  Statement u(db_.handle(), "UPDATE members SET confirmed = 1, confirm_hash = NULL, changed_day = ? WHERE id = ?");
+  Statement u(db_.handle(),
+              "UPDATE members SET confirmed = 1, confirm_hash = NULL, changed_day = ? WHERE id = ?");
   u.bind({static_cast<std::int64_t>(today()), id});
   if (!u.run()) return {500, refusal("Eroare internă a serverului.")};
   log("Contul " + std::to_string(id) + " a fost confirmat.");
-  return {200, fm::Value::dict({{"valid", true}, {"message", "Contul a fost activat. Vă puteți autentifica."}})};
+  return {200,
+          fm::Value::dict({{"valid", true}, {"message", "Contul a fost activat. Vă puteți autentifica."}})};
 }
 
 Reply Store::notifications(const FormBody& form) {
@@ -167,7 +175,8 @@ Reply Store::notifications(const FormBody& form) {
   std::lock_guard lock(mutex_);
   fm::Value list = fm::Value::newList();
   Statement q(db_.handle(),
-              "SELECT id, type, day, value FROM notifications WHERE member_id = ? AND day >= ? ORDER BY day DESC, id DESC");
+              "SELECT id, type, day, value FROM notifications WHERE member_id = ? AND day >= ? ORDER BY day "
+              "DESC, id DESC");
   q.bind({*member, static_cast<std::int64_t>(*day)});
   while (q.step()) {
     list.append(fm::Value::dict({{"id", q.integer(0)},

@@ -59,7 +59,8 @@ Reply Store::addComment(const FormBody& form) {
   if (!placeId) return {400, refusal("Identificatorul locației nu este valid.")};
   if (!memberId) return {400, refusal("Identificatorul membrului nu este valid.")};
   if (isBlank(text)) return {200, refusal("Comentariul nu poate fi gol.")};
-  if (characterCount(text) > kMaxCommentLength) return {200, refusal("Comentariul este prea lung (cel mult 2000 de caractere).")};
+  if (characterCount(text) > kMaxCommentLength)
+    return {200, refusal("Comentariul este prea lung (cel mult 2000 de caractere).")};
 
   std::lock_guard lock(mutex_);
   auto account = accountById(*memberId);
@@ -70,7 +71,8 @@ Reply Store::addComment(const FormBody& form) {
 
   Transaction tx(db_);
   if (!tx.begun()) return internalError();
-  Statement insert(db_.handle(), "INSERT INTO comments(place_id, member_id, comment, created) VALUES(?, ?, ?, ?)");
+  Statement insert(db_.handle(),
+                   "INSERT INTO comments(place_id, member_id, comment, created) VALUES(?, ?, ?, ?)");
   insert.bind({*placeId, *memberId, text, now()});
   if (!insert.run()) return internalError();
 
@@ -221,7 +223,8 @@ Reply Store::addPlace(const FormBody& form) {
   specific.set("Judet", districtName);
   for (const auto& [number, value] : fields.dictRef()->items()) {
     const auto label = labelOf.find(number);
-    if (label == labelOf.end()) return {200, refusal("Câmpul " + number + " nu aparține acestui tip de locație.")};
+    if (label == labelOf.end())
+      return {200, refusal("Câmpul " + number + " nu aparține acestui tip de locație.")};
     if (number == countyField) {
       if (value.intValue() != *districtId) return {200, refusal("Județul din formular nu se potrivește.")};
       continue;
@@ -244,7 +247,8 @@ Reply Store::addPlace(const FormBody& form) {
 
   Transaction tx(db_);
   if (!tx.begun()) return internalError();
-  Statement insert(db_.handle(), "INSERT INTO places(owner_id, type_id, changed_day, doc) VALUES(?, ?, ?, '{}')");
+  Statement insert(db_.handle(),
+                   "INSERT INTO places(owner_id, type_id, changed_day, doc) VALUES(?, ?, ?, '{}')");
   insert.bind({*memberId, *typeId, static_cast<std::int64_t>(today())});
   if (!insert.run()) return internalError();
   const std::int64_t placeId = db_.lastInsertId();

@@ -18,8 +18,23 @@ bool allowedRaw(unsigned char c) {
   if (c >= 'a' && c <= 'z') return true;
   if (c >= '0' && c <= '9') return true;
   switch (c) {
-    case '*': case '-': case '.': case '_': case '~': case '+': case '%':
-    case '!': case '\'': case '(': case ')': case ',': case '/': case ':': case ';': case '@': case '?':
+    case '*':
+    case '-':
+    case '.':
+    case '_':
+    case '~':
+    case '+':
+    case '%':
+    case '!':
+    case '\'':
+    case '(':
+    case ')':
+    case ',':
+    case '/':
+    case ':':
+    case ';':
+    case '@':
+    case '?':
       return true;
     default:
       return false;

@@ -59,8 +59,9 @@ std::optional<Picture> decodePicture(std::string_view bytes, std::string& reason
   // Only the photo formats, told by their signatures: the decoder also takes formats without
   // one (TGA), which arbitrary bytes can pass for.
   const bool known = bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8) ||
-                     bytes.substr(0, 3) == std::string_view("\xff\xd8\xff", 3) || bytes.substr(0, 6) == "GIF87a" ||
-                     bytes.substr(0, 6) == "GIF89a" || bytes.substr(0, 2) == "BM";
+                     bytes.substr(0, 3) == std::string_view("\xff\xd8\xff", 3) ||
+                     bytes.substr(0, 6) == "GIF87a" || bytes.substr(0, 6) == "GIF89a" ||
+                     bytes.substr(0, 2) == "BM";
   if (!known) {
     reason = "Fișierul trimis nu este o imagine (PNG, JPEG, GIF sau BMP).";
     return std::nullopt;
@@ -91,7 +92,8 @@ std::optional<Picture> decodePicture(std::string_view bytes, std::string& reason
 
 Picture fitWithin(const Picture& src, int maxWidth, int maxHeight) {
   if (src.width <= maxWidth && src.height <= maxHeight) return src;
-  const double scale = std::min(static_cast<double>(maxWidth) / src.width, static_cast<double>(maxHeight) / src.height);
+  const double scale =
+      std::min(static_cast<double>(maxWidth) / src.width, static_cast<double>(maxHeight) / src.height);
   Picture out = blank(std::max(1, static_cast<int>(std::lround(src.width * scale))),
                       std::max(1, static_cast<int>(std::lround(src.height * scale))));
   for (int y = 0; y < out.height; ++y) {
@@ -122,7 +124,8 @@ std::vector<std::uint8_t> encodePng(const Picture& picture) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     target->insert(target->end(), bytes, bytes + size);
   };
-  if (!stbi_write_png_to_func(sink, &out, picture.width, picture.height, 4, picture.rgba.data(), picture.width * 4)) {
+  if (!stbi_write_png_to_func(sink, &out, picture.width, picture.height, 4, picture.rgba.data(),
+                              picture.width * 4)) {
     out.clear();
   }
   return out;
@@ -145,7 +148,8 @@ Picture drawLandscape(std::uint32_t seed, int width, int height) {
     const double fy = static_cast<double>(y) / p.height;
     for (int x = 0; x < p.width; ++x) {
       const double fx = static_cast<double>(x) / p.width;
-      const double hillTop = horizon - amplitude * (1 + std::sin(fx * 7 + phase)) - 0.05 * std::sin(fx * 19 + phase * 2);
+      const double hillTop =
+          horizon - amplitude * (1 + std::sin(fx * 7 + phase)) - 0.05 * std::sin(fx * 19 + phase * 2);
       Rgb c;
       if (fy > horizon) {
         const double ripple = 0.08 * std::sin(fy * 120 + fx * 8 + phase);

@@ -29,8 +29,9 @@ volatile std::sig_atomic_t stopRequested = 0;
 void onSignal(int) { stopRequested = 1; }
 
 int usage(const std::string& problem) {
-  std::cerr << "fishmap-server: " << problem << "\n"
-            << "usage: fishmap-server --port N --data DIR [--seed DIR] [--host 127.0.0.1] [--settings FILE]\n";
+  std::cerr
+      << "fishmap-server: " << problem << "\n"
+      << "usage: fishmap-server --port N --data DIR [--seed DIR] [--host 127.0.0.1] [--settings FILE]\n";
   return 2;
 }
 
@@ -113,11 +114,13 @@ int main(int argc, char** argv) {
     std::cerr << "fishmap-server: " << started.error().message << "\n";
     return 1;
   }
-  std::cout << "listening on " << (options.host == "0.0.0.0" ? "127.0.0.1" : options.host) << ":" << server.port()
-            << std::endl;
+  std::cout << "listening on " << (options.host == "0.0.0.0" ? "127.0.0.1" : options.host) << ":"
+            << server.port() << std::endl;
 
   while (!stopRequested) {
-    struct timespec pause {0, 100'000'000};
+    struct timespec pause {
+      0, 100'000'000
+    };
     nanosleep(&pause, nullptr);
   }
   server.stop();

@@ -33,10 +33,12 @@ bool fromHex(std::string_view hex, std::vector<unsigned char>& out) {
   return true;
 }
 
-std::vector<unsigned char> derive(std::string_view password, const std::vector<unsigned char>& salt, int iterations) {
+std::vector<unsigned char> derive(std::string_view password, const std::vector<unsigned char>& salt,
+                                  int iterations) {
   std::vector<unsigned char> digest(32);
-  PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(), static_cast<int>(salt.size()),
-                    iterations, EVP_sha256(), static_cast<int>(digest.size()), digest.data());
+  PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
+                    static_cast<int>(salt.size()), iterations, EVP_sha256(), static_cast<int>(digest.size()),
+                    digest.data());
   return digest;
 }
 
@@ -83,11 +85,13 @@ bool verifyPassword(std::string_view password, std::string_view stored) {
   if (ec != std::errc() || p != rest.data() + d1 || iterations < 1 || iterations > 10'000'000) return false;
   std::vector<unsigned char> salt;
   std::vector<unsigned char> expected;
-  if (!fromHex(rest.substr(d1 + 1, d2 - d1 - 1), salt) || !fromHex(rest.substr(d2 + 1), expected)) return false;
+  if (!fromHex(rest.substr(d1 + 1, d2 - d1 - 1), salt) || !fromHex(rest.substr(d2 + 1), expected))
+    return false;
   if (salt.empty() || expected.size() != 32) return false;
   const auto digest = derive(password, salt, iterations);
-  return constantTimeEquals(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()),
-                            std::string_view(reinterpret_cast<const char*>(expected.data()), expected.size()));
+  return constantTimeEquals(
+      std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()),
+      std::string_view(reinterpret_cast<const char*>(expected.data()), expected.size()));
 }
 
 }  // namespace fishmap::server

@@ -32,17 +32,27 @@ const std::vector<Route>& routes() {
       {"/mobileApi/users/getAllUsers", &Store::members, {"date"}, {}},
       {"/mobileApi/users/userLogin", &Store::signIn, {"email", "password"}, {}},
       {"/mobileApi/users/userFacebookLogin", &Store::socialSignIn, {"email", "password"}, {}},
-      {"/mobileApi/users/addUser", &Store::signUp, {"email", "password", "firstname", "lastname", "method"}, {}},
+      {"/mobileApi/users/addUser",
+       &Store::signUp,
+       {"email", "password", "firstname", "lastname", "method"},
+       {}},
       {"/mobileApi/users/addFacebookUser",
        &Store::socialSignUp,
        {"email", "password", "firstname", "lastname", "username", "facebookid", "timezone"},
        {}},
-      {"/mobileApi/comments/addComment", &Store::addComment, {"locationid", "userid", "comment", "source"}, {}},
-      {"/mobileApi/images/addImageDecode", &Store::addPhoto, {"locationid", "userid", "image", "imagename"}, {}},
+      {"/mobileApi/comments/addComment",
+       &Store::addComment,
+       {"locationid", "userid", "comment", "source"},
+       {}},
+      {"/mobileApi/images/addImageDecode",
+       &Store::addPhoto,
+       {"locationid", "userid", "image", "imagename"},
+       {}},
       {"/mobileApi/locations/addLocation",
        &Store::addPlace,
-       {"userId", "locationName", "locationDescription", "locationGpsLat", "locationGpsLong", "locationTypeId",
-        "locationDistrictId", "locationZoomLevel", "locationRequireDate", "locationStopDate", "locationFields"},
+       {"userId", "locationName", "locationDescription", "locationGpsLat", "locationGpsLong",
+        "locationTypeId", "locationDistrictId", "locationZoomLevel", "locationRequireDate",
+        "locationStopDate", "locationFields"},
        {}},
       {"/mobileApi/locations/getAllLocationTypeFields", &Store::typeFields, {"typeId"}, {}},
       // Asked both with the member's id as "userId" and as "uid".
@@ -59,12 +69,18 @@ void sendJson(httplib::Response& res, int status, const fm::Value& body) {
 
 const char* reasonFor(int status) {
   switch (status) {
-    case 400: return "Cerere invalidă.";
-    case 401: return "Cheia API lipsește sau este greșită.";
-    case 404: return "Adresa cerută nu există.";
-    case 413: return "Cererea depășește dimensiunea maximă permisă.";
-    case 415: return "Conținutul trebuie trimis ca formular (application/x-www-form-urlencoded).";
-    default: return "Eroare internă a serverului.";
+    case 400:
+      return "Cerere invalidă.";
+    case 401:
+      return "Cheia API lipsește sau este greșită.";
+    case 404:
+      return "Adresa cerută nu există.";
+    case 413:
+      return "Cererea depășește dimensiunea maximă permisă.";
+    case 415:
+      return "Conținutul trebuie trimis ca formular (application/x-www-form-urlencoded).";
+    default:
+      return "Eroare internă a serverului.";
   }
 }
 
@@ -223,7 +239,8 @@ void Server::installRoutes() {
       return;
     }
     for (const Route& route : routes()) {
-      if (std::string_view(route.path) == "/mobileApi/locations/addLocation") handleForm(route, req, res, reader);
+      if (std::string_view(route.path) == "/mobileApi/locations/addLocation")
+        handleForm(route, req, res, reader);
     }
   });
 

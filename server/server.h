@@ -27,8 +27,8 @@ class Server {
     std::string host = "127.0.0.1";
     int port = 0;
     std::string dataDir;
-    std::string seedDir;    // empty: start without seeding a new database
-    std::string apiToken;   // required; requests without it are refused
+    std::string seedDir;   // empty: start without seeding a new database
+    std::string apiToken;  // required; requests without it are refused
     std::string socialPasswordMd5;
     std::size_t maxBodyBytes = 8 * 1024 * 1024;
     int passwordIterations = 50000;

@@ -40,7 +40,8 @@ CREATE TABLE IF NOT EXISTS seed_media(name TEXT PRIMARY KEY);
 )SQL";
 
 std::int64_t systemNow() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 // "http://host:port/media/..." becomes "/media/...": the seed names its pictures on a fixed
@@ -50,7 +51,8 @@ std::string mediaPath(const std::string& address) {
   for (std::string_view scheme : {"http://", "https://"}) {
     if (address.rfind(scheme, 0) == 0) {
       const auto slash = address.find('/', scheme.size());
-      if (slash != std::string::npos && address.compare(slash, 7, "/media/") == 0) return address.substr(slash);
+      if (slash != std::string::npos && address.compare(slash, 7, "/media/") == 0)
+        return address.substr(slash);
     }
   }
   return address;
@@ -65,7 +67,8 @@ std::uint32_t nameSeed(std::string_view name) {
 bool safeFileName(const std::string& name) {
   if (name.empty() || name.size() > 80 || name.front() == '.') return false;
   for (char c : name) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
+    const bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
     if (!ok) return false;
   }
   return name.find("..") == std::string::npos;
@@ -117,13 +120,15 @@ std::optional<double> parseDecimal(std::string_view text) {
 bool looksLikeEmail(std::string_view text) {
   if (text.size() < 6 || text.size() > 254) return false;
   const auto at = text.find('@');
-  if (at == std::string_view::npos || at == 0 || text.find('@', at + 1) != std::string_view::npos) return false;
+  if (at == std::string_view::npos || at == 0 || text.find('@', at + 1) != std::string_view::npos)
+    return false;
   const auto domain = text.substr(at + 1);
   const auto dot = domain.rfind('.');
   if (dot == std::string_view::npos || dot == 0 || domain.size() - dot < 3) return false;
   for (char c : text) {
     const auto u = static_cast<unsigned char>(c);
-    if (u <= ' ' || u >= 0x7F || c == '<' || c == '>' || c == '"' || c == ',' || c == ';' || c == '\\') return false;
+    if (u <= ' ' || u >= 0x7F || c == '<' || c == '>' || c == '"' || c == ',' || c == ';' || c == '\\')
+      return false;
   }
   return domain.find("..") == std::string_view::npos;
 }
@@ -166,8 +171,10 @@ void Store::log(const std::string& line) const {
 
 fm::Status Store::open(const std::string& seedDir) {
   std::lock_guard lock(mutex_);
-  if (auto made = fm::files::makeDirectories(options_.dataDir + "/media/photos"); !made.ok()) return made.error();
-  if (auto made = fm::files::makeDirectories(options_.dataDir + "/media/seed"); !made.ok()) return made.error();
+  if (auto made = fm::files::makeDirectories(options_.dataDir + "/media/photos"); !made.ok())
+    return made.error();
+  if (auto made = fm::files::makeDirectories(options_.dataDir + "/media/seed"); !made.ok())
+    return made.error();
   if (auto opened = db_.open(options_.dataDir + "/fishmap.sqlite"); !opened.ok()) return opened.error();
   db_.exec("PRAGMA journal_mode=WAL");
   db_.exec("PRAGMA synchronous=NORMAL");
@@ -219,7 +226,8 @@ fm::Status Store::importSeed(const std::string& seedDir) {
   for (std::size_t i = 0; i < types.count(); ++i) {
     const fm::Value t = types.at(i);
     Statement s(db_.handle(), "INSERT INTO place_types(id, name, pin, addable) VALUES(?, ?, ?, ?)");
-    s.bind({t["id"].intValue(), t["name"].text(), t["pin"].text(), static_cast<std::int64_t>(t["addable"].boolValue())});
+    s.bind({t["id"].intValue(), t["name"].text(), t["pin"].text(),
+            static_cast<std::int64_t>(t["addable"].boolValue())});
     check(s);
   }
   const fm::Value fieldList = (*fields)["locationsTypeFields"];
@@ -227,7 +235,8 @@ fm::Status Store::importSeed(const std::string& seedDir) {
     const fm::Value f = fieldList.at(i);
     Statement s(db_.handle(),
                 "INSERT INTO type_fields(type_id, position, field_id, name, options) VALUES(?, ?, ?, ?, ?)");
-    s.bind({f["type_id"].intValue(), f["position"].intValue(), f["id"].intValue(), f["name"].text(), f["options"].text()});
+    s.bind({f["type_id"].intValue(), f["position"].intValue(), f["id"].intValue(), f["name"].text(),
+            f["options"].text()});
     check(s);
   }
   const fm::Value districtList = (*districts)["locationsDistricts"];
@@ -262,7 +271,8 @@ fm::Status Store::importSeed(const std::string& seedDir) {
   const fm::Value users = (*members)["users"];
   const fm::Value accountList = (*accounts)["accounts"];
   std::map<std::int64_t, fm::Value> accountById;
-  for (std::size_t i = 0; i < accountList.count(); ++i) accountById[accountList.at(i)["id"].intValue()] = accountList.at(i);
+  for (std::size_t i = 0; i < accountList.count(); ++i)
+    accountById[accountList.at(i)["id"].intValue()] = accountList.at(i);
   std::map<std::int64_t, std::int64_t> ownerOfPlace;
   for (std::size_t i = 0; i < users.count(); ++i) {
     fm::Value doc = users.at(i).deepCopy();
@@ -279,9 +289,10 @@ fm::Status Store::importSeed(const std::string& seedDir) {
     doc.set("profile_image", profile);
     const fm::Value placeIds = doc["locatii"];
     for (std::size_t k = 0; k < placeIds.count(); ++k) ownerOfPlace[placeIds.at(k).intValue()] = id;
-    Statement s(db_.handle(),
-                "INSERT INTO members(id, email, method, password, confirmed, confirm_hash, first_name, last_name,"
-                " changed_day, doc) VALUES(?, ?, ?, ?, ?, NULL, ?, ?, ?, ?)");
+    Statement s(
+        db_.handle(),
+        "INSERT INTO members(id, email, method, password, confirmed, confirm_hash, first_name, last_name,"
+        " changed_day, doc) VALUES(?, ?, ?, ?, ?, NULL, ?, ?, ?, ?)");
     s.bind({id, account["email"].text(), account["method"].text(), account["password"].text(),
             static_cast<std::int64_t>(account["confirmed"].boolValue()), account["first_name"].text(),
             account["last_name"].text(), static_cast<std::int64_t>(seedDay), fm::json::write(doc)});
@@ -290,14 +301,16 @@ fm::Status Store::importSeed(const std::string& seedDir) {
 
   const fm::Value locations = (*places)["locations"];
   std::map<std::string, std::int64_t> typeIdByName;
-  for (std::size_t i = 0; i < types.count(); ++i) typeIdByName[types.at(i)["name"].text()] = types.at(i)["id"].intValue();
+  for (std::size_t i = 0; i < types.count(); ++i)
+    typeIdByName[types.at(i)["name"].text()] = types.at(i)["id"].intValue();
   for (std::size_t i = 0; i < locations.count(); ++i) {
     fm::Value doc = locations.at(i).deepCopy();
     const std::int64_t id = doc["id"].intValue();
     doc.set("images", rememberMedia(doc["images"]));
     doc.set("largeimages", rememberMedia(doc["largeimages"]));
     const auto owner = ownerOfPlace.find(id);
-    Statement s(db_.handle(), "INSERT INTO places(id, owner_id, type_id, changed_day, doc) VALUES(?, ?, ?, ?, ?)");
+    Statement s(db_.handle(),
+                "INSERT INTO places(id, owner_id, type_id, changed_day, doc) VALUES(?, ?, ?, ?, ?)");
     s.bind({id, owner == ownerOfPlace.end() ? SqlValue(nullptr) : SqlValue(owner->second),
             typeIdByName[doc["type_name"].text()], static_cast<std::int64_t>(seedDay), fm::json::write(doc)});
     check(s);
@@ -306,7 +319,8 @@ fm::Status Store::importSeed(const std::string& seedDir) {
   const fm::Value noteList = (*notes)["notifications"];
   for (std::size_t i = 0; i < noteList.count(); ++i) {
     const fm::Value n = noteList.at(i);
-    Statement s(db_.handle(), "INSERT INTO notifications(id, member_id, type, day, value) VALUES(?, ?, ?, ?, ?)");
+    Statement s(db_.handle(),
+                "INSERT INTO notifications(id, member_id, type, day, value) VALUES(?, ?, ?, ?, ?)");
     s.bind({n["id"].intValue(), n["member_id"].intValue(), n["type"].text(),
             static_cast<std::int64_t>(parseDay(n["date"].text()).value_or(seedDay)), n["value"].text()});
     check(s);
@@ -334,7 +348,9 @@ std::string Store::meta(const std::string& key) {
 }
 
 bool Store::setMeta(const std::string& key, const std::string& value) {
-  Statement s(db_.handle(), "INSERT INTO meta(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+  Statement s(
+      db_.handle(),
+      "INSERT INTO meta(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
   s.bind({key, value});
   return s.run();
 }
@@ -357,7 +373,8 @@ void Store::setPublicBase(std::string base) {
     log("Adresele fotografiilor nu au putut fi actualizate: " + db_.lastError());
     return;
   }
-  if (changed) log("Fotografiile sunt servite acum la " + base_ + "; locațiile cu fotografii vor fi retrimise.");
+  if (changed)
+    log("Fotografiile sunt servite acum la " + base_ + "; locațiile cu fotografii vor fi retrimise.");
 }
 
 std::string Store::absolute(const std::string& address) const {
@@ -400,8 +417,9 @@ bool Store::savePlace(std::int64_t id, const fm::Value& doc) {
 }
 
 std::optional<Store::Account> Store::accountById(std::int64_t id) {
-  Statement q(db_.handle(),
-              "SELECT id, email, method, password, confirmed, first_name, last_name, doc FROM members WHERE id = ?");
+  Statement q(
+      db_.handle(),
+      "SELECT id, email, method, password, confirmed, first_name, last_name, doc FROM members WHERE id = ?");
   q.bind({id});
   if (!q.step()) return std::nullopt;
   Account a{q.integer(0), q.text(1), q.text(2), q.text(3), q.text(5), q.text(6), q.integer(4) != 0, {}};

@@ -29,11 +29,13 @@ using tk::TKLocationsMutableArray;
 using tk::ZPTManager;
 
 constexpr const char* kTypes[] = {"Locuri de pescuit", "Magazine de pescuit", "Restaurante", "Evenimente"};
-constexpr const char* kWords[] = {"Balta", "Lacul", "Iazul", "Crapul", "Știuca", "Dunărea", "Mureș", "Olt",
-                                  "Roșu", "Verde", "Mare", "Mic", "Nou", "Vechi", "Sfântu", "Pădurea"};
+constexpr const char* kWords[] = {"Balta", "Lacul", "Iazul",  "Crapul", "Știuca", "Dunărea",
+                                  "Mureș", "Olt",   "Roșu",   "Verde",  "Mare",   "Mic",
+                                  "Nou",   "Vechi", "Sfântu", "Pădurea"};
 constexpr const char* kText = "lac";
 // Keys each place holds text for (the others stay absent, as on most places).
-constexpr const char* kFilledKeys[] = {"name", "informatii_generale", "type_name", "localitate", "judet", "adresa"};
+constexpr const char* kFilledKeys[] = {"name",  "informatii_generale", "type_name", "localitate", "judet",
+                                       "adresa"};
 
 // The places as flat arrays, for the reference loop.
 struct Flat {
@@ -82,8 +84,11 @@ World& world(std::size_t count) {
                                    kWords[word(rng)],
                                    "Județul " + std::string(kWords[word(rng)]),
                                    std::string("Strada ") + kWords[word(rng)]};
-    Value v = Value::dict({{"id", Value(static_cast<long long>(i + 1))}, {"gps_lat", Value(la)},
-                           {"gps_long", Value(lo)}, {"zoom_level", Value(zoom(rng))}, {"pin", Value("pin_1")}});
+    Value v = Value::dict({{"id", Value(static_cast<long long>(i + 1))},
+                           {"gps_lat", Value(la)},
+                           {"gps_long", Value(lo)},
+                           {"zoom_level", Value(zoom(rng))},
+                           {"pin", Value("pin_1")}});
     for (std::size_t k = 0; k < texts.size(); ++k) v.set(kFilledKeys[k], Value(texts[k]));
     records.push_back(v);
     w.flat.lat.push_back(static_cast<float>(std::atof(la)));

@@ -3,9 +3,9 @@
 #include <benchmark/benchmark.h>
 #include <stb/stb_image_write.h>
 
+#include <stdlib.h>
 #include <atomic>
 #include <filesystem>
-#include <stdlib.h>
 
 #include "core/net/communicator.h"
 #include "core/net/informations_manager.h"
@@ -29,9 +29,10 @@ void preparePhone() {
     std::string root = ::mkdtemp(pattern);
     std::filesystem::create_directories(root + "/home");
     std::filesystem::create_directories(root + "/bundle");
-    (void)fm::files::writeAtomically(root + "/bundle/settings.json",
-                                     std::string_view(R"({"serverHost":"127.0.0.1:9","apiToken":"Ab3!kP9zQx7Lm2Rt5",)"
-                                                      R"("mapServiceKey":"","socialAccountPassword":""})"));
+    (void)fm::files::writeAtomically(
+        root + "/bundle/settings.json",
+        std::string_view(R"({"serverHost":"127.0.0.1:9","apiToken":"Ab3!kP9zQx7Lm2Rt5",)"
+                         R"("mapServiceKey":"","socialAccountPassword":""})"));
     fm::log::setEcho(false);
     fm::phone::setHome(root + "/home");
     fm::phone::setBundle(root + "/bundle");
@@ -53,7 +54,9 @@ std::string photoPng() {
   }
   std::string png;
   stbi_write_png_to_func(
-      [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
+      [](void* ctx, void* data, int size) {
+        static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size);
+      },
       &png, w, h, 3, pixels.data(), w * 3);
   return png;
 }

@@ -84,7 +84,8 @@ void BM_FullScreenToPng(benchmark::State& state) {
     auto png = render::encodePng(render::renderView(*screen, 2));
     benchmark::DoNotOptimize(png);
   }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FullScreenToPng)->Unit(benchmark::kMillisecond);
 
@@ -98,7 +99,8 @@ void BM_FullScreenDrawOnly(benchmark::State& state) {
   screen->addSubview(table);
   table->reloadData();
   for (auto _ : state) benchmark::DoNotOptimize(render::renderView(*screen, 2));
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FullScreenDrawOnly)->Unit(benchmark::kMillisecond);
 

@@ -69,7 +69,8 @@ void BM_MembersUpdate(benchmark::State& state) {
   client.set_keep_alive(true);
   client.set_tcp_nodelay(true);
   for (auto _ : state) {
-    auto r = client.Post("/mobileApi/users/getAllUsers", form("date=19700101"), "application/x-www-form-urlencoded");
+    auto r = client.Post("/mobileApi/users/getAllUsers", form("date=19700101"),
+                         "application/x-www-form-urlencoded");
     if (!r || r->status != 200) state.SkipWithError("request failed");
   }
 }

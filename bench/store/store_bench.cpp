@@ -36,13 +36,26 @@ std::string scratchDir() {
 // type-specific fields, and its photo, video and comment lists.
 Value replyItem(int id, int version) {
   const std::string n = std::to_string(id), v = std::to_string(version);
-  static const char* labels[] = {"Judet", "Localitate", "Apa", "Pesti", "Taxa", "Drum de acces", "Momeli recomandate",
-                                 "Facilitati oferite", "Telefon", "Program", "Adresa", "Contact", "Web", "Nr. stele"};
+  static const char* labels[] = {"Judet",
+                                 "Localitate",
+                                 "Apa",
+                                 "Pesti",
+                                 "Taxa",
+                                 "Drum de acces",
+                                 "Momeli recomandate",
+                                 "Facilitati oferite",
+                                 "Telefon",
+                                 "Program",
+                                 "Adresa",
+                                 "Contact",
+                                 "Web",
+                                 "Nr. stele"};
   Value fields = Value::newDict();
   for (int k = 0; k < 8; ++k) fields.set(labels[(id + k) % 14], Value("Valoare " + n + " " + v));
   Value comments = Value::newList();
   for (int k = 0; k < 3; ++k)
-    comments.append(Value::dict({{"comment", Value("Comentariu " + n)}, {"first_name", Value("Ana")}, {"last_name", Value("Pop")}}));
+    comments.append(Value::dict(
+        {{"comment", Value("Comentariu " + n)}, {"first_name", Value("Ana")}, {"last_name", Value("Pop")}}));
   return Value::dict({
       {"id", Value(id)},
       {"name", Value("Loc " + std::to_string((id * 7919) % 100003) + " " + v)},
@@ -54,8 +67,10 @@ Value replyItem(int id, int version) {
       {"views", Value(id * 3 + version)},
       {"informatii_generale", Value("Despre locul " + n + ": apa adanca, acces bun, multa liniste.")},
       {"informatii_specifice", fields},
-      {"images", Value::list({Value("http://127.0.0.1/" + n + "_t.png"), Value("http://127.0.0.1/" + n + "_u.png")})},
-      {"largeimages", Value::list({Value("http://127.0.0.1/" + n + ".png"), Value("http://127.0.0.1/" + n + "_2.png")})},
+      {"images",
+       Value::list({Value("http://127.0.0.1/" + n + "_t.png"), Value("http://127.0.0.1/" + n + "_u.png")})},
+      {"largeimages",
+       Value::list({Value("http://127.0.0.1/" + n + ".png"), Value("http://127.0.0.1/" + n + "_2.png")})},
       {"movies", Value::list({Value("http://www.youtube.com/v/" + n)})},
       {"last_comments", comments},
   });
@@ -91,7 +106,8 @@ std::string storeOf(int n) {
           (void)place->setValue(key, value);
           continue;
         }
-        for (const auto& [label, field] : value.dictRef()->items()) (void)place->setValue(tk::camelCasification(label), field);
+        for (const auto& [label, field] : value.dictRef()->items())
+          (void)place->setValue(tk::camelCasification(label), field);
       }
     }
     (void)context->save();
@@ -112,10 +128,19 @@ double plainSelectSeconds(const std::string& path, std::size_t* rows) {
     ++count;
     for (int c = 0, cols = sqlite3_column_count(stmt); c < cols; ++c) {
       switch (sqlite3_column_type(stmt, c)) {
-        case SQLITE_TEXT: bytes += static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)) + (sqlite3_column_text(stmt, c) != nullptr); break;
-        case SQLITE_BLOB: bytes += static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)) + (sqlite3_column_blob(stmt, c) != nullptr); break;
-        case SQLITE_INTEGER: bytes += static_cast<std::size_t>(sqlite3_column_int64(stmt, c) & 1); break;
-        default: break;
+        case SQLITE_TEXT:
+          bytes += static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)) +
+                   (sqlite3_column_text(stmt, c) != nullptr);
+          break;
+        case SQLITE_BLOB:
+          bytes += static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)) +
+                   (sqlite3_column_blob(stmt, c) != nullptr);
+          break;
+        case SQLITE_INTEGER:
+          bytes += static_cast<std::size_t>(sqlite3_column_int64(stmt, c) & 1);
+          break;
+        default:
+          break;
       }
     }
   }
@@ -137,7 +162,8 @@ void BM_BringLocations(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::string dir = storeOf(n);
   double plain = 1e9;
-  for (int k = 0; k < 3; ++k) plain = std::min(plain, plainSelectSeconds(dir + "/TKCoreDataPrepopulatedData.sqlite", nullptr));
+  for (int k = 0; k < 3; ++k)
+    plain = std::min(plain, plainSelectSeconds(dir + "/TKCoreDataPrepopulatedData.sqlite", nullptr));
   double total = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -167,13 +193,16 @@ void runUpdates(benchmark::State& state, bool storedBefore) {
     state.PauseTiming();
     tk::TKLocationsMutableArray::locationsArray().removeAll();
     std::string dir = scratchDir();
-    if (storedBefore) std::filesystem::copy_file(storeOf(n) + "/TKCoreDataPrepopulatedData.sqlite", dir + "/TKCoreDataPrepopulatedData.sqlite");
+    if (storedBefore)
+      std::filesystem::copy_file(storeOf(n) + "/TKCoreDataPrepopulatedData.sqlite",
+                                 dir + "/TKCoreDataPrepopulatedData.sqlite");
     useNewStack(dir);
     tk::StoreStack::shared()->managedObjectContext();
     state.ResumeTiming();
     for (const Value& record : records) tk::TKCoreData::updateLocation(record);
     state.PauseTiming();
-    if (tk::TKLocationsMutableArray::locationsArray().count() != (storedBefore ? 0u : static_cast<std::size_t>(n)))
+    if (tk::TKLocationsMutableArray::locationsArray().count() !=
+        (storedBefore ? 0u : static_cast<std::size_t>(n)))
       state.SkipWithError("unexpected number of new places");
     tk::StoreStack::setShared(nullptr);
     std::filesystem::remove_all(dir);
@@ -188,7 +217,17 @@ void BM_UpdateLocationUpdate(benchmark::State& state) { runUpdates(state, true);
 
 BENCHMARK(BM_PlainSelect)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BringLocations)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UpdateLocationInsert)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_UpdateLocationUpdate)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_UpdateLocationInsert)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_UpdateLocationUpdate)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 }  // namespace

@@ -8,11 +8,11 @@ namespace tk {
 namespace {
 
 fm::ui::BarButtonItemRef imageItem(const char* image, std::function<void()> pressed) {
-  return std::make_shared<fm::ui::BarButtonItem>(
-      fm::ui::Image::named(image), fm::ui::BarButtonItemStyle::Bordered,
-      [pressed = std::move(pressed)](fm::ui::BarButtonItem&) {
-        if (pressed) pressed();
-      });
+  return std::make_shared<fm::ui::BarButtonItem>(fm::ui::Image::named(image),
+                                                 fm::ui::BarButtonItemStyle::Bordered,
+                                                 [pressed = std::move(pressed)](fm::ui::BarButtonItem&) {
+                                                   if (pressed) pressed();
+                                                 });
 }
 
 }  // namespace
@@ -25,7 +25,8 @@ fm::ui::BarButtonItemRef rightMenuBarButtonItem(std::function<void()> pressed) {
   return imageItem(kRightMenuButtonImage, std::move(pressed));
 }
 
-std::shared_ptr<fm::drawer::DrawerContainer> menuContainerViewController(const fm::ui::ViewController& controller) {
+std::shared_ptr<fm::drawer::DrawerContainer> menuContainerViewController(
+    const fm::ui::ViewController& controller) {
   auto tabs = controller.tabBarController();
   if (!tabs) return nullptr;
   return std::dynamic_pointer_cast<fm::drawer::DrawerContainer>(tabs->parent());

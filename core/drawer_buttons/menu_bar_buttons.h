@@ -23,7 +23,8 @@ fm::ui::BarButtonItemRef leftMenuBarButtonItem(std::function<void()> pressed);
 fm::ui::BarButtonItemRef rightMenuBarButtonItem(std::function<void()> pressed);
 
 // The drawer container above `controller` (the parent of its tab bar controller), or nullptr.
-std::shared_ptr<fm::drawer::DrawerContainer> menuContainerViewController(const fm::ui::ViewController& controller);
+std::shared_ptr<fm::drawer::DrawerContainer> menuContainerViewController(
+    const fm::ui::ViewController& controller);
 
 // The navigation title view every main screen shows: an image view of "navigationBarLogo.png".
 fm::ui::ViewRef navigationBarLogoView();

@@ -74,7 +74,8 @@ fm::ui::ImageRef scaledToSize(const fm::ui::Image& image, fm::ui::Size size) {
     for (int c = 0; c < 3; ++c) px[i + c] = static_cast<std::uint8_t>(px[i + c] * alpha / 255);
     px[i + 3] = 255;
   }
-  return std::make_shared<fm::ui::Image>(drawn->pixelWidth(), drawn->pixelHeight(), drawn->scale(), std::move(px));
+  return std::make_shared<fm::ui::Image>(drawn->pixelWidth(), drawn->pixelHeight(), drawn->scale(),
+                                         std::move(px));
 }
 
 std::string encodeToBase64String(const fm::ui::Image& image) {

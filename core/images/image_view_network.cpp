@@ -53,7 +53,8 @@ void loadImageFromURL(const std::shared_ptr<fm::ui::ImageView>& view, const std:
   std::weak_ptr<fm::ui::ImageView> weakView = view;
   auto high = fm::dispatch::global(fm::dispatch::Priority::High);
   high->async([weakView, url, cachingKey, high] {
-    fm::net::defaultClient()->get(url, [weakView, url, cachingKey, high](fm::Result<fm::net::Response> reply) {
+    fm::net::defaultClient()->get(url, [weakView, url, cachingKey,
+                                        high](fm::Result<fm::net::Response> reply) {
       // Decoding and the cache write stay off the main queue.
       high->async([weakView, url, cachingKey, bytes = bytesOf(reply)] {
         fm::ui::ImageRef image;

@@ -44,14 +44,19 @@ struct RequestLayout {
 
 const RequestLayout& layoutFor(int type) {
   static const RequestLayout kLayouts[] = {
-      {"/mobileApi/locations/getAllLocations", {{"apitoken", Source::Token}, {"date", Source::Literal, "19700101"}}},
+      {"/mobileApi/locations/getAllLocations",
+       {{"apitoken", Source::Token}, {"date", Source::Literal, "19700101"}}},
       {"/mobileApi/users/getAllUsers", {{"apitoken", Source::Token}, {"date", Source::Literal, "19700101"}}},
       {"/mobileApi/locations/getAllLocations", {{"apitoken", Source::Token}, {"date", Source::PlacesDate}}},
       {"/mobileApi/users/getAllUsers", {{"apitoken", Source::Token}, {"date", Source::MembersDate}}},
       {"/mobileApi/users/userLogin",
-       {{"email", Source::Info, "email"}, {"password", Source::Info, "password"}, {"apitoken", Source::Token}}},
+       {{"email", Source::Info, "email"},
+        {"password", Source::Info, "password"},
+        {"apitoken", Source::Token}}},
       {"/mobileApi/users/userFacebookLogin",
-       {{"email", Source::Info, "email"}, {"password", Source::Info, "password"}, {"apitoken", Source::Token}}},
+       {{"email", Source::Info, "email"},
+        {"password", Source::Info, "password"},
+        {"apitoken", Source::Token}}},
       {"/mobileApi/users/addUser",
        {{"email", Source::Info, "email"},
         {"password", Source::Info, "password"},
@@ -162,12 +167,24 @@ fm::Result<fm::net::Request> TKCommunicator::buildRequestFor(int type) const {
       case Source::Literal:
         pairs.emplace_back(f.key, f.arg);
         continue;
-      case Source::Token: value = fm::Value(settings.apiToken); break;
-      case Source::Info: value = userInfo_.valueForKey(f.arg); break;
-      case Source::PlacesDate: value = fm::Value(dateText(state.locationsUpdate())); break;
-      case Source::MembersDate: value = fm::Value(dateText(state.friendsUpdate())); break;
-      case Source::NotificationsDate: value = fm::Value(dateText(state.notificationsUpdate())); break;
-      case Source::MemberId: value = state.infoUser().last().valueForKey("id"); break;
+      case Source::Token:
+        value = fm::Value(settings.apiToken);
+        break;
+      case Source::Info:
+        value = userInfo_.valueForKey(f.arg);
+        break;
+      case Source::PlacesDate:
+        value = fm::Value(dateText(state.locationsUpdate()));
+        break;
+      case Source::MembersDate:
+        value = fm::Value(dateText(state.friendsUpdate()));
+        break;
+      case Source::NotificationsDate:
+        value = fm::Value(dateText(state.notificationsUpdate()));
+        break;
+      case Source::MemberId:
+        value = state.infoUser().last().valueForKey("id");
+        break;
       case Source::InfoAsJson: {
         fm::Value fields = userInfo_.valueForKey(f.arg);
         if (fm::Status s = checkWritableAsJson(fields, true); !s) {
@@ -205,7 +222,8 @@ namespace {
 template <class T>
 std::shared_ptr<T> ownerOf(T& object) {
   std::shared_ptr<T> self = object.weak_from_this().lock();
-  if (!self) fm::log::line("TKCommunicator: a request was started on a communicator not held by a shared_ptr");
+  if (!self)
+    fm::log::line("TKCommunicator: a request was started on a communicator not held by a shared_ptr");
   return self;
 }
 
@@ -216,11 +234,11 @@ void TKCommunicator::httpForRequest(fm::net::Request request, int type) {
   if (!self) return;
   // The pending send owns the communicator (and through it the manager and the screen) until
   // the completion returns.
-  fm::net::defaultClient()->send(std::move(request),
-                                 [self = std::move(self), type](fm::Result<fm::net::Response> result) mutable {
-                                   std::shared_ptr<TKCommunicator> pending = std::move(self);
-                                   pending->complete(type, result);
-                                 });
+  fm::net::defaultClient()->send(
+      std::move(request), [self = std::move(self), type](fm::Result<fm::net::Response> result) mutable {
+        std::shared_ptr<TKCommunicator> pending = std::move(self);
+        pending->complete(type, result);
+      });
 }
 
 void TKCommunicator::failLater(fm::Error error) {
@@ -254,7 +272,8 @@ void TKCommunicator::loadZaJsonFor(int which) {
   if (which != RequestType::AllPlaces && which != RequestType::AllMembers) return;
   std::shared_ptr<TKCommunicatorDelegate> delegate = delegate_;
   if (!delegate) return;
-  std::string path = fm::phone::pathForResource(which == 0 ? "trelvikAllLocations" : "trelvikAllMembers", "txt");
+  std::string path =
+      fm::phone::pathForResource(which == 0 ? "trelvikAllLocations" : "trelvikAllMembers", "txt");
   std::string data;
   if (!path.empty()) {
     fm::Result<std::string> text = fm::files::readText(path);

@@ -43,7 +43,9 @@ class TKInformationsManager : public TKCommunicatorDelegate {
   void setCommunicator(const std::shared_ptr<TKCommunicator>& communicator) { communicator_ = communicator; }
   // Owned until the answer has been delivered, then let go.
   const std::shared_ptr<TKInformationsManagerDelegate>& delegate() const { return delegate_; }
-  void setDelegate(std::shared_ptr<TKInformationsManagerDelegate> delegate) { delegate_ = std::move(delegate); }
+  void setDelegate(std::shared_ptr<TKInformationsManagerDelegate> delegate) {
+    delegate_ = std::move(delegate);
+  }
 
   void customRequest(int type);
   void updateLocations();

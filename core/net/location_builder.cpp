@@ -4,7 +4,9 @@
 
 namespace tk {
 
-fm::Result<ServerReply> TKLocationBuilder::userFromJSON(std::string_view data) { return fm::json::parse(data); }
+fm::Result<ServerReply> TKLocationBuilder::userFromJSON(std::string_view data) {
+  return fm::json::parse(data);
+}
 
 fm::Result<LocationJsonList> TKLocationBuilder::locationsFromJSON(std::string_view data) {
   fm::Result<fm::Value> root = fm::json::parse(data);

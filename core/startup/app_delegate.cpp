@@ -20,9 +20,13 @@ std::string replyErrorMessage(const fm::social::Error& error) {
 
 }  // namespace
 
-std::shared_ptr<AppDelegate> AppDelegate::shared() { return fm::ui::Application::shared().delegateAs<AppDelegate>(); }
+std::shared_ptr<AppDelegate> AppDelegate::shared() {
+  return fm::ui::Application::shared().delegateAs<AppDelegate>();
+}
 
-std::shared_ptr<fm::ui::ApplicationDelegate> makeApplicationDelegate() { return std::make_shared<AppDelegate>(); }
+std::shared_ptr<fm::ui::ApplicationDelegate> makeApplicationDelegate() {
+  return std::make_shared<AppDelegate>();
+}
 
 bool AppDelegate::didFinishLaunching(fm::ui::Application& application, const fm::Value&) {
   window_ = std::make_shared<fm::ui::Window>(fm::ui::Screen::main().bounds());
@@ -49,16 +53,18 @@ bool AppDelegate::didFinishLaunching(fm::ui::Application& application, const fm:
   return true;
 }
 
-void AppDelegate::didBecomeActive(fm::ui::Application&) { fm::social::Session::activeSession()->handleDidBecomeActive(); }
+void AppDelegate::didBecomeActive(fm::ui::Application&) {
+  fm::social::Session::activeSession()->handleDidBecomeActive();
+}
 
 bool AppDelegate::openURL(fm::ui::Application&, const std::string& url, const std::string& sourceApplication,
                           const fm::Value&) {
   std::weak_ptr<AppDelegate> weak = weak_from_this();
   auto session = fm::social::Session::activeSession();
-  session->setStateChangeHandler(
-      [weak](const fm::social::SessionRef& s, fm::social::State state, const std::optional<fm::social::Error>& error) {
-        if (auto self = weak.lock()) self->sessionStateChanged(s, state, error);
-      });
+  session->setStateChangeHandler([weak](const fm::social::SessionRef& s, fm::social::State state,
+                                        const std::optional<fm::social::Error>& error) {
+    if (auto self = weak.lock()) self->sessionStateChanged(s, state, error);
+  });
   return session->handleOpenURL(url, sourceApplication);
 }
 

@@ -32,7 +32,8 @@ class AppDelegate : public fm::ui::ApplicationDelegate,
   // The texts of the social sign-in's alerts.
   static constexpr const char* kSomethingWentWrong = "Something went wrong";
   static constexpr const char* kSessionErrorTitle = "Session Error";
-  static constexpr const char* kSessionErrorMessage = "Your current session is no longer valid. Please log in again.";
+  static constexpr const char* kSessionErrorMessage =
+      "Your current session is no longer valid. Please log in again.";
   static constexpr const char* kRetryMessagePrefix =
       "Please retry. \n\n If the problem persists contact us and mention this error code: ";
   static constexpr const char* kAlertButton = "Cancel";
@@ -63,7 +64,9 @@ class AppDelegate : public fm::ui::ApplicationDelegate,
   const fm::ui::WindowRef& window() const { return window_; }
   void setWindow(fm::ui::WindowRef window) { window_ = std::move(window); }
   std::weak_ptr<TKFacebookStatesProtocolDelegate> facebookDelegate() const { return facebookDelegate_; }
-  void setFacebookDelegate(std::weak_ptr<TKFacebookStatesProtocolDelegate> d) { facebookDelegate_ = std::move(d); }
+  void setFacebookDelegate(std::weak_ptr<TKFacebookStatesProtocolDelegate> d) {
+    facebookDelegate_ = std::move(d);
+  }
   bool isRegistratingViaFacebook() const { return isRegistratingViaFacebook_; }
   void setIsRegistratingViaFacebook(bool registering) { isRegistratingViaFacebook_ = registering; }
 
@@ -80,7 +83,9 @@ class AppDelegate : public fm::ui::ApplicationDelegate,
   const std::shared_ptr<fm::ui::TabBarController>& tabBarController() const { return tabBarController_; }
   void setTabBarController(std::shared_ptr<fm::ui::TabBarController> c) { tabBarController_ = std::move(c); }
   const std::shared_ptr<fm::ui::NavigationController>& navBarController() const { return navBarController_; }
-  void setNavBarController(std::shared_ptr<fm::ui::NavigationController> c) { navBarController_ = std::move(c); }
+  void setNavBarController(std::shared_ptr<fm::ui::NavigationController> c) {
+    navBarController_ = std::move(c);
+  }
   const std::shared_ptr<fm::drawer::DrawerContainer>& container() const { return container_; }
   void setContainer(std::shared_ptr<fm::drawer::DrawerContainer> c) { container_ = std::move(c); }
 

@@ -14,8 +14,8 @@
 
 namespace tk {
 
-std::shared_ptr<fm::ui::NavigationController> TKMainMenuViewController::navigationControllerWithViewController(
-    fm::ui::ViewControllerRef controller) {
+std::shared_ptr<fm::ui::NavigationController>
+TKMainMenuViewController::navigationControllerWithViewController(fm::ui::ViewControllerRef controller) {
   return std::make_shared<fm::ui::NavigationController>(std::move(controller));
 }
 
@@ -26,7 +26,8 @@ std::shared_ptr<fm::drawer::DrawerContainer> TKMainMenuViewController::initMainM
   // The tab screens are made for the phone; the phone is the only idiom this build runs on.
   fm::ui::ViewControllerRef map = TKMapViewController::initWithNibName("TKMapViewController");
   fm::ui::ViewControllerRef places = TKLocationsTableViewController::init();
-  fm::ui::ViewControllerRef addPlace = TKAddLocationsViewController::initWithNibName("TKAddLocationsViewController");
+  fm::ui::ViewControllerRef addPlace =
+      TKAddLocationsViewController::initWithNibName("TKAddLocationsViewController");
   fm::ui::ViewControllerRef members = TKFriendsTableViewController::init();
 
   auto tabs = std::make_shared<fm::ui::TabBarController>();
@@ -35,14 +36,15 @@ std::shared_ptr<fm::drawer::DrawerContainer> TKMainMenuViewController::initMainM
     tabs->tabBar().setTintColor(colorWithHexString("38b7ae"));
     tabs->tabBar().setTranslucent(false);
   }
-  tabs->setViewControllers({navigationControllerWithViewController(map), navigationControllerWithViewController(places),
-                            navigationControllerWithViewController(addPlace),
-                            navigationControllerWithViewController(members)});
+  tabs->setViewControllers(
+      {navigationControllerWithViewController(map), navigationControllerWithViewController(places),
+       navigationControllerWithViewController(addPlace), navigationControllerWithViewController(members)});
 
   auto accountMenu = TKProfileViewController::initWithStyle(fm::ui::TableViewStyle::Plain);
   manager.setAccountPage(accountMenu);
 
-  auto container = fm::drawer::DrawerContainer::make(tabs, TKSideMenuManager::sharedLocationManager(), accountMenu);
+  auto container =
+      fm::drawer::DrawerContainer::make(tabs, TKSideMenuManager::sharedLocationManager(), accountMenu);
 
   fm::ui::TabBarItemAppearance& titles = fm::ui::TabBarItem::appearance();
   titles.normalTitleColor = fm::ui::colors::lightGray();

@@ -47,7 +47,8 @@ fm::Value locationRecordFromReplyItem(const fm::Value& item) {
   record.set("id", hasInteger(id) ? fm::Value(id.intValue()) : id);
   record.set("views", integerOf(item, "views", id));
   record.set("zoom_level", integerOf(item, "zoom", id));
-  for (const char* key : {"movies", "images", "largeimages", "last_comments"}) record.set(key, archiveOf(item, key, id));
+  for (const char* key : {"movies", "images", "largeimages", "last_comments"})
+    record.set(key, archiveOf(item, key, id));
   return record;
 }
 

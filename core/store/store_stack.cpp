@@ -22,8 +22,8 @@ std::string joined(const std::string& folder, const std::string& name) {
 
 // The error's details, in the form the console shows a dictionary.
 std::string userInfo(const fm::Error& error) {
-  return "{\n    domain = " + error.domain + ";\n    code = " + std::to_string(error.code) + ";\n    reason = \"" +
-         error.message + "\";\n}";
+  return "{\n    domain = " + error.domain + ";\n    code = " + std::to_string(error.code) +
+         ";\n    reason = \"" + error.message + "\";\n}";
 }
 
 }  // namespace
@@ -33,7 +33,8 @@ StoreStack::StoreStack(std::string documentsDir, std::string bundleDir)
 
 std::shared_ptr<StoreStack> StoreStack::shared() {
   std::lock_guard<std::mutex> guard(sharedMutex);
-  if (!sharedStack) sharedStack = std::make_shared<StoreStack>(fm::phone::documentsDir(), fm::phone::bundleDir());
+  if (!sharedStack)
+    sharedStack = std::make_shared<StoreStack>(fm::phone::documentsDir(), fm::phone::bundleDir());
   return sharedStack;
 }
 
@@ -42,7 +43,9 @@ void StoreStack::setShared(std::shared_ptr<StoreStack> stack) {
   sharedStack = std::move(stack);
 }
 
-std::string StoreStack::storePath() const { return joined(documentsDir_, std::string(kStoreBaseName) + ".sqlite"); }
+std::string StoreStack::storePath() const {
+  return joined(documentsDir_, std::string(kStoreBaseName) + ".sqlite");
+}
 
 std::shared_ptr<const fm::store::Model> StoreStack::managedObjectModel() {
   std::lock_guard<std::mutex> guard(mutex_);
@@ -101,7 +104,8 @@ void StoreStack::saveContext() {
   auto context = managedObjectContext();
   if (!context->hasChanges()) return;
   fm::Status saved = context->save();
-  if (!saved.ok()) fm::log::line("Unresolved error " + saved.error().description() + ", " + userInfo(saved.error()));
+  if (!saved.ok())
+    fm::log::line("Unresolved error " + saved.error().description() + ", " + userInfo(saved.error()));
 }
 
 }  // namespace tk

@@ -48,7 +48,8 @@ std::string shown(const Value& v) {
 // is not stored.
 std::optional<long long> recordId(const Value& record, const Kind& kind) {
   if (!record.isDict()) {
-    if (!record.isNothing()) fm::log::line(std::string("Skipped a ") + kind.noun + " that is not a dictionary");
+    if (!record.isNothing())
+      fm::log::line(std::string("Skipped a ") + kind.noun + " that is not a dictionary");
     return std::nullopt;
   }
   Value id = record["id"];
@@ -94,7 +95,8 @@ void applyPlaceRules(StoredObject& place, const Value& record) {
         write(place, name, field, kPlace, record, "field " + quotedKey(label));
       }
     } else if (value.isList()) {
-      write(place, camelCasification(key), Value(fm::archive::archiveList(value)), kPlace, record, quotedKey(key));
+      write(place, camelCasification(key), Value(fm::archive::archiveList(value)), kPlace, record,
+            quotedKey(key));
     } else {
       write(place, key, value, kPlace, record, quotedKey(key));
     }
@@ -123,7 +125,8 @@ void applyNotificationRule(StoredObject& notification, const Value& record) {
 StoredObjectRef insert(Context& ctx, const Value& record, const Kind& kind,
                        void (*rules)(StoredObject&, const Value&)) {
   if (!record.isDict()) {
-    if (!record.isNothing()) fm::log::line(std::string("Skipped a ") + kind.noun + " that is not a dictionary");
+    if (!record.isNothing())
+      fm::log::line(std::string("Skipped a ") + kind.noun + " that is not a dictionary");
     return nullptr;
   }
   return ctx.perform([&]() -> StoredObjectRef {

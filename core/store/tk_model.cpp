@@ -15,20 +15,57 @@ using fm::store::Entity;
 
 const std::vector<std::string>& locationTypeSpecificAttributes() {
   static const std::vector<std::string> names{
-      "adancimeApa",       "adresa",           "alteServicii",     "apa",
-      "capturi",           "celeMaiFrecventeTrasaturi",            "cer",
-      "combustibil",       "contact",          "detalii",          "drumDeAcces",
-      "eMail",             "email",            "facilitati",       "facilitatiOferite",
-      "greutateKg",        "greutateTotalaCapturiKg",              "inchiriere",
-      "internet",          "judet",            "localitate",       "locNadit",
-      "metodaUtilizata",   "momealaUtilizata", "momealaVie",       "momeliRecomandate",
-      "momentulZilei",     "musteRecomandate", "nrStele",          "oferta",
-      "organizator",       "panta",            "parcare",          "pentruPescari",
-      "permisNecesar",     "pescuitDinBarca",  "peste",            "pesti",
-      "povesteaAcestuiRecord",                 "program",          "regimDePescuit",
-      "restaurantCuPesteProaspat",             "specialitatiDinPeste",
-      "taxa",              "telefon",          "tipBraconaj",      "tipCazare",
-      "unelteUtilizate",   "vant",             "web",              "website",
+      "adancimeApa",
+      "adresa",
+      "alteServicii",
+      "apa",
+      "capturi",
+      "celeMaiFrecventeTrasaturi",
+      "cer",
+      "combustibil",
+      "contact",
+      "detalii",
+      "drumDeAcces",
+      "eMail",
+      "email",
+      "facilitati",
+      "facilitatiOferite",
+      "greutateKg",
+      "greutateTotalaCapturiKg",
+      "inchiriere",
+      "internet",
+      "judet",
+      "localitate",
+      "locNadit",
+      "metodaUtilizata",
+      "momealaUtilizata",
+      "momealaVie",
+      "momeliRecomandate",
+      "momentulZilei",
+      "musteRecomandate",
+      "nrStele",
+      "oferta",
+      "organizator",
+      "panta",
+      "parcare",
+      "pentruPescari",
+      "permisNecesar",
+      "pescuitDinBarca",
+      "peste",
+      "pesti",
+      "povesteaAcestuiRecord",
+      "program",
+      "regimDePescuit",
+      "restaurantCuPesteProaspat",
+      "specialitatiDinPeste",
+      "taxa",
+      "telefon",
+      "tipBraconaj",
+      "tipCazare",
+      "unelteUtilizate",
+      "vant",
+      "web",
+      "website",
       "zonaAcoperita",
   };
   return names;
@@ -52,7 +89,8 @@ Entity locationEntity() {
       {"largeimages", AttributeType::Data},
       {"last_comments", AttributeType::Data},
   };
-  for (const std::string& name : locationTypeSpecificAttributes()) attributes.push_back({name, AttributeType::Text});
+  for (const std::string& name : locationTypeSpecificAttributes())
+    attributes.push_back({name, AttributeType::Text});
   return Entity("TKLocation", std::move(attributes),
                 [](const fm::store::ObjectSeed& seed) { return std::make_shared<TKLocation>(seed); });
 }
@@ -83,12 +121,12 @@ Entity friendEntity() {
 
 Entity notificationEntity() {
   return Entity("TKNotification", {
-                                       {"id", AttributeType::JsonScalar, true},
-                                       {"member_id", AttributeType::JsonScalar},
-                                       {"type", AttributeType::JsonScalar},
-                                       {"date", AttributeType::JsonScalar},
-                                       {"value", AttributeType::JsonScalar},
-                                   });
+                                      {"id", AttributeType::JsonScalar, true},
+                                      {"member_id", AttributeType::JsonScalar},
+                                      {"type", AttributeType::JsonScalar},
+                                      {"date", AttributeType::JsonScalar},
+                                      {"value", AttributeType::JsonScalar},
+                                  });
 }
 
 }  // namespace

@@ -7,9 +7,11 @@ namespace tk {
 namespace {
 
 fm::ui::BarButtonItemRef doneItem(const std::weak_ptr<KWEnhancedKeyboard>& keyboard) {
-  return std::make_shared<fm::ui::BarButtonItem>(fm::ui::BarButtonSystemItem::Done, [keyboard](fm::ui::BarButtonItem&) {
-    if (auto k = keyboard.lock()) k->sendAction(KeyboardToolbarAction::Done);
-  });
+  return std::make_shared<fm::ui::BarButtonItem>(fm::ui::BarButtonSystemItem::Done,
+                                                 [keyboard](fm::ui::BarButtonItem&) {
+                                                   if (auto k = keyboard.lock())
+                                                     k->sendAction(KeyboardToolbarAction::Done);
+                                                 });
 }
 
 }  // namespace
@@ -26,16 +28,21 @@ std::shared_ptr<fm::ui::Toolbar> getExtendedToolbar(const std::shared_ptr<KWEnha
     auto k = weak.lock();
     if (!k) return;
     switch (static_cast<fm::ui::SegmentedControl&>(sender).selectedSegmentIndex()) {
-      case 0: k->sendAction(KeyboardToolbarAction::Previous); break;
-      case 1: k->sendAction(KeyboardToolbarAction::Next); break;
-      default: break;
+      case 0:
+        k->sendAction(KeyboardToolbarAction::Previous);
+        break;
+      case 1:
+        k->sendAction(KeyboardToolbarAction::Next);
+        break;
+      default:
+        break;
     }
   });
 
   auto toolbar = std::make_shared<fm::ui::Toolbar>();
   toolbar->setBarStyle(fm::ui::BarStyle::Default);
-  toolbar->setItems({std::make_shared<fm::ui::BarButtonItem>(segments), fm::ui::BarButtonItem::flexibleSpace(),
-                     doneItem(weak)});
+  toolbar->setItems({std::make_shared<fm::ui::BarButtonItem>(segments),
+                     fm::ui::BarButtonItem::flexibleSpace(), doneItem(weak)});
   toolbar->sizeToFit();
   return toolbar;
 }

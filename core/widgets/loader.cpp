@@ -23,7 +23,9 @@ fm::ui::AnimationOptions easeIn() {
 
 }  // namespace
 
-std::shared_ptr<TKLoader> TKLoader::initWithFrame(fm::ui::Rect frame) { return std::make_shared<TKLoader>(frame); }
+std::shared_ptr<TKLoader> TKLoader::initWithFrame(fm::ui::Rect frame) {
+  return std::make_shared<TKLoader>(frame);
+}
 
 TKLoader::TKLoader(fm::ui::Rect frame) : View(frame), random_(std::random_device{}()) {
   fm::log::line("CREEAZA LOADER-UL");
@@ -32,7 +34,8 @@ TKLoader::TKLoader(fm::ui::Rect frame) : View(frame), random_(std::random_device
 
   logo_ = std::make_shared<fm::ui::ImageView>(fm::ui::Image::named("trelvikBigLogo"));
   fm::ui::Size logoSize = logo_->frame().size;
-  logo_->setOrigin({(screen.width() - logoSize.width) / 2, (screen.height() - logoSize.height) / 2 - kLogoRaise});
+  logo_->setOrigin(
+      {(screen.width() - logoSize.width) / 2, (screen.height() - logoSize.height) / 2 - kLogoRaise});
 
   fishingCork_ = std::make_shared<fm::ui::ImageView>(fm::ui::Image::named("newFishingCork.png"));
   fm::ui::Size corkSize = fishingCork_->frame().size;

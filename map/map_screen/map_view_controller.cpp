@@ -1,7 +1,7 @@
 #include "map/map_screen/map_view_controller.h"
 
-#include "core/state/zpt_manager.h"
 #include "core/drawer_buttons/menu_bar_buttons.h"
+#include "core/state/zpt_manager.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/string_table.h"
@@ -21,7 +21,9 @@ TKMapViewController::TKMapViewController(std::string nibName) : ViewController(s
   tabBarItem()->setImage(fm::ui::Image::named("hartaTabBarImage.png"));
 }
 
-void TKMapViewController::loadView() { setView(std::make_shared<fm::ui::View>(fm::ui::Screen::main().bounds())); }
+void TKMapViewController::loadView() {
+  setView(std::make_shared<fm::ui::View>(fm::ui::Screen::main().bounds()));
+}
 
 void TKMapViewController::setupMenuBarButtonItems() {
   std::weak_ptr<TKMapViewController> weak = std::static_pointer_cast<TKMapViewController>(shared_from_this());

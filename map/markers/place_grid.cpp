@@ -6,7 +6,8 @@
 
 namespace tk {
 
-void PlaceGrid::build(const std::vector<float>& lat, const std::vector<float>& lon, const std::vector<char>& usable) {
+void PlaceGrid::build(const std::vector<float>& lat, const std::vector<float>& lon,
+                      const std::vector<char>& usable) {
   clear();
   count_ = lat.size();
   double minLat = INFINITY, maxLat = -INFINITY, minLon = INFINITY, maxLon = -INFINITY;
@@ -57,7 +58,8 @@ bool PlaceGrid::visit(double north, double west, double south, double east,
                       const std::function<void(std::size_t)>& visit) {
   if (!built_) return false;
   if (rows_ == 0 || !(south <= north) || !(west <= east)) return true;  // nothing can be inside
-  if (north < lat0_ || south > lat0_ + cellLat_ * rows_ || east < lon0_ || west > lon0_ + cellLon_ * columns_) {
+  if (north < lat0_ || south > lat0_ + cellLat_ * rows_ || east < lon0_ ||
+      west > lon0_ + cellLon_ * columns_) {
     return true;
   }
   int r0 = row(south), r1 = row(north), c0 = column(west), c1 = column(east);

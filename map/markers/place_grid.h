@@ -20,7 +20,8 @@ class PlaceGrid {
   // Calls `visit` with the index of every place in the cells that meet the region (a superset
   // of the places inside it), in increasing order. Answers false, visiting nothing, when the
   // region covers so much of the grid that a plain pass over all places is as quick.
-  bool visit(double north, double west, double south, double east, const std::function<void(std::size_t)>& visit);
+  bool visit(double north, double west, double south, double east,
+             const std::function<void(std::size_t)>& visit);
 
  private:
   int row(double latitude) const;

@@ -20,7 +20,8 @@ bool PositionCounts::keyFor(float latitude, float longitude, std::uint64_t& key)
   // -0 and +0 are the same position.
   if (latitude == 0) latitude = 0;
   if (longitude == 0) longitude = 0;
-  key = (std::uint64_t{std::bit_cast<std::uint32_t>(latitude)} << 32) | std::bit_cast<std::uint32_t>(longitude);
+  key =
+      (std::uint64_t{std::bit_cast<std::uint32_t>(latitude)} << 32) | std::bit_cast<std::uint32_t>(longitude);
   return true;
 }
 

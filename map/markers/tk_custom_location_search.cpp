@@ -34,7 +34,8 @@ SearchResult TKCustomLocationSearch::searchLocations() {
   std::vector<fm::Value> rows;
   for (const auto& place : places.snapshot()) {
     if (!types.empty() && !typeSelected(types, place["type_name"])) continue;
-    if (!text.empty() && !containsText(place["name"], text) && !containsText(place["informatii_generale"], text)) {
+    if (!text.empty() && !containsText(place["name"], text) &&
+        !containsText(place["informatii_generale"], text)) {
       continue;
     }
     rows.push_back(place);

@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <climits>
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -342,8 +342,8 @@ void RefreshState::refresh(const MapViewRef& map) {
   for (std::size_t i = 0; i < markers_.size(); ++i) {
     MarkerInfo& m = markers_[i];
     const double lat = m.latitude, lon = m.longitude;
-    bool goes = m.zoom > z || lon < nwLon || lon > seLon || lat > nwLat || lat < seLat || !typePasses(m.type) ||
-                (text && !matches(m.match, recordOf(list[i])));
+    bool goes = m.zoom > z || lon < nwLon || lon > seLon || lat > nwLat || lat < seLat ||
+                !typePasses(m.type) || (text && !matches(m.match, recordOf(list[i])));
     if (goes) {
       if (auto* marker = static_cast<Marker*>(list[i].get())) marker->setMap(nullptr);
       setAlive(m.serial, false);
@@ -445,7 +445,8 @@ void TKMapMarker::addMarkersToMap(const MapViewRef& map, Coordinate /*oldNW*/, C
 
 std::vector<MarkerRef> TKMapMarker::currentMarkers() {
   std::vector<MarkerRef> out;
-  for (const auto& p : ZPTManager::sharedManager().mapMarkers()) out.push_back(std::static_pointer_cast<Marker>(p));
+  for (const auto& p : ZPTManager::sharedManager().mapMarkers())
+    out.push_back(std::static_pointer_cast<Marker>(p));
   return out;
 }
 

@@ -23,7 +23,9 @@ int TKPinImage::pinNumberForIndex(int index) {
 
 std::string TKPinImage::pinName(int pinNumber) { return "pin_" + std::to_string(pinNumber); }
 
-fm::ui::ImageRef TKPinImage::imageForRow(int row) { return fm::ui::Image::named(pinName(pinNumberForRow(row))); }
+fm::ui::ImageRef TKPinImage::imageForRow(int row) {
+  return fm::ui::Image::named(pinName(pinNumberForRow(row)));
+}
 
 fm::ui::ImageRef TKPinImage::imageForIndex(int index) {
   return fm::ui::Image::named(pinName(pinNumberForIndex(index)));

@@ -13,14 +13,16 @@ std::shared_ptr<TKLocationsTableViewController> TKLocationsTableViewController::
   return screen;
 }
 
-TKLocationsTableViewController::TKLocationsTableViewController() : TableViewController(fm::ui::TableViewStyle::Plain) {
+TKLocationsTableViewController::TKLocationsTableViewController()
+    : TableViewController(fm::ui::TableViewStyle::Plain) {
   navigationItem().setTitleView(navigationBarLogoView());
   setTitle(fm::ui::localizedString("LocationsNavBarTitle"));
   tabBarItem()->setImage(fm::ui::Image::named("locatiiTabBarImage.png"));
 }
 
 void TKLocationsTableViewController::setupMenuBarButtonItems() {
-  std::weak_ptr<TKLocationsTableViewController> weak = std::static_pointer_cast<TKLocationsTableViewController>(shared_from_this());
+  std::weak_ptr<TKLocationsTableViewController> weak =
+      std::static_pointer_cast<TKLocationsTableViewController>(shared_from_this());
   navigationItem().setLeftBarButtonItem(leftMenuBarButtonItem([weak] {
     if (auto self = weak.lock()) self->leftSideMenuButtonPressed();
   }));
@@ -32,7 +34,8 @@ void TKLocationsTableViewController::setupMenuBarButtonItems() {
 void TKLocationsTableViewController::leftSideMenuButtonPressed() {
   auto container = menuContainerViewController(*this);
   if (!container) return;
-  std::weak_ptr<TKLocationsTableViewController> weak = std::static_pointer_cast<TKLocationsTableViewController>(shared_from_this());
+  std::weak_ptr<TKLocationsTableViewController> weak =
+      std::static_pointer_cast<TKLocationsTableViewController>(shared_from_this());
   container->toggleLeft([weak] {
     if (auto self = weak.lock()) self->setupMenuBarButtonItems();
   });
@@ -41,7 +44,8 @@ void TKLocationsTableViewController::leftSideMenuButtonPressed() {
 void TKLocationsTableViewController::rightSideMenuButtonPressed() {
   auto container = menuContainerViewController(*this);
   if (!container) return;
-  std::weak_ptr<TKLocationsTableViewController> weak = std::static_pointer_cast<TKLocationsTableViewController>(shared_from_this());
+  std::weak_ptr<TKLocationsTableViewController> weak =
+      std::static_pointer_cast<TKLocationsTableViewController>(shared_from_this());
   container->toggleRight([weak] {
     if (auto self = weak.lock()) self->setupMenuBarButtonItems();
   });

@@ -2,7 +2,8 @@
 
 namespace tk {
 
-std::shared_ptr<TKProfileViewController> TKProfileViewController::initWithStyle(fm::ui::TableViewStyle style) {
+std::shared_ptr<TKProfileViewController> TKProfileViewController::initWithStyle(
+    fm::ui::TableViewStyle style) {
   return std::make_shared<TKProfileViewController>(style);
 }
 

@@ -13,14 +13,16 @@ std::shared_ptr<TKFriendsTableViewController> TKFriendsTableViewController::init
   return screen;
 }
 
-TKFriendsTableViewController::TKFriendsTableViewController() : TableViewController(fm::ui::TableViewStyle::Plain) {
+TKFriendsTableViewController::TKFriendsTableViewController()
+    : TableViewController(fm::ui::TableViewStyle::Plain) {
   navigationItem().setTitleView(navigationBarLogoView());
   setTitle(fm::ui::localizedString("FriendsNavBarTitle"));
   tabBarItem()->setImage(fm::ui::Image::named("prieteniTabBarImage.png"));
 }
 
 void TKFriendsTableViewController::setupMenuBarButtonItems() {
-  std::weak_ptr<TKFriendsTableViewController> weak = std::static_pointer_cast<TKFriendsTableViewController>(shared_from_this());
+  std::weak_ptr<TKFriendsTableViewController> weak =
+      std::static_pointer_cast<TKFriendsTableViewController>(shared_from_this());
   navigationItem().setLeftBarButtonItem(leftMenuBarButtonItem([weak] {
     if (auto self = weak.lock()) self->leftSideMenuButtonPressed();
   }));
@@ -32,7 +34,8 @@ void TKFriendsTableViewController::setupMenuBarButtonItems() {
 void TKFriendsTableViewController::leftSideMenuButtonPressed() {
   auto container = menuContainerViewController(*this);
   if (!container) return;
-  std::weak_ptr<TKFriendsTableViewController> weak = std::static_pointer_cast<TKFriendsTableViewController>(shared_from_this());
+  std::weak_ptr<TKFriendsTableViewController> weak =
+      std::static_pointer_cast<TKFriendsTableViewController>(shared_from_this());
   container->toggleLeft([weak] {
     if (auto self = weak.lock()) self->setupMenuBarButtonItems();
   });
@@ -41,7 +44,8 @@ void TKFriendsTableViewController::leftSideMenuButtonPressed() {
 void TKFriendsTableViewController::rightSideMenuButtonPressed() {
   auto container = menuContainerViewController(*this);
   if (!container) return;
-  std::weak_ptr<TKFriendsTableViewController> weak = std::static_pointer_cast<TKFriendsTableViewController>(shared_from_this());
+  std::weak_ptr<TKFriendsTableViewController> weak =
+      std::static_pointer_cast<TKFriendsTableViewController>(shared_from_this());
   container->toggleRight([weak] {
     if (auto self = weak.lock()) self->setupMenuBarButtonItems();
   });

@@ -93,7 +93,8 @@ Result<std::string> expectStateCommand(const Command& c) {
   Value actual = valueAtPath(*parsed, key);
   if (actual.isAbsent()) return Error{"expect", 4, "the state has no \"" + key + "\""};
   if (!sameValue(actual, *expected))
-    return Error{"expect", 5, "state \"" + key + "\" is " + json::write(actual) + ", not " + json::write(*expected)};
+    return Error{"expect", 5,
+                 "state \"" + key + "\" is " + json::write(actual) + ", not " + json::write(*expected)};
   return std::string();
 }
 
@@ -102,16 +103,20 @@ Result<std::string> expectStateCommand(const Command& c) {
 void registerBuiltinCommands() {
   static std::once_flag once;
   std::call_once(once, [] {
-    registerCommand("wait", waitCommand, "wait <seconds>", "let the clock run (the only way time moves on the manual clock)");
+    registerCommand("wait", waitCommand, "wait <seconds>",
+                    "let the clock run (the only way time moves on the manual clock)");
     registerCommand("idle", idleCommand, "idle", "run until no work is pending");
     registerCommand("log", logCommand, "log", "the console lines since the last log");
-    registerCommand("expect-log", expectLogCommand, "expect-log <text>", "fail unless a console line contains the text");
+    registerCommand("expect-log", expectLogCommand, "expect-log <text>",
+                    "fail unless a console line contains the text");
     registerCommand("expect-state", expectStateCommand, "expect-state <key> <json>",
                     "fail unless the application state holds that value");
 
     const std::string map = "the map component";
-    declarePendingCommand("map", "map camera <lat> <lon> <zoom> | pan <dx> <dy> | longpress <lat> <lon> | "
-                                 "marker <lat> <lon> | callout | drag <lat> <lon>", map);
+    declarePendingCommand("map",
+                          "map camera <lat> <lon> <zoom> | pan <dx> <dy> | longpress <lat> <lon> | "
+                          "marker <lat> <lon> | callout | drag <lat> <lon>",
+                          map);
     const std::string sensors = "the device sensors";
     declarePendingCommand("accel", "accel <x> <y> <z>", sensors);
     declarePendingCommand("cast", "cast", sensors);

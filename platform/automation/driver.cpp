@@ -86,16 +86,16 @@ bool isEnabled(const ui::View& view) {
 std::shared_ptr<ui::View> windowRoot(ui::Window& window) { return window.shared_from_this(); }
 
 // Views in drawing order that a person can reach and that match.
-std::vector<ui::ViewRef> reachableViews(ui::Window& window, const std::function<bool(const ui::View&)>& match) {
+std::vector<ui::ViewRef> reachableViews(ui::Window& window,
+                                        const std::function<bool(const ui::View&)>& match) {
   std::vector<ui::ViewRef> found;
   for (auto& v : ui::findViews(windowRoot(window), match))
     if (reachable(window, *v)) found.push_back(v);
   // A match inside another match (a button's title label) counts once, as the outer one.
   std::vector<ui::ViewRef> outer;
   for (auto& v : found) {
-    bool nested = std::any_of(found.begin(), found.end(), [&](const ui::ViewRef& o) {
-      return o != v && v->isDescendantOf(o.get());
-    });
+    bool nested = std::any_of(found.begin(), found.end(),
+                              [&](const ui::ViewRef& o) { return o != v && v->isDescendantOf(o.get()); });
     if (!nested) outer.push_back(v);
   }
   return outer;
@@ -121,7 +121,8 @@ std::string describe(const ui::View& view) {
 
 template <class T>
 std::shared_ptr<T> frontmost(ui::Window& window) {
-  auto views = reachableViews(window, [](const ui::View& v) { return dynamic_cast<const T*>(&v) != nullptr; });
+  auto views =
+      reachableViews(window, [](const ui::View& v) { return dynamic_cast<const T*>(&v) != nullptr; });
   if (views.empty()) return nullptr;
   return std::dynamic_pointer_cast<T>(views.back());
 }
@@ -268,7 +269,8 @@ Status tap(const std::string& target) {
   for (auto& v : found)
     if (isEnabled(*v)) enabled.push_back(v);
   if (enabled.empty()) {
-    if (!found.empty()) return failure("the view that " + what + " is disabled (" + describe(*found.front()) + ")");
+    if (!found.empty())
+      return failure("the view that " + what + " is disabled (" + describe(*found.front()) + ")");
     std::string seen;
     for (const auto& t : visibleTexts()) {
       if (seen.size() > 400) {
@@ -323,18 +325,22 @@ Status toolbar(const std::string& which) {
   ui::ViewRef accessory = keyboard.accessoryView;
   std::string wanted = trimmed(which);
   if (wanted == "next" || wanted == "previous") {
-    auto control = std::dynamic_pointer_cast<ui::SegmentedControl>(ui::findView(accessory, [](const ui::View& v) {
-      return dynamic_cast<const ui::SegmentedControl*>(&v) != nullptr;
-    }));
-    if (!control || control->numberOfSegments() < 2) return failure("the keyboard toolbar has no previous/next control");
+    auto control =
+        std::dynamic_pointer_cast<ui::SegmentedControl>(ui::findView(accessory, [](const ui::View& v) {
+          return dynamic_cast<const ui::SegmentedControl*>(&v) != nullptr;
+        }));
+    if (!control || control->numberOfSegments() < 2)
+      return failure("the keyboard toolbar has no previous/next control");
     int index = wanted == "previous" ? 0 : 1;
-    if (!control->isEnabled() || !control->isEnabledForSegment(index)) return failure("\"" + wanted + "\" is disabled");
+    if (!control->isEnabled() || !control->isEnabledForSegment(index))
+      return failure("\"" + wanted + "\" is disabled");
     control->tapSegment(index);
     settle();
     return Ok{};
   }
   std::vector<std::shared_ptr<ui::BarItemButton>> buttons;
-  for (auto& v : ui::findViews(accessory, [](const ui::View& v) { return dynamic_cast<const ui::BarItemButton*>(&v); }))
+  for (auto& v :
+       ui::findViews(accessory, [](const ui::View& v) { return dynamic_cast<const ui::BarItemButton*>(&v); }))
     buttons.push_back(std::dynamic_pointer_cast<ui::BarItemButton>(v));
   for (auto& button : buttons) {
     const auto& item = button->item();
@@ -348,13 +354,14 @@ Status toolbar(const std::string& which) {
     return Ok{};
   }
   // A segment titled as asked.
-  auto segmented = std::dynamic_pointer_cast<ui::SegmentedControl>(ui::findView(accessory, [&](const ui::View& v) {
-    auto* s = dynamic_cast<const ui::SegmentedControl*>(&v);
-    if (!s) return false;
-    for (int i = 0; i < s->numberOfSegments(); ++i)
-      if (trimmed(s->titleForSegment(i)) == wanted) return true;
-    return false;
-  }));
+  auto segmented =
+      std::dynamic_pointer_cast<ui::SegmentedControl>(ui::findView(accessory, [&](const ui::View& v) {
+        auto* s = dynamic_cast<const ui::SegmentedControl*>(&v);
+        if (!s) return false;
+        for (int i = 0; i < s->numberOfSegments(); ++i)
+          if (trimmed(s->titleForSegment(i)) == wanted) return true;
+        return false;
+      }));
   if (segmented) {
     for (int i = 0; i < segmented->numberOfSegments(); ++i)
       if (trimmed(segmented->titleForSegment(i)) == wanted) segmented->tapSegment(i);
@@ -364,7 +371,8 @@ Status toolbar(const std::string& which) {
   std::string titles;
   for (auto& b : buttons)
     if (!b->item()->isSpace()) titles += (titles.empty() ? "" : ", ") + quoted(b->item()->title());
-  return failure("the keyboard toolbar has no " + quoted(wanted) + (titles.empty() ? "" : " (items: " + titles + ")"));
+  return failure("the keyboard toolbar has no " + quoted(wanted) +
+                 (titles.empty() ? "" : " (items: " + titles + ")"));
 }
 
 Status tab(int index) {
@@ -375,7 +383,8 @@ Status tab(int index) {
   if (!bar) return failure("no tab bar is showing");
   int count = static_cast<int>(bar->items().size());
   if (index < 0 || index >= count)
-    return failure("tab " + std::to_string(index) + " does not exist (the tab bar has " + std::to_string(count) + ")");
+    return failure("tab " + std::to_string(index) + " does not exist (the tab bar has " +
+                   std::to_string(count) + ")");
   auto button = ui::findView(bar, [&](const ui::View& v) {
     auto* b = dynamic_cast<const ui::TabBarButton*>(&v);
     return b && b->index() == index;
@@ -417,7 +426,8 @@ namespace {
 template <class Box>
 std::string buttonList(const Box& box) {
   std::string list;
-  for (int i = 0; i < box.numberOfButtons(); ++i) list += (list.empty() ? "" : ", ") + quoted(box.buttonTitle(i));
+  for (int i = 0; i < box.numberOfButtons(); ++i)
+    list += (list.empty() ? "" : ", ") + quoted(box.buttonTitle(i));
   return list;
 }
 
@@ -429,13 +439,14 @@ Status alert(const std::string& buttonTitle) {
   auto top = window->topOverlay();
   auto box = std::dynamic_pointer_cast<ui::AlertView>(top);
   if (!box) {
-    if (std::dynamic_pointer_cast<ui::ActionSheet>(top)) return failure("an action sheet is showing, not an alert");
+    if (std::dynamic_pointer_cast<ui::ActionSheet>(top))
+      return failure("an action sheet is showing, not an alert");
     return failure("no alert is showing");
   }
   std::string wanted = trimmed(buttonTitle);
   if (!box->clickButton(wanted))
-    return failure("the alert " + quoted(box->title()) + " has no button " + quoted(wanted) + " (buttons: " +
-                   buttonList(*box) + ")");
+    return failure("the alert " + quoted(box->title()) + " has no button " + quoted(wanted) +
+                   " (buttons: " + buttonList(*box) + ")");
   settle();
   return Ok{};
 }
@@ -446,13 +457,14 @@ Status sheet(const std::string& buttonTitle) {
   auto top = window->topOverlay();
   auto box = std::dynamic_pointer_cast<ui::ActionSheet>(top);
   if (!box) {
-    if (std::dynamic_pointer_cast<ui::AlertView>(top)) return failure("an alert is showing, not an action sheet");
+    if (std::dynamic_pointer_cast<ui::AlertView>(top))
+      return failure("an alert is showing, not an action sheet");
     return failure("no action sheet is showing");
   }
   std::string wanted = trimmed(buttonTitle);
   if (!box->clickButton(wanted))
-    return failure("the action sheet " + quoted(box->title()) + " has no button " + quoted(wanted) + " (buttons: " +
-                   buttonList(*box) + ")");
+    return failure("the action sheet " + quoted(box->title()) + " has no button " + quoted(wanted) +
+                   " (buttons: " + buttonList(*box) + ")");
   settle();
   return Ok{};
 }
@@ -472,12 +484,13 @@ Result<ui::IndexPath> checkedRow(ui::TableView& table, int section, int rowIndex
   int sections = table.numberOfSections();
   if (section < 0 || section >= sections)
     return Error{"automation", 1,
-                 "section " + std::to_string(section) + " does not exist (the table has " + std::to_string(sections) + ")"};
+                 "section " + std::to_string(section) + " does not exist (the table has " +
+                     std::to_string(sections) + ")"};
   int rows = table.numberOfRows(section);
   if (rowIndex < 0 || rowIndex >= rows)
     return Error{"automation", 1,
-                 "row " + std::to_string(rowIndex) + " does not exist (section " + std::to_string(section) + " has " +
-                     std::to_string(rows) + ")"};
+                 "row " + std::to_string(rowIndex) + " does not exist (section " + std::to_string(section) +
+                     " has " + std::to_string(rows) + ")"};
   return ui::IndexPath{section, rowIndex};
 }
 
@@ -567,7 +580,8 @@ Status expectText(const std::string& text) {
     }
     seen += (seen.empty() ? "" : ", ") + quoted(t);
   }
-  return failure(quoted(wanted) + " is not on the screen" + (seen.empty() ? " (nothing is)" : "; on screen: " + seen));
+  return failure(quoted(wanted) + " is not on the screen" +
+                 (seen.empty() ? " (nothing is)" : "; on screen: " + seen));
 }
 
 namespace {
@@ -593,53 +607,85 @@ void registerScreenCommands() {
   static std::once_flag once;
   std::call_once(once, [] {
     registerBuiltinCommands();
-    registerCommand("screen", [](const Command& c) -> Result<std::string> {
-      if (!c.args.empty()) return usage("screen");
-      return screenDump();
-    }, "screen", "the visible screen as an indented tree of views");
-    registerCommand("tap", [](const Command& c) { return done(tap(c.rest)); }, "tap <text>|#<tag>",
-                    "tap the one visible, enabled view showing the text or carrying the tag");
-    registerCommand("type", [](const Command& c) { return done(type(c.rest)); }, "type <text>",
-                    "type into the field being edited");
-    registerCommand("toolbar", [](const Command& c) -> Result<std::string> {
-      if (c.rest.empty()) return usage("toolbar next|previous|done|<title>");
-      return done(toolbar(c.rest));
-    }, "toolbar next|previous|done|<title>", "press the keyboard toolbar");
-    registerCommand("tab", [](const Command& c) -> Result<std::string> {
-      auto n = parseInteger(c.arg(0));
-      if (c.args.size() != 1 || !n) return usage("tab <n>");
-      return done(tab(*n));
-    }, "tab <n>", "select tab n (from 0)");
-    registerCommand("drawer", [](const Command& c) -> Result<std::string> {
-      if (c.args.size() != 1) return usage("drawer left|right|close");
-      return done(drawer(c.args[0]));
-    }, "drawer left|right|close", "open a drawer or close it");
-    registerCommand("alert", [](const Command& c) -> Result<std::string> {
-      if (c.rest.empty()) return usage("alert <button title>");
-      return done(alert(c.rest));
-    }, "alert <button title>", "answer the alert on top");
-    registerCommand("sheet", [](const Command& c) -> Result<std::string> {
-      if (c.rest.empty()) return usage("sheet <button title>");
-      return done(sheet(c.rest));
-    }, "sheet <button title>", "answer the action sheet on top");
-    registerCommand("pull", [](const Command& c) -> Result<std::string> {
-      if (!c.args.empty()) return usage("pull");
-      return done(pull());
-    }, "pull", "pull the visible table to refresh it");
-    registerCommand("row", [](const Command& c) { return rowCommand(c, true); }, "row <section> <row>",
-                    "tap a row of the visible table");
-    registerCommand("scroll", [](const Command& c) { return rowCommand(c, false); }, "scroll <section> <row>",
-                    "scroll the visible table to a row");
-    registerCommand("back", [](const Command& c) -> Result<std::string> {
-      if (!c.args.empty()) return usage("back");
-      return done(back());
-    }, "back", "the back button of the visible navigation bar");
-    registerCommand("shot", [](const Command& c) -> Result<std::string> {
-      if (c.rest.empty()) return usage("shot <file.png>");
-      return done(shot(c.rest));
-    }, "shot <file.png>", "a screenshot of the window");
-    registerCommand("expect", [](const Command& c) { return done(expectText(c.rest)); }, "expect <text>",
-                    "fail unless the text is on the screen");
+    registerCommand(
+        "screen",
+        [](const Command& c) -> Result<std::string> {
+          if (!c.args.empty()) return usage("screen");
+          return screenDump();
+        },
+        "screen", "the visible screen as an indented tree of views");
+    registerCommand(
+        "tap", [](const Command& c) { return done(tap(c.rest)); }, "tap <text>|#<tag>",
+        "tap the one visible, enabled view showing the text or carrying the tag");
+    registerCommand(
+        "type", [](const Command& c) { return done(type(c.rest)); }, "type <text>",
+        "type into the field being edited");
+    registerCommand(
+        "toolbar",
+        [](const Command& c) -> Result<std::string> {
+          if (c.rest.empty()) return usage("toolbar next|previous|done|<title>");
+          return done(toolbar(c.rest));
+        },
+        "toolbar next|previous|done|<title>", "press the keyboard toolbar");
+    registerCommand(
+        "tab",
+        [](const Command& c) -> Result<std::string> {
+          auto n = parseInteger(c.arg(0));
+          if (c.args.size() != 1 || !n) return usage("tab <n>");
+          return done(tab(*n));
+        },
+        "tab <n>", "select tab n (from 0)");
+    registerCommand(
+        "drawer",
+        [](const Command& c) -> Result<std::string> {
+          if (c.args.size() != 1) return usage("drawer left|right|close");
+          return done(drawer(c.args[0]));
+        },
+        "drawer left|right|close", "open a drawer or close it");
+    registerCommand(
+        "alert",
+        [](const Command& c) -> Result<std::string> {
+          if (c.rest.empty()) return usage("alert <button title>");
+          return done(alert(c.rest));
+        },
+        "alert <button title>", "answer the alert on top");
+    registerCommand(
+        "sheet",
+        [](const Command& c) -> Result<std::string> {
+          if (c.rest.empty()) return usage("sheet <button title>");
+          return done(sheet(c.rest));
+        },
+        "sheet <button title>", "answer the action sheet on top");
+    registerCommand(
+        "pull",
+        [](const Command& c) -> Result<std::string> {
+          if (!c.args.empty()) return usage("pull");
+          return done(pull());
+        },
+        "pull", "pull the visible table to refresh it");
+    registerCommand(
+        "row", [](const Command& c) { return rowCommand(c, true); }, "row <section> <row>",
+        "tap a row of the visible table");
+    registerCommand(
+        "scroll", [](const Command& c) { return rowCommand(c, false); }, "scroll <section> <row>",
+        "scroll the visible table to a row");
+    registerCommand(
+        "back",
+        [](const Command& c) -> Result<std::string> {
+          if (!c.args.empty()) return usage("back");
+          return done(back());
+        },
+        "back", "the back button of the visible navigation bar");
+    registerCommand(
+        "shot",
+        [](const Command& c) -> Result<std::string> {
+          if (c.rest.empty()) return usage("shot <file.png>");
+          return done(shot(c.rest));
+        },
+        "shot <file.png>", "a screenshot of the window");
+    registerCommand(
+        "expect", [](const Command& c) { return done(expectText(c.rest)); }, "expect <text>",
+        "fail unless the text is on the screen");
   });
 }
 

@@ -82,7 +82,9 @@ Status checkGoldenText(const std::string& actual, const std::string& goldenPath)
     return Ok{};
   }
   std::ifstream in(goldenPath, std::ios::binary);
-  if (!in) return Error{"golden", 1, "no golden file " + goldenPath + " (run with FISHMAP_REGEN_GOLDEN=1 to write it)"};
+  if (!in)
+    return Error{"golden", 1,
+                 "no golden file " + goldenPath + " (run with FISHMAP_REGEN_GOLDEN=1 to write it)"};
   std::stringstream buffer;
   buffer << in.rdbuf();
   if (buffer.str() == actual) return Ok{};

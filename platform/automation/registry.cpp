@@ -71,7 +71,8 @@ Result<std::string> runCommand(const Command& command) {
       return Error{"command", 2, "unknown command \"" + command.name + "\" (\"help\" lists the commands)"};
     if (!it->second.handler)
       return Error{"command", 3,
-                   "\"" + command.name + "\" is not available yet: " + it->second.pendingModule + " is not in this build"};
+                   "\"" + command.name + "\" is not available yet: " + it->second.pendingModule +
+                       " is not in this build"};
     handler = it->second.handler;  // called outside the lock: a handler may run other commands
   }
   return handler(command);

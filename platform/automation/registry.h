@@ -19,14 +19,15 @@ using Handler = std::function<Result<std::string>(const Command&)>;
 
 struct CommandInfo {
   std::string name;
-  std::string usage;    // "tap <text>|#<tag>"
-  std::string summary;  // one line for "help"
-  Handler handler;      // empty while pending
+  std::string usage;          // "tap <text>|#<tag>"
+  std::string summary;        // one line for "help"
+  Handler handler;            // empty while pending
   std::string pendingModule;  // who will provide it, while pending
 };
 
 // Adds or replaces a command. Thread-safe; handlers run on the main thread.
-void registerCommand(const std::string& name, Handler handler, std::string usage = {}, std::string summary = {});
+void registerCommand(const std::string& name, Handler handler, std::string usage = {},
+                     std::string summary = {});
 void unregisterCommand(const std::string& name);
 // Declares a command that a module not yet in the build will provide ("the map component").
 void declarePendingCommand(const std::string& name, std::string usage, std::string module);

@@ -11,9 +11,9 @@ namespace fm::automation {
 
 struct ScriptOutcome {
   bool ok = true;
-  bool quit = false;     // the script (or the person) asked to quit
-  int failedLine = 0;    // 1-based, when !ok
-  std::string message;   // "line 4: tap Salvează: no visible view shows \"Salvează\""
+  bool quit = false;    // the script (or the person) asked to quit
+  int failedLine = 0;   // 1-based, when !ok
+  std::string message;  // "line 4: tap Salvează: no visible view shows \"Salvează\""
   int linesRun = 0;
 };
 

@@ -10,7 +10,9 @@ std::mutex sampleMutex;
 std::optional<Acceleration> currentSample;
 }  // namespace
 
-std::shared_ptr<MotionManager> MotionManager::create() { return std::shared_ptr<MotionManager>(new MotionManager); }
+std::shared_ptr<MotionManager> MotionManager::create() {
+  return std::shared_ptr<MotionManager>(new MotionManager);
+}
 
 MotionManager::~MotionManager() = default;
 

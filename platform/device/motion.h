@@ -27,7 +27,9 @@ class MotionManager : public std::enable_shared_from_this<MotionManager> {
   bool isAccelerometerAvailable() const { return true; }
   bool isAccelerometerActive() const { return active_; }
   double accelerometerUpdateInterval() const { return interval_; }
-  void setAccelerometerUpdateInterval(double seconds) { interval_ = seconds > 0 ? seconds : kDefaultUpdateInterval; }
+  void setAccelerometerUpdateInterval(double seconds) {
+    interval_ = seconds > 0 ? seconds : kDefaultUpdateInterval;
+  }
   // The latest sample, nothing before the first.
   std::optional<Acceleration> accelerometerData() const;
 

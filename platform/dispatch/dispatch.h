@@ -6,8 +6,8 @@
 // transitions, delays) is deterministic and costs no real time.
 
 #include <functional>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace fm::dispatch {
@@ -52,7 +52,9 @@ void afterFor(double seconds, const std::weak_ptr<T>& owner, std::function<void(
 // Runs `task` once per token, at most once in the process, safe if two threads ask at once.
 using OnceToken = std::once_flag;
 template <class F>
-void once(OnceToken& token, F&& f) { std::call_once(token, std::forward<F>(f)); }
+void once(OnceToken& token, F&& f) {
+  std::call_once(token, std::forward<F>(f));
+}
 
 // The run loop and its clock.
 namespace runloop {

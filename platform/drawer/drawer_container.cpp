@@ -20,7 +20,8 @@ class TapCatcher : public ui::View {
 
 }  // namespace
 
-std::shared_ptr<DrawerContainer> DrawerContainer::make(ui::ViewControllerRef centre, ui::ViewControllerRef left,
+std::shared_ptr<DrawerContainer> DrawerContainer::make(ui::ViewControllerRef centre,
+                                                       ui::ViewControllerRef left,
                                                        ui::ViewControllerRef right) {
   auto d = std::make_shared<DrawerContainer>(Key{});
   d->centre_ = std::move(centre);
@@ -44,7 +45,8 @@ void DrawerContainer::loadView() {
   auto root = std::make_shared<ui::View>(b);
   root->setBackgroundColor(Color::black());
   leftContainer_ = std::make_shared<ui::View>(ui::Rect{0, 0, kDrawerWidth, b.height()});
-  rightContainer_ = std::make_shared<ui::View>(ui::Rect{b.width() - kDrawerWidth, 0, kDrawerWidth, b.height()});
+  rightContainer_ =
+      std::make_shared<ui::View>(ui::Rect{b.width() - kDrawerWidth, 0, kDrawerWidth, b.height()});
   centreContainer_ = std::make_shared<ui::View>(b);
   leftContainer_->setHidden(true);
   rightContainer_->setHidden(true);
@@ -56,9 +58,10 @@ void DrawerContainer::loadView() {
   tapCatcher_ = std::make_shared<TapCatcher>(ui::Rect{0, 0, b.width(), b.height()});
   tapCatcher_->setHidden(true);
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  tapCatcher_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::TapGestureRecognizer&) {
-    if (auto self = std::static_pointer_cast<DrawerContainer>(weak.lock())) self->close();
-  }));
+  tapCatcher_->addGestureRecognizer(
+      std::make_shared<ui::TapGestureRecognizer>([weak](ui::TapGestureRecognizer&) {
+        if (auto self = std::static_pointer_cast<DrawerContainer>(weak.lock())) self->close();
+      }));
   root->addSubview(leftContainer_);
   root->addSubview(rightContainer_);
   root->addSubview(centreContainer_);
@@ -127,11 +130,16 @@ void DrawerContainer::install(ui::ViewControllerRef& slot, ui::ViewControllerRef
   }
 }
 
-void DrawerContainer::setLeft(ui::ViewControllerRef controller) { install(left_, std::move(controller), true); }
-void DrawerContainer::setRight(ui::ViewControllerRef controller) { install(right_, std::move(controller), false); }
+void DrawerContainer::setLeft(ui::ViewControllerRef controller) {
+  install(left_, std::move(controller), true);
+}
+void DrawerContainer::setRight(ui::ViewControllerRef controller) {
+  install(right_, std::move(controller), false);
+}
 
 void DrawerContainer::post(int event) {
-  ui::NotificationCenter::defaultCenter().post(kStateNotification, this, Value::dict({{kEventKey, Value(event)}}));
+  ui::NotificationCenter::defaultCenter().post(kStateNotification, this,
+                                               Value::dict({{kEventKey, Value(event)}}));
 }
 
 void DrawerContainer::toggleLeft(Completion completion) {
@@ -189,12 +197,13 @@ void DrawerContainer::setState(int target, Completion completion) {
   ui::Rect f = centreContainer_->frame();
   f.origin.x = centreOffsetFor(target);
   std::weak_ptr<DrawerContainer> weak = self;
-  ui::animate(kAnimationDuration, {0, ui::AnimationCurve::EaseInOut}, [&] { centreContainer_->setFrame(f); },
-              [weak, generation, target](bool) {
-                auto s = weak.lock();
-                if (!s || !s->animating_ || s->generation_ != generation) return;
-                s->finish(generation, target, std::move(s->pending_));
-              });
+  ui::animate(
+      kAnimationDuration, {0, ui::AnimationCurve::EaseInOut}, [&] { centreContainer_->setFrame(f); },
+      [weak, generation, target](bool) {
+        auto s = weak.lock();
+        if (!s || !s->animating_ || s->generation_ != generation) return;
+        s->finish(generation, target, std::move(s->pending_));
+      });
 }
 
 void DrawerContainer::finish(int generation, int target, std::vector<Completion> completions) {

@@ -16,7 +16,7 @@ Status writeAtomically(const std::string& path, const Bytes& data);
 Status writeAtomically(const std::string& path, std::string_view data);
 bool exists(const std::string& path);
 Status makeDirectories(const std::string& path);
-Status remove(const std::string& path);            // a file or a whole folder
+Status remove(const std::string& path);  // a file or a whole folder
 Status copy(const std::string& from, const std::string& to);
 // Modification time, in seconds since 1970; nothing when the file is not there.
 Result<double> modificationTime(const std::string& path);

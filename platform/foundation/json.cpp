@@ -64,13 +64,27 @@ void writeString(std::string& out, const std::string& s) {
   out += '"';
   for (unsigned char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
       default:
         if (c < 0x20) {
           char buf[8];
@@ -199,7 +213,8 @@ std::string write(const Value& v, Style style) {
 }
 
 Result<std::string> writeStrict(const Value& v, Style style) {
-  if (!v.isList() && !v.isDict()) return Error{"json", 3851, "the root to write must be a list or a dictionary"};
+  if (!v.isList() && !v.isDict())
+    return Error{"json", 3851, "the root to write must be a list or a dictionary"};
   Writer w{style, true, {}, {}};
   if (!w.write(v, 0)) return Error{"json", 3851, w.error};
   return std::move(w.out);

@@ -10,7 +10,7 @@
 namespace fm {
 
 struct Error {
-  std::string domain;   // "json", "file", "sqlite", "http", ...
+  std::string domain;  // "json", "file", "sqlite", "http", ...
   int code = 0;
   std::string message;  // a human-readable reason
   std::string description() const { return domain + " error " + std::to_string(code) + ": " + message; }

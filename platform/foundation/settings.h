@@ -9,7 +9,7 @@
 namespace fm {
 
 struct Settings {
-  std::string serverHost;             // host[:port], without "http://"
+  std::string serverHost;  // host[:port], without "http://"
   std::string apiToken;
   std::string mapServiceKey;
   std::string socialAccountPassword;

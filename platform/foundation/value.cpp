@@ -339,7 +339,7 @@ std::size_t Dict::find(std::string_view key) const {
     return std::string::npos;
   }
   std::size_t mask = slots_.size() - 1;
-  for (std::size_t h = std::hash<std::string_view>{}(key) & mask;; h = (h + 1) & mask) {
+  for (std::size_t h = std::hash<std::string_view>{}(key)&mask;; h = (h + 1) & mask) {
     std::uint32_t slot = slots_[h];
     if (slot == 0) return std::string::npos;
     if (items_[slot - 1].first == key) return slot - 1;

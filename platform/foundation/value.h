@@ -74,8 +74,8 @@ class Value {
   Value(DictRef dict);
   Value(ObjectRef object);
   template <class T>
-    requires std::is_base_of_v<Object, T>
-  Value(std::shared_ptr<T> object) : Value(ObjectRef(std::move(object))) {}
+  requires std::is_base_of_v<Object, T> Value(std::shared_ptr<T> object)
+      : Value(ObjectRef(std::move(object))) {}
 
   // A new, empty shared list or dictionary.
   static Value newList();
@@ -129,9 +129,9 @@ class Value {
   const BytesRef& dataRef() const;
   Date date() const { return Date{kind_ == Kind::Date ? d_ : 0}; }
 
-  std::size_t count() const;                 // elements of a list or dictionary, else 0
-  Value at(std::size_t index) const;         // list element, absent when out of range
-  Value last() const;                        // last list element, absent when empty
+  std::size_t count() const;                      // elements of a list or dictionary, else 0
+  Value at(std::size_t index) const;              // list element, absent when out of range
+  Value last() const;                             // last list element, absent when empty
   Value valueForKey(std::string_view key) const;  // dictionary or object; absent otherwise
   Value operator[](std::string_view key) const { return valueForKey(key); }
   Value operator[](const char* key) const { return valueForKey(key); }
@@ -151,7 +151,8 @@ class Value {
   Kind kind_ = Kind::Absent;
   long long i_ = 0;
   double d_ = 0;
-  std::variant<std::monostate, std::shared_ptr<const std::string>, BytesRef, ListRef, DictRef, ObjectRef> ref_;
+  std::variant<std::monostate, std::shared_ptr<const std::string>, BytesRef, ListRef, DictRef, ObjectRef>
+      ref_;
 };
 
 // A dictionary that keeps its keys in insertion order (so JSON output and dumps are stable)

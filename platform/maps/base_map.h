@@ -18,7 +18,7 @@ namespace fm::maps {
 struct BaseMap {
   // Triangles (triples of world points) of each area, drawn in this order.
   std::vector<Point> sea;
-  std::vector<Point> land;   // the outline with every lake cut out
+  std::vector<Point> land;  // the outline with every lake cut out
   std::vector<Point> delta;
   std::vector<Point> lakes;
   // Rivers as world-point polylines.

@@ -55,10 +55,12 @@ void addGraticule(DrawList& list, const Projection& p) {
   }
   double width = 0.5;
   for (double lon = std::ceil(minLon / step) * step; lon <= maxLon; lon += step) {
-    addLine(list, {worldPoint({maxLat, lon}), worldPoint({minLat, lon})}, palette::kGraticule, width, false, p);
+    addLine(list, {worldPoint({maxLat, lon}), worldPoint({minLat, lon})}, palette::kGraticule, width, false,
+            p);
   }
   for (double lat = std::ceil(minLat / step) * step; lat <= maxLat; lat += step) {
-    addLine(list, {worldPoint({lat, minLon}), worldPoint({lat, maxLon})}, palette::kGraticule, width, false, p);
+    addLine(list, {worldPoint({lat, minLon}), worldPoint({lat, maxLon})}, palette::kGraticule, width, false,
+            p);
   }
 }
 
@@ -67,10 +69,9 @@ void addDefaultPin(DrawList& list, Rect r) {
   double radius = r.width() / 2;
   Point head{r.midX(), r.minY() + radius};
   Point tip{r.midX(), r.maxY()};
-  list.items.emplace_back(FillTriangles{palette::kPin,
-                                        {{head.x - radius * 0.8, head.y + radius * 0.5},
-                                         {head.x + radius * 0.8, head.y + radius * 0.5},
-                                         tip}});
+  list.items.emplace_back(FillTriangles{
+      palette::kPin,
+      {{head.x - radius * 0.8, head.y + radius * 0.5}, {head.x + radius * 0.8, head.y + radius * 0.5}, tip}});
   list.items.emplace_back(Disc{head, radius, palette::kPin, Color::rgb(0x8A, 0x1C, 0x12), 1});
   list.items.emplace_back(Disc{head, radius * 0.35, Color::white(), Color::white(), 0});
 }
@@ -113,7 +114,8 @@ DrawList drawPrimitives(const MapView& map, double now) {
     if (k <= 0) continue;
     if (k != 1) {
       // Grows out of its anchor point.
-      Point anchor{r.minX() + r.width() * marker->groundAnchor().x, r.minY() + r.height() * marker->groundAnchor().y};
+      Point anchor{r.minX() + r.width() * marker->groundAnchor().x,
+                   r.minY() + r.height() * marker->groundAnchor().y};
       r = Rect{anchor.x - (anchor.x - r.minX()) * k, anchor.y - (anchor.y - r.minY()) * k, r.width() * k,
                r.height() * k};
     }

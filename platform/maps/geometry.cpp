@@ -41,8 +41,7 @@ Coordinate coordinateForWorldPoint(Point p) {
   return normalized({lat, lon});
 }
 
-Projection::Projection(const Camera& camera, Size viewSize)
-    : camera_(camera), size_(viewSize) {
+Projection::Projection(const Camera& camera, Size viewSize) : camera_(camera), size_(viewSize) {
   camera_.zoom = clampZoom(camera.zoom);
   camera_.target = normalized(camera.target);
   centerWorld_ = worldPoint(camera_.target);

@@ -28,7 +28,9 @@ struct Camera {
   Coordinate target;
   float zoom = 0;
   double bearing = 0;
-  static Camera at(double latitude, double longitude, float zoom) { return Camera{{latitude, longitude}, zoom, 0}; }
+  static Camera at(double latitude, double longitude, float zoom) {
+    return Camera{{latitude, longitude}, zoom, 0};
+  }
   friend bool operator==(const Camera&, const Camera&) = default;
 };
 
@@ -38,9 +40,9 @@ struct VisibleRegion {
   Coordinate farLeft, farRight, nearLeft, nearRight;
 };
 
-inline constexpr double kWorldSize = 256.0;             // points at zoom 0
+inline constexpr double kWorldSize = 256.0;                // points at zoom 0
 inline constexpr double kMaxLatitude = 85.05112877980659;  // the square Mercator world's edge
-inline constexpr float kMinZoom = 2.0f;                 // from here on the world is wider than a phone
+inline constexpr float kMinZoom = 2.0f;                    // from here on the world is wider than a phone
 inline constexpr float kMaxZoom = 21.0f;
 
 // Zoom kept within what the map shows; a zoom that is not a number gives the lowest.

@@ -82,7 +82,8 @@ MapView::MapView(Key, Rect frame, Camera camera) : ui::View(frame), camera_(sani
       Rect{inside.width() - kButtonSize - kButtonMargin, inside.height() - kButtonSize - kButtonMargin,
            kButtonSize, kButtonSize},
       ui::ButtonType::Custom);
-  locationButton_->setAutoresizingMask(ui::autoresizing::FlexibleLeftMargin | ui::autoresizing::FlexibleTopMargin);
+  locationButton_->setAutoresizingMask(ui::autoresizing::FlexibleLeftMargin |
+                                       ui::autoresizing::FlexibleTopMargin);
   locationButton_->setBackgroundColor(Color::rgb(255, 255, 255, 0.95));
   locationButton_->layer().cornerRadius = 4;
   locationButton_->layer().shadowOpacity = 0.3;
@@ -98,9 +99,7 @@ MapView::~MapView() {
   }
 }
 
-std::shared_ptr<MapView> MapView::self() {
-  return std::static_pointer_cast<MapView>(shared_from_this());
-}
+std::shared_ptr<MapView> MapView::self() { return std::static_pointer_cast<MapView>(shared_from_this()); }
 
 // Camera ------------------------------------------------------------------------------------
 

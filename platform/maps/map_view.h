@@ -58,7 +58,9 @@ class MapView : public ui::View {
  public:
   // Fails when no service key was handed over first.
   static Result<std::shared_ptr<MapView>> create(Rect frame, Camera camera);
-  struct Key { explicit Key() = default; };
+  struct Key {
+    explicit Key() = default;
+  };
   MapView(Key, Rect frame, Camera camera);
   ~MapView() override;
 

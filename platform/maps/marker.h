@@ -27,7 +27,9 @@ inline constexpr double kPopDuration = 0.25;
 class Marker : public std::enable_shared_from_this<Marker> {
  public:
   static MarkerRef create(Coordinate position = {});
-  struct Key { explicit Key() = default; };
+  struct Key {
+    explicit Key() = default;
+  };
   Marker(Key, Coordinate position) : position_(position) {}
   ~Marker();
   Marker(const Marker&) = delete;

@@ -102,10 +102,14 @@ ui::ImageRef rasterize(const DrawList& list, Size size, double scale) {
   setColor(cr, list.background);
   cairo_paint(cr);
   for (const auto& item : list.items) {
-    if (auto* t = std::get_if<FillTriangles>(&item)) fill(cr, *t);
-    else if (auto* l = std::get_if<Polyline>(&item)) stroke(cr, *l);
-    else if (auto* d = std::get_if<Disc>(&item)) disc(cr, *d);
-    else if (auto* i = std::get_if<ImageAt>(&item); i && i->image) image(cr, *i);
+    if (auto* t = std::get_if<FillTriangles>(&item))
+      fill(cr, *t);
+    else if (auto* l = std::get_if<Polyline>(&item))
+      stroke(cr, *l);
+    else if (auto* d = std::get_if<Disc>(&item))
+      disc(cr, *d);
+    else if (auto* i = std::get_if<ImageAt>(&item); i && i->image)
+      image(cr, *i);
   }
   cairo_destroy(cr);
   cairo_surface_flush(surface);

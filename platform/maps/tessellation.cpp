@@ -27,15 +27,19 @@ void emitPrimitive(TessContext& c) {
   const auto& p = c.primitive;
   switch (c.mode) {
     case GL_TRIANGLES:
-      for (std::size_t i = 0; i + 2 < p.size(); i += 3) c.triangles.insert(c.triangles.end(), {p[i], p[i + 1], p[i + 2]});
+      for (std::size_t i = 0; i + 2 < p.size(); i += 3)
+        c.triangles.insert(c.triangles.end(), {p[i], p[i + 1], p[i + 2]});
       break;
     case GL_TRIANGLE_FAN:
-      for (std::size_t i = 1; i + 1 < p.size(); ++i) c.triangles.insert(c.triangles.end(), {p[0], p[i], p[i + 1]});
+      for (std::size_t i = 1; i + 1 < p.size(); ++i)
+        c.triangles.insert(c.triangles.end(), {p[0], p[i], p[i + 1]});
       break;
     case GL_TRIANGLE_STRIP:
       for (std::size_t i = 0; i + 2 < p.size(); ++i) {
-        if (i % 2 == 0) c.triangles.insert(c.triangles.end(), {p[i], p[i + 1], p[i + 2]});
-        else c.triangles.insert(c.triangles.end(), {p[i + 1], p[i], p[i + 2]});
+        if (i % 2 == 0)
+          c.triangles.insert(c.triangles.end(), {p[i], p[i + 1], p[i + 2]});
+        else
+          c.triangles.insert(c.triangles.end(), {p[i + 1], p[i], p[i + 2]});
       }
       break;
     default:
@@ -61,7 +65,7 @@ void tessEnd(void* data) {
 }
 // Asking for edge flags makes the tessellator hand out plain triangles only.
 void tessEdgeFlag(GLboolean, void*) {}
-void tessCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* data) {
+void tessCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* data) {
   auto* c = static_cast<TessContext*>(data);
   c->vertices.push_back({coords[0], coords[1], coords[2]});
   *out = c->vertices.back().data();
@@ -120,7 +124,9 @@ Result<std::vector<Point>> tessellate(const std::vector<Ring>& rings) {
 double trianglesArea(const std::vector<Point>& t) {
   double area = 0;
   for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
-    area += std::abs((t[i + 1].x - t[i].x) * (t[i + 2].y - t[i].y) - (t[i + 2].x - t[i].x) * (t[i + 1].y - t[i].y)) / 2;
+    area += std::abs((t[i + 1].x - t[i].x) * (t[i + 2].y - t[i].y) -
+                     (t[i + 2].x - t[i].x) * (t[i + 1].y - t[i].y)) /
+            2;
   }
   return area;
 }

@@ -23,9 +23,7 @@ std::vector<std::weak_ptr<ImagePickerController>>& shownPickers() {
   return pickers;
 }
 
-const char* captionFor(SourceType source) {
-  return source == SourceType::Camera ? "Cameră" : "Fotografii";
-}
+const char* captionFor(SourceType source) { return source == SourceType::Camera ? "Cameră" : "Fotografii"; }
 
 }  // namespace
 
@@ -49,13 +47,15 @@ bool ImagePickerController::setSourceType(SourceType source) {
 void ImagePickerController::loadView() {
   auto view = std::make_shared<ui::View>(ui::Screen::main().bounds());
   view->setBackgroundColor(ui::colors::black());
-  caption_ = std::make_shared<ui::Label>(ui::Rect(0, view->bounds().height() / 2 - 20, view->bounds().width(), 40));
+  caption_ =
+      std::make_shared<ui::Label>(ui::Rect(0, view->bounds().height() / 2 - 20, view->bounds().width(), 40));
   caption_->setTextColor(ui::colors::white());
   caption_->setTextAlignment(ui::TextAlignment::Center);
   view->addSubview(caption_);
   auto cancelButton = std::make_shared<ui::Button>(ui::Rect(10, 26, 90, 32), ui::ButtonType::System);
   cancelButton->setTitle("Anulează");
-  std::weak_ptr<ImagePickerController> weak = std::static_pointer_cast<ImagePickerController>(shared_from_this());
+  std::weak_ptr<ImagePickerController> weak =
+      std::static_pointer_cast<ImagePickerController>(shared_from_this());
   cancelButton->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
     if (auto self = weak.lock()) self->cancel();
   });

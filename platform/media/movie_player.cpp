@@ -39,7 +39,8 @@ void MoviePlayerView::setCaption(const std::string& text) {
 std::shared_ptr<MoviePlayerController> MoviePlayerController::make(std::string contentURL) {
   std::shared_ptr<MoviePlayerController> player(new MoviePlayerController(std::move(contentURL)));
   std::weak_ptr<MoviePlayerController> weak = player;
-  dispatch::asyncFor<MoviePlayerController>(dispatch::main(), weak, [](MoviePlayerController& p) { p.loaded(); });
+  dispatch::asyncFor<MoviePlayerController>(dispatch::main(), weak,
+                                            [](MoviePlayerController& p) { p.loaded(); });
   return player;
 }
 

@@ -72,18 +72,25 @@ bool sameHeaderName(const std::string& a, const char* b) {
 
 ErrorKind kindOf(CURLcode code, bool tooLarge) {
   switch (code) {
-    case CURLE_COULDNT_CONNECT: return ErrorKind::Refused;
-    case CURLE_OPERATION_TIMEDOUT: return ErrorKind::TimedOut;
+    case CURLE_COULDNT_CONNECT:
+      return ErrorKind::Refused;
+    case CURLE_OPERATION_TIMEDOUT:
+      return ErrorKind::TimedOut;
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY: return ErrorKind::NameNotResolved;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return ErrorKind::NameNotResolved;
     case CURLE_GOT_NOTHING:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
-    case CURLE_PARTIAL_FILE: return ErrorKind::Reset;
+    case CURLE_PARTIAL_FILE:
+      return ErrorKind::Reset;
     case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_URL_MALFORMAT: return ErrorKind::BadUrl;
-    case CURLE_WRITE_ERROR: return tooLarge ? ErrorKind::TooLarge : ErrorKind::Other;
-    default: return ErrorKind::Other;
+    case CURLE_URL_MALFORMAT:
+      return ErrorKind::BadUrl;
+    case CURLE_WRITE_ERROR:
+      return tooLarge ? ErrorKind::TooLarge : ErrorKind::Other;
+    default:
+      return ErrorKind::Other;
   }
 }
 
@@ -191,8 +198,9 @@ struct Client::Worker {
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     // The phone talks to loopback servers directly, whatever proxy the environment names.
     curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<long long>(
-        1, std::chrono::duration_cast<std::chrono::milliseconds>(timeout).count())));
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(std::max<long long>(
+                         1, std::chrono::duration_cast<std::chrono::milliseconds>(timeout).count())));
 
     bool hasExpect = false;
     for (const auto& [name, value] : r.headers) {

@@ -4,11 +4,11 @@
 // number of transfers run side by side without waiting on each other; every completion is
 // delivered on the main queue. Replies are never served from a local cache.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-#include <functional>
 
 #include "platform/foundation/result.h"
 
@@ -19,8 +19,8 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 struct Request {
   std::string method = "POST";  // "POST" or "GET"
   std::string url;
-  Headers headers;              // sent exactly as given, replacing the library's own of the same name
-  std::string body;             // bytes; ignored for GET
+  Headers headers;   // sent exactly as given, replacing the library's own of the same name
+  std::string body;  // bytes; ignored for GET
 };
 
 // Every reply that arrives is handed on, whatever its status code.

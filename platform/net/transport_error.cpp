@@ -4,14 +4,22 @@ namespace fm::net {
 
 std::string errorKindText(ErrorKind kind) {
   switch (kind) {
-    case ErrorKind::Refused: return "Could not connect to the server.";
-    case ErrorKind::TimedOut: return "The request timed out.";
-    case ErrorKind::NameNotResolved: return "A server with the specified hostname could not be found.";
-    case ErrorKind::Reset: return "The network connection was lost.";
-    case ErrorKind::BadUrl: return "The URL is not supported.";
-    case ErrorKind::Cancelled: return "The request was cancelled.";
-    case ErrorKind::TooLarge: return "The reply is too large.";
-    case ErrorKind::Other: break;
+    case ErrorKind::Refused:
+      return "Could not connect to the server.";
+    case ErrorKind::TimedOut:
+      return "The request timed out.";
+    case ErrorKind::NameNotResolved:
+      return "A server with the specified hostname could not be found.";
+    case ErrorKind::Reset:
+      return "The network connection was lost.";
+    case ErrorKind::BadUrl:
+      return "The URL is not supported.";
+    case ErrorKind::Cancelled:
+      return "The request was cancelled.";
+    case ErrorKind::TooLarge:
+      return "The reply is too large.";
+    case ErrorKind::Other:
+      break;
   }
   return "The request failed.";
 }

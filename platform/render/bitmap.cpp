@@ -101,7 +101,8 @@ Result<Bytes> encodePng(const Bitmap& bitmap) {
 
 Result<Bitmap> decodePng(const Bytes& png) {
   static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (png.size() < 8 || std::memcmp(png.data(), signature, 8) != 0) return pngError(3, "the bytes are not a PNG picture");
+  if (png.size() < 8 || std::memcmp(png.data(), signature, 8) != 0)
+    return pngError(3, "the bytes are not a PNG picture");
   ReadCursor cursor{&png};
   cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(readBytes, &cursor);
   cairo_status_t status = cairo_surface_status(surface);
@@ -152,7 +153,8 @@ std::string ImageDiff::description() const {
   if (!sameSize) return "the pictures differ in size";
   if (differingPixels == 0) return "the pictures match";
   return std::to_string(differingPixels) + " pixels differ (largest channel difference " +
-         std::to_string(maxChannelDelta) + ", first at " + std::to_string(firstX) + "," + std::to_string(firstY) + ")";
+         std::to_string(maxChannelDelta) + ", first at " + std::to_string(firstX) + "," +
+         std::to_string(firstY) + ")";
 }
 
 ImageDiff compareBitmaps(const Bitmap& actual, const Bitmap& expected, int tolerance) {
@@ -187,7 +189,8 @@ bool regeneratingGoldens() {
   return flag && std::strcmp(flag, "1") == 0;
 }
 
-Status checkGoldenImage(const Bitmap& actual, const std::string& goldenPath, int tolerance, int allowedPixels) {
+Status checkGoldenImage(const Bitmap& actual, const std::string& goldenPath, int tolerance,
+                        int allowedPixels) {
   if (regeneratingGoldens()) return writePng(actual, goldenPath);
   auto expected = readPng(goldenPath);
   if (!expected) {
@@ -199,7 +202,8 @@ Status checkGoldenImage(const Bitmap& actual, const std::string& goldenPath, int
   std::error_code ec;
   auto actualPath = std::filesystem::temp_directory_path(ec) /
                     (std::filesystem::path(goldenPath).stem().string() + ".actual.png");
-  std::string where = writePng(actual, actualPath.string()).ok() ? "; actual picture at " + actualPath.string() : "";
+  std::string where =
+      writePng(actual, actualPath.string()).ok() ? "; actual picture at " + actualPath.string() : "";
   return Error{"golden", 2, goldenPath + ": " + diff.description() + where};
 }
 

@@ -35,8 +35,8 @@ Result<Bitmap> readPng(const std::string& path);
 
 struct ImageDiff {
   bool sameSize = true;
-  int differingPixels = 0;  // pixels with a channel further apart than the tolerance
-  int maxChannelDelta = 0;  // the largest channel difference seen anywhere
+  int differingPixels = 0;       // pixels with a channel further apart than the tolerance
+  int maxChannelDelta = 0;       // the largest channel difference seen anywhere
   int firstX = -1, firstY = -1;  // the first differing pixel
   bool matches(int allowedPixels = 0) const { return sameSize && differingPixels <= allowedPixels; }
   std::string description() const;
@@ -48,7 +48,8 @@ ImageDiff compareBitmaps(const Bitmap& actual, const Bitmap& expected, int toler
 // Checks a picture against a golden PNG. With FISHMAP_REGEN_GOLDEN=1 in the environment the
 // golden file is (re)written and the check passes. On a mismatch the actual picture is written
 // beside the temporary folder's copy (<tmp>/<name>.actual.png) and the error says where.
-Status checkGoldenImage(const Bitmap& actual, const std::string& goldenPath, int tolerance, int allowedPixels = 0);
+Status checkGoldenImage(const Bitmap& actual, const std::string& goldenPath, int tolerance,
+                        int allowedPixels = 0);
 
 // Whether golden files are being regenerated (FISHMAP_REGEN_GOLDEN=1).
 bool regeneratingGoldens();

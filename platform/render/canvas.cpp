@@ -164,7 +164,8 @@ void drawImageTinted(cairo_t* cr, const ui::ImageRef& image, const ui::Rect& des
 double drawText(cairo_t* cr, std::string_view text, TextStyle style, const ui::Rect& box, const Color& color,
                 VAlign valign) {
   if (text.empty() || color.a <= 0) return 0;
-  if (style.width <= 0 && (style.maxLines != 1 || style.ellipsis != Ellipsis::None)) style.width = box.width();
+  if (style.width <= 0 && (style.maxLines != 1 || style.ellipsis != Ellipsis::None))
+    style.width = box.width();
   std::lock_guard lock(pangoLock());
   auto layout = makeLayout(text, style);
   double w = 0, h = 0;
@@ -186,8 +187,8 @@ double drawText(cairo_t* cr, std::string_view text, TextStyle style, const ui::R
   return h;
 }
 
-void drawShadow(cairo_t* cr, const ui::Rect& r, double radius, double opacity, ui::Size offset, const Color& color,
-                double cornerRadius) {
+void drawShadow(cairo_t* cr, const ui::Rect& r, double radius, double opacity, ui::Size offset,
+                const Color& color, double cornerRadius) {
   if (opacity <= 0 || r.isEmpty()) return;
   ui::Rect base = r.offsetBy(offset.width, offset.height);
   radius = std::max(radius, 0.5);

@@ -19,7 +19,8 @@ namespace fm::render::detail {
 namespace {
 
 Color barColor(ui::BarStyle style, std::optional<Color> tint, bool translucent) {
-  Color c = tint.value_or(style == ui::BarStyle::Default ? Color{0.97, 0.97, 0.97, 1} : Color{0.08, 0.08, 0.08, 1});
+  Color c =
+      tint.value_or(style == ui::BarStyle::Default ? Color{0.97, 0.97, 0.97, 1} : Color{0.08, 0.08, 0.08, 1});
   if (translucent) c.a *= 0.92;
   return c;
 }
@@ -68,8 +69,9 @@ void paintTabBarButton(cairo_t* cr, const ui::TabBarButton& button, const ui::Re
   const ui::TabBar* bar = tabBarOf(button);
   bool selected = bar && bar->selectedIndex() == button.index();
   Color title = bar ? bar->titleColor(selected) : Color::black();
-  Color tint = selected ? (bar && bar->selectedImageTintColor() ? *bar->selectedImageTintColor()
-                                                               : button.tintColor().value_or(ui::colors::defaultTint()))
+  Color tint = selected ? (bar && bar->selectedImageTintColor()
+                               ? *bar->selectedImageTintColor()
+                               : button.tintColor().value_or(ui::colors::defaultTint()))
                         : Color{0.57, 0.57, 0.57, 1};
   double alpha = item->isEnabled() ? 1 : 0.35;
   ui::ImageRef image = selected && item->selectedImage() ? item->selectedImage() : item->image();
@@ -94,13 +96,15 @@ void paintTabBarButton(cairo_t* cr, const ui::TabBarButton& button, const ui::Re
 }
 
 void paintCell(cairo_t* cr, const ui::TableViewCell& cell, const ui::Rect& b) {
-  bool lit = (cell.isSelected() || cell.isHighlighted()) && cell.selectionStyle() != ui::CellSelectionStyle::None;
+  bool lit =
+      (cell.isSelected() || cell.isHighlighted()) && cell.selectionStyle() != ui::CellSelectionStyle::None;
   if (lit && !cell.selectedBackgroundView()) fillRect(cr, b, {0.85, 0.85, 0.86, 1});
   if (cell.accessoryView()) return;
   Color mark{0.7, 0.7, 0.72, 1};
   double x = b.width() - 15, y = b.height() / 2;
   switch (cell.accessoryType()) {
-    case ui::CellAccessoryType::None: break;
+    case ui::CellAccessoryType::None:
+      break;
     case ui::CellAccessoryType::DisclosureIndicator:
     case ui::CellAccessoryType::DetailDisclosureButton:
       cairo_set_line_width(cr, 2);
@@ -130,7 +134,8 @@ void paintSeparators(cairo_t* cr, const ui::TableView& table, const ui::Rect& b)
     ui::EdgeInsets inset = cell->separatorInset();
     double y = f.maxY() - offset.y - 0.25;
     if (y < -1 || y > b.height() + 1) continue;
-    line(cr, f.x() + inset.left - offset.x, y, f.maxX() - inset.right - offset.x, y, table.separatorColor(), 0.5);
+    line(cr, f.x() + inset.left - offset.x, y, f.maxX() - inset.right - offset.x, y, table.separatorColor(),
+         0.5);
   }
 }
 
@@ -184,7 +189,8 @@ void paintKeyboard(cairo_t* cr, const ui::Rect& b) {
       x += keyW + gap;
     }
     if (r == 2) {
-      ui::Rect shift{gap / 2 + 2, y, keyW * 1.3, keyH}, del{b.width() - gap / 2 - 2 - keyW * 1.3, y, keyW * 1.3, keyH};
+      ui::Rect shift{gap / 2 + 2, y, keyW * 1.3, keyH},
+          del{b.width() - gap / 2 - 2 - keyW * 1.3, y, keyW * 1.3, keyH};
       fillRect(cr, shift, dim, 5);
       fillRect(cr, del, dim, 5);
       drawText(cr, "⇧", letters, shift, ink);

@@ -85,20 +85,35 @@ Color tintOf(const ui::View& v) { return v.tintColor().value_or(ui::colors::defa
 
 Align alignOf(ui::TextAlignment a) {
   switch (a) {
-    case ui::TextAlignment::Center: return Align::Center;
-    case ui::TextAlignment::Right: return Align::Right;
-    default: return Align::Left;
+    case ui::TextAlignment::Center:
+      return Align::Center;
+    case ui::TextAlignment::Right:
+      return Align::Right;
+    default:
+      return Align::Left;
   }
 }
 
 void applyLineBreak(TextStyle& style, ui::LineBreakMode mode) {
   switch (mode) {
-    case ui::LineBreakMode::WordWrap: style.wrap = Wrap::Words; break;
-    case ui::LineBreakMode::CharWrap: style.wrap = Wrap::Characters; break;
-    case ui::LineBreakMode::Clip: style.wrap = Wrap::Words; break;
-    case ui::LineBreakMode::TruncateHead: style.ellipsis = Ellipsis::Start; break;
-    case ui::LineBreakMode::TruncateTail: style.ellipsis = Ellipsis::End; break;
-    case ui::LineBreakMode::TruncateMiddle: style.ellipsis = Ellipsis::Middle; break;
+    case ui::LineBreakMode::WordWrap:
+      style.wrap = Wrap::Words;
+      break;
+    case ui::LineBreakMode::CharWrap:
+      style.wrap = Wrap::Characters;
+      break;
+    case ui::LineBreakMode::Clip:
+      style.wrap = Wrap::Words;
+      break;
+    case ui::LineBreakMode::TruncateHead:
+      style.ellipsis = Ellipsis::Start;
+      break;
+    case ui::LineBreakMode::TruncateTail:
+      style.ellipsis = Ellipsis::End;
+      break;
+    case ui::LineBreakMode::TruncateMiddle:
+      style.ellipsis = Ellipsis::Middle;
+      break;
   }
 }
 
@@ -148,9 +163,14 @@ void paintButton(cairo_t* cr, const ui::Button& button, const ui::Rect& b) {
 
 void paintTextField(cairo_t* cr, const ui::TextField& field, const ui::Rect& b) {
   switch (field.borderStyle()) {
-    case ui::TextBorderStyle::None: break;
-    case ui::TextBorderStyle::Line: strokeRect(cr, b, Color::black(), 1); break;
-    case ui::TextBorderStyle::Bezel: strokeRect(cr, b, ui::colors::gray(), 1); break;
+    case ui::TextBorderStyle::None:
+      break;
+    case ui::TextBorderStyle::Line:
+      strokeRect(cr, b, Color::black(), 1);
+      break;
+    case ui::TextBorderStyle::Bezel:
+      strokeRect(cr, b, ui::colors::gray(), 1);
+      break;
     case ui::TextBorderStyle::RoundedRect:
       fillRect(cr, b, Color::white(), 5);
       strokeRect(cr, b, {0.8, 0.8, 0.8, 1}, 1, 5);
@@ -176,7 +196,8 @@ void paintTextField(cairo_t* cr, const ui::TextField& field, const ui::Rect& b) 
   cairo_restore(cr);
   if (field.isFirstResponder()) {
     // The caret after the text, so a screenshot shows where typing goes.
-    double textWidth = shown.empty() ? 0 : measureText(shown, font.name(), font.pointSize(), 0, Wrap::Words).width;
+    double textWidth =
+        shown.empty() ? 0 : measureText(shown, font.name(), font.pointSize(), 0, Wrap::Words).width;
     double x = area.x() + std::min(textWidth + 1, area.width() - 1);
     if (style.align == Align::Center) x = area.midX() + textWidth / 2 + 1;
     if (style.align == Align::Right) x = area.maxX() - 1;
@@ -202,9 +223,12 @@ void paintTextView(cairo_t* cr, const ui::TextView& view, const ui::Rect& b) {
 Color barBackground(ui::BarStyle style, std::optional<Color> barTint) {
   if (barTint) return *barTint;
   switch (style) {
-    case ui::BarStyle::Default: return {0.97, 0.97, 0.97, 1};
-    case ui::BarStyle::Black: return {0.08, 0.08, 0.08, 1};
-    case ui::BarStyle::BlackTranslucent: return {0.08, 0.08, 0.08, 0.88};
+    case ui::BarStyle::Default:
+      return {0.97, 0.97, 0.97, 1};
+    case ui::BarStyle::Black:
+      return {0.08, 0.08, 0.08, 1};
+    case ui::BarStyle::BlackTranslucent:
+      return {0.08, 0.08, 0.08, 0.88};
   }
   return Color::white();
 }
@@ -229,8 +253,8 @@ bool onDarkBar(const ui::View& v) {
 void paintBarItemButton(cairo_t* cr, const ui::BarItemButton& button, const ui::Rect& b) {
   const auto& item = button.item();
   if (!item || item->customView()) return;
-  Color tint = item->tintColor().value_or(button.tintColor().value_or(
-      onDarkBar(button) ? Color::white() : ui::colors::defaultTint()));
+  Color tint = item->tintColor().value_or(
+      button.tintColor().value_or(onDarkBar(button) ? Color::white() : ui::colors::defaultTint()));
   double alpha = item->isEnabled() ? 1 : 0.4;
   if (auto image = item->image()) {
     ui::Size s = image->size();
@@ -241,7 +265,8 @@ void paintBarItemButton(cairo_t* cr, const ui::BarItemButton& button, const ui::
   std::string title = item->title();
   if (title.empty()) return;
   TextStyle style;
-  bool done = item->style() == ui::BarButtonItemStyle::Done || item->systemItem() == ui::BarButtonSystemItem::Done;
+  bool done =
+      item->style() == ui::BarButtonItemStyle::Done || item->systemItem() == ui::BarButtonSystemItem::Done;
   style.font = done ? ui::Font::kBoldSystemName : ui::Font::kSystemName;
   style.size = 16;
   style.maxLines = 1;
@@ -295,7 +320,7 @@ void paintActivityIndicator(cairo_t* cr, const ui::ActivityIndicatorView& view, 
   if (!view.isAnimating()) return;
   bool large = view.style() == ui::ActivityIndicatorStyle::WhiteLarge;
   Color color = view.color().value_or(view.style() == ui::ActivityIndicatorStyle::Gray ? ui::colors::gray()
-                                                                                         : Color::white());
+                                                                                       : Color::white());
   double radius = large ? 18 : 10;
   double cx = b.midX(), cy = b.midY();
   for (int i = 0; i < 12; ++i) {
@@ -331,7 +356,8 @@ void paintPicker(cairo_t* cr, const ui::PickerView& picker, const ui::Rect& b) {
       double distance = std::abs(r - selected);
       style.size = r == selected ? 21 : 18;
       Color color{0, 0, 0, r == selected ? 1.0 : std::max(0.15, 0.55 - distance * 0.1)};
-      drawText(cr, picker.titleForRow(r, c), style, {c * columnWidth + 8, y, columnWidth - 16, rowHeight}, color);
+      drawText(cr, picker.titleForRow(r, c), style, {c * columnWidth + 8, y, columnWidth - 16, rowHeight},
+               color);
     }
   }
 }

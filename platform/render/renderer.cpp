@@ -74,14 +74,15 @@ ui::ImageRef imageFromView(ui::View& view, double scale) {
 }
 
 void installTextMeasurer() {
-  ui::setTextMeasurer([](const std::string& text, const ui::Font& font, double maxWidth, ui::LineBreakMode mode) {
-    Wrap wrap = mode == ui::LineBreakMode::CharWrap ? Wrap::Characters : Wrap::Words;
-    bool wraps = mode == ui::LineBreakMode::WordWrap || mode == ui::LineBreakMode::CharWrap;
-    TextSize size = measureText(text, font.name(), font.pointSize(), wraps ? maxWidth : 0, wrap);
-    double width = size.width;
-    if (!wraps && maxWidth > 0) width = std::min(width, maxWidth);
-    return ui::Size{width, size.height};
-  });
+  ui::setTextMeasurer(
+      [](const std::string& text, const ui::Font& font, double maxWidth, ui::LineBreakMode mode) {
+        Wrap wrap = mode == ui::LineBreakMode::CharWrap ? Wrap::Characters : Wrap::Words;
+        bool wraps = mode == ui::LineBreakMode::WordWrap || mode == ui::LineBreakMode::CharWrap;
+        TextSize size = measureText(text, font.name(), font.pointSize(), wraps ? maxWidth : 0, wrap);
+        double width = size.width;
+        if (!wraps && maxWidth > 0) width = std::min(width, maxWidth);
+        return ui::Size{width, size.height};
+      });
 }
 
 }  // namespace fm::render

@@ -101,7 +101,8 @@ FontFace resolveLocked(const std::string& name) {
   PangoFontDescription* desc = pango_font_description_new();
   pango_font_description_set_family(desc, face.family.c_str());
   pango_font_description_set_absolute_size(desc, 12 * PANGO_SCALE);
-  PangoFont* font = pango_font_map_load_font(pango_context_get_font_map(sharedContext()), sharedContext(), desc);
+  PangoFont* font =
+      pango_font_map_load_font(pango_context_get_font_map(sharedContext()), sharedContext(), desc);
   pango_font_description_free(desc);
   if (font) {
     PangoFontDescription* got = pango_font_describe(font);
@@ -110,7 +111,8 @@ FontFace resolveLocked(const std::string& name) {
     pango_font_description_free(got);
     g_object_unref(font);
   }
-  face.installed = lower(face.actualFamily) == lower(face.family) || isMetricAlias(face.family, face.actualFamily);
+  face.installed =
+      lower(face.actualFamily) == lower(face.family) || isMetricAlias(face.family, face.actualFamily);
   if (!face.installed) {
     fm::log::line("Font \"" + name + "\" is not installed; the system font stands in.");
     face.family = kSystemFontFamily;
@@ -146,12 +148,19 @@ LayoutPtr makeLayout(std::string_view text, const TextStyle& style) {
   pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
   if (style.width > 0) {
     pango_layout_set_width(layout.get(), static_cast<int>(std::lround(style.width * PANGO_SCALE)));
-    pango_layout_set_wrap(layout.get(), style.wrap == Wrap::Characters ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_wrap(layout.get(),
+                          style.wrap == Wrap::Characters ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
   }
   switch (style.align) {
-    case Align::Left: pango_layout_set_alignment(layout.get(), PANGO_ALIGN_LEFT); break;
-    case Align::Center: pango_layout_set_alignment(layout.get(), PANGO_ALIGN_CENTER); break;
-    case Align::Right: pango_layout_set_alignment(layout.get(), PANGO_ALIGN_RIGHT); break;
+    case Align::Left:
+      pango_layout_set_alignment(layout.get(), PANGO_ALIGN_LEFT);
+      break;
+    case Align::Center:
+      pango_layout_set_alignment(layout.get(), PANGO_ALIGN_CENTER);
+      break;
+    case Align::Right:
+      pango_layout_set_alignment(layout.get(), PANGO_ALIGN_RIGHT);
+      break;
   }
   int allowed = style.maxLines > 0 ? style.maxLines : 0;
   if (style.height > 0 && pango_layout_get_line_count(layout.get()) > 1) {
@@ -170,10 +179,17 @@ LayoutPtr makeLayout(std::string_view text, const TextStyle& style) {
   }
   PangoEllipsizeMode ellipsis = PANGO_ELLIPSIZE_NONE;
   switch (style.ellipsis) {
-    case Ellipsis::None: break;
-    case Ellipsis::Start: ellipsis = PANGO_ELLIPSIZE_START; break;
-    case Ellipsis::Middle: ellipsis = PANGO_ELLIPSIZE_MIDDLE; break;
-    case Ellipsis::End: ellipsis = PANGO_ELLIPSIZE_END; break;
+    case Ellipsis::None:
+      break;
+    case Ellipsis::Start:
+      ellipsis = PANGO_ELLIPSIZE_START;
+      break;
+    case Ellipsis::Middle:
+      ellipsis = PANGO_ELLIPSIZE_MIDDLE;
+      break;
+    case Ellipsis::End:
+      ellipsis = PANGO_ELLIPSIZE_END;
+      break;
   }
   if (allowed > 0) {
     pango_layout_set_height(layout.get(), -allowed);
@@ -199,8 +215,8 @@ FontFace resolveFont(const std::string& name) {
   return detail::resolveLocked(name);
 }
 
-TextSize measureText(std::string_view text, const std::string& fontName, double fontSize, double width, Wrap wrap,
-                     double maxHeight) {
+TextSize measureText(std::string_view text, const std::string& fontName, double fontSize, double width,
+                     Wrap wrap, double maxHeight) {
   if (text.empty()) return {};
   std::lock_guard lock(detail::pangoLock());
   detail::TextStyle style;

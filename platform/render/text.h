@@ -27,10 +27,10 @@ struct TextSize {
 
 // The face behind a font name.
 struct FontFace {
-  std::string family;      // the family asked of fontconfig ("Arial")
+  std::string family;  // the family asked of fontconfig ("Arial")
   bool bold = false;
   bool italic = false;
-  bool installed = true;   // false when fontconfig has no such family and the system font stands in
+  bool installed = true;     // false when fontconfig has no such family and the system font stands in
   std::string actualFamily;  // the family fontconfig picked ("Liberation Sans")
 };
 

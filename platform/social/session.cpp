@@ -158,7 +158,8 @@ void Session::requestMe(ProfileHandler handler) {
   failNextProfile() = false;
   dispatch::async(dispatch::main(), [self, handler = std::move(handler), fail] {
     if (fail) {
-      fm::Value message = fm::Value::dict({{"message", "An active access token must be used to query the user."}});
+      fm::Value message =
+          fm::Value::dict({{"message", "An active access token must be used to query the user."}});
       fm::Value reply = fm::Value::dict({{"body", fm::Value::dict({{"error", message}})}});
       handler(fm::Value(), Error{ErrorCategory::Other, {}, reply});
       return;

@@ -36,7 +36,8 @@ int compareValues(const Value& a, const Value& b) {
       double x = a.doubleValue(), y = b.doubleValue();
       return x < y ? -1 : (x > y ? 1 : 0);
     }
-    case 2: return a.text().compare(b.text()) < 0 ? -1 : (a.text() == b.text() ? 0 : 1);
+    case 2:
+      return a.text().compare(b.text()) < 0 ? -1 : (a.text() == b.text() ? 0 : 1);
     case 3: {
       const BytesRef& x = a.dataRef();
       const BytesRef& y = b.dataRef();
@@ -46,7 +47,8 @@ int compareValues(const Value& a, const Value& b) {
       auto c = std::lexicographical_compare_three_way(bx.begin(), bx.end(), by.begin(), by.end());
       return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -80,14 +82,15 @@ Context::Context(std::shared_ptr<Coordinator> coordinator)
       marks += i ? ", ?" : "?";
     }
     const std::string table = quoted(entity.name());
-    sql.insert = entity.attributes().empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
-                                             : "INSERT INTO " + table + " (" + sql.columns + ") VALUES (" + marks + ")";
+    sql.insert = entity.attributes().empty()
+                     ? "INSERT INTO " + table + " DEFAULT VALUES"
+                     : "INSERT INTO " + table + " (" + sql.columns + ") VALUES (" + marks + ")";
     std::string assignments;
     for (std::size_t i = 0; i < entity.attributes().size(); ++i)
       assignments += (i ? ", " : "") + quoted(entity.columnName(static_cast<int>(i))) + " = ?";
     sql.update = "UPDATE " + table + " SET " + assignments + " WHERE \"_pk\" = ?";
-    sql.fulfill = "SELECT " + (entity.attributes().empty() ? std::string("\"_pk\"") : sql.columns) + " FROM " + table +
-                  " WHERE \"_pk\" = ?";
+    sql.fulfill = "SELECT " + (entity.attributes().empty() ? std::string("\"_pk\"") : sql.columns) +
+                  " FROM " + table + " WHERE \"_pk\" = ?";
     sql_.push_back(std::move(sql));
   }
 }
@@ -170,7 +173,8 @@ Result<std::vector<Context::Row>> Context::fetchRows(const FetchRequest& request
   }
   if (!request.sortKey.empty()) {
     sortIndex = entity.indexOf(request.sortKey);
-    if (sortIndex < 0) return Error{"store", 32, "\"" + request.sortKey + "\" is not an attribute of " + entity.name()};
+    if (sortIndex < 0)
+      return Error{"store", 32, "\"" + request.sortKey + "\" is not an attribute of " + entity.name()};
   }
   const int attributeCount = static_cast<int>(entity.attributes().size());
   const bool withValues = shape != Shape::Identities;
@@ -258,9 +262,8 @@ Result<std::vector<Context::Row>> Context::fetchRows(const FetchRequest& request
   if (anyPending) {
     auto consider = [&](const StoredObjectRef& object) {
       if (object->entityIndex_ != entityIndex || object->deleted_) return;
-      if (predicateIndex >= 0 &&
-          !matches(entity.attributes()[static_cast<std::size_t>(predicateIndex)], object->valueAtLocked(predicateIndex),
-                   bound))
+      if (predicateIndex >= 0 && !matches(entity.attributes()[static_cast<std::size_t>(predicateIndex)],
+                                          object->valueAtLocked(predicateIndex), bound))
         return;
       Row row;
       row.id = ObjectID{entityIndex, object->row_};
@@ -312,14 +315,16 @@ Result<std::vector<ObjectID>> Context::fetchIdentities(const FetchRequest& reque
 }
 
 Result<std::int64_t> Context::count(const FetchRequest& request) {
-  auto ids = fetchIdentities(FetchRequest{request.entity, request.predicateKey, request.predicateValue, {}, true});
+  auto ids =
+      fetchIdentities(FetchRequest{request.entity, request.predicateKey, request.predicateValue, {}, true});
   if (!ids.ok()) return ids.error();
   return static_cast<std::int64_t>(ids->size());
 }
 
 StoredObjectRef Context::objectWithID(ObjectID id) {
   std::lock_guard<std::recursive_mutex> guard(*lock_);
-  if (id.entity < 0 || id.entity >= static_cast<int>(model_->entities().size()) || id.row == 0) return nullptr;
+  if (id.entity < 0 || id.entity >= static_cast<int>(model_->entities().size()) || id.row == 0)
+    return nullptr;
   if (auto live = liveObject(id)) return live;
   if (id.isTemporary()) return nullptr;
   StoredObjectRef object = makeObject(id.entity, id.row);
@@ -374,7 +379,8 @@ Status Context::save() {
   };
 
   for (const ObjectID& id : deleted_) {
-    auto stmt = db->prepare("DELETE FROM " + quoted(model_->entityAt(id.entity).name()) + " WHERE \"_pk\" = ?");
+    auto stmt =
+        db->prepare("DELETE FROM " + quoted(model_->entityAt(id.entity).name()) + " WHERE \"_pk\" = ?");
     if (!stmt.ok()) return fail(stmt.error());
     detail::StatementUse use(stmt.value());
     use->bindInt(1, id.row);

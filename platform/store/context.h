@@ -30,7 +30,7 @@ struct FetchRequest {
   std::string entity;
   std::string predicateKey;  // empty: every record
   Value predicateValue;
-  std::string sortKey;       // empty: unspecified order
+  std::string sortKey;  // empty: unspecified order
   bool ascending = true;
 
   static FetchRequest all(std::string entity) { return FetchRequest{std::move(entity), {}, {}, {}, true}; }

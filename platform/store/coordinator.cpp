@@ -12,11 +12,16 @@ namespace {
 
 const char* columnType(AttributeType type) {
   switch (type) {
-    case AttributeType::Integer: return "INTEGER";
-    case AttributeType::Double: return "REAL";
-    case AttributeType::Text: return "TEXT";
-    case AttributeType::Data: return "BLOB";
-    case AttributeType::JsonScalar: return "";  // no affinity: a number stays a number, a text a text
+    case AttributeType::Integer:
+      return "INTEGER";
+    case AttributeType::Double:
+      return "REAL";
+    case AttributeType::Text:
+      return "TEXT";
+    case AttributeType::Data:
+      return "BLOB";
+    case AttributeType::JsonScalar:
+      return "";  // no affinity: a number stays a number, a text a text
   }
   return "";
 }

@@ -1,17 +1,19 @@
 #include "platform/store/store_files.h"
 
-#include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 
 namespace fm::store {
 
 namespace {
 
-Error fileError(const std::string& what, int err) { return Error{"file", err, what + ": " + std::strerror(err)}; }
+Error fileError(const std::string& what, int err) {
+  return Error{"file", err, what + ": " + std::strerror(err)};
+}
 
 struct Fd {
   int fd = -1;
@@ -50,7 +52,8 @@ Result<bool> copyFileIfAbsent(const std::string& from, const std::string& to) {
   if (in.fd < 0) return fileError("cannot read " + from, errno);
 
   static std::atomic<unsigned> counter{0};
-  const std::string temporary = to + ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  const std::string temporary =
+      to + ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
   Fd out;
   out.fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (out.fd < 0) return fileError("cannot write " + temporary, errno);

@@ -43,36 +43,52 @@ bool decimalNumber(const std::string& s, double& out) {
 
 const char* kindName(Value::Kind kind) {
   switch (kind) {
-    case Value::Kind::Absent: return "nothing";
-    case Value::Kind::Null: return "null";
-    case Value::Kind::Bool: return "a boolean";
-    case Value::Kind::Int: return "an integer";
-    case Value::Kind::Double: return "a floating-point number";
-    case Value::Kind::String: return "a text";
-    case Value::Kind::Data: return "data";
-    case Value::Kind::Date: return "a date";
-    case Value::Kind::List: return "a list";
-    case Value::Kind::Dict: return "a dictionary";
-    case Value::Kind::Object: return "an object";
+    case Value::Kind::Absent:
+      return "nothing";
+    case Value::Kind::Null:
+      return "null";
+    case Value::Kind::Bool:
+      return "a boolean";
+    case Value::Kind::Int:
+      return "an integer";
+    case Value::Kind::Double:
+      return "a floating-point number";
+    case Value::Kind::String:
+      return "a text";
+    case Value::Kind::Data:
+      return "data";
+    case Value::Kind::Date:
+      return "a date";
+    case Value::Kind::List:
+      return "a list";
+    case Value::Kind::Dict:
+      return "a dictionary";
+    case Value::Kind::Object:
+      return "an object";
   }
   return "a value";
 }
 
 const char* typeName(AttributeType type) {
   switch (type) {
-    case AttributeType::Integer: return "an integer";
-    case AttributeType::Double: return "a floating-point";
-    case AttributeType::Text: return "a text";
-    case AttributeType::Data: return "a data";
-    case AttributeType::JsonScalar: return "a number-or-text";
+    case AttributeType::Integer:
+      return "an integer";
+    case AttributeType::Double:
+      return "a floating-point";
+    case AttributeType::Text:
+      return "a text";
+    case AttributeType::Data:
+      return "a data";
+    case AttributeType::JsonScalar:
+      return "a number-or-text";
   }
   return "an";
 }
 
 Error refused(const Attribute& attribute, const Value& value) {
   return Error{"store", 21,
-               std::string(kindName(value.kind())) + " does not fit " + typeName(attribute.type) + " attribute \"" +
-                   attribute.name + "\""};
+               std::string(kindName(value.kind())) + " does not fit " + typeName(attribute.type) +
+                   " attribute \"" + attribute.name + "\""};
 }
 
 }  // namespace
@@ -112,7 +128,11 @@ Result<Value> coerceForAttribute(const Attribute& attribute, const Value& value)
 }
 
 StoredObject::StoredObject(const ObjectSeed& seed)
-    : model_(seed.model), entity_(seed.entity), entityIndex_(seed.entityIndex), lock_(seed.lock), context_(seed.context) {}
+    : model_(seed.model),
+      entity_(seed.entity),
+      entityIndex_(seed.entityIndex),
+      lock_(seed.lock),
+      context_(seed.context) {}
 
 ObjectID StoredObject::objectID() const {
   std::lock_guard<std::recursive_mutex> guard(*lock_);
@@ -153,7 +173,8 @@ std::vector<std::string> StoredObject::keys() const {
   fireFaultLocked();
   std::vector<std::string> out;
   out.reserve(values_.size());
-  for (const auto& [index, value] : values_) out.push_back(entity_->attributes()[static_cast<std::size_t>(index)].name);
+  for (const auto& [index, value] : values_)
+    out.push_back(entity_->attributes()[static_cast<std::size_t>(index)].name);
   return out;
 }
 
@@ -168,7 +189,8 @@ Value StoredObject::dictionary() const {
 
 Status StoredObject::setValue(std::string_view key, const Value& value) {
   int index = entity_->indexOf(key);
-  if (index < 0) return Error{"store", 20, "\"" + std::string(key) + "\" is not an attribute of " + entity_->name()};
+  if (index < 0)
+    return Error{"store", 20, "\"" + std::string(key) + "\" is not an attribute of " + entity_->name()};
   auto coerced = coerceForAttribute(entity_->attributes()[static_cast<std::size_t>(index)], value);
   if (!coerced.ok()) return coerced.error();
   std::lock_guard<std::recursive_mutex> guard(*lock_);

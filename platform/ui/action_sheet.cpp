@@ -10,7 +10,6 @@
 
 namespace fm::ui {
 
-
 namespace {
 
 class SheetButton : public Button {
@@ -33,8 +32,9 @@ class SheetButton : public Button {
 
 }  // namespace
 
-ActionSheet::ActionSheet(std::string title, std::weak_ptr<ActionSheetDelegate> delegate, std::string cancelButtonTitle,
-                         std::string destructiveButtonTitle, std::vector<std::string> otherButtonTitles)
+ActionSheet::ActionSheet(std::string title, std::weak_ptr<ActionSheetDelegate> delegate,
+                         std::string cancelButtonTitle, std::string destructiveButtonTitle,
+                         std::vector<std::string> otherButtonTitles)
     : title_(std::move(title)), delegate_(std::move(delegate)) {
   if (!destructiveButtonTitle.empty()) {
     destructiveIndex_ = 0;
@@ -88,7 +88,8 @@ void ActionSheet::layoutSubviews() {
     auto button = std::dynamic_pointer_cast<SheetButton>(v);
     double h = kButtonHeight;
     if (!button) h = measureText(title_, Font::system(13), w - 16, LineBreakMode::WordWrap).height + 24;
-    if (button && v->text() == buttonTitle(cancelIndex_) && cancelIndex_ >= 0 && v == panel_->subviews().back())
+    if (button && v->text() == buttonTitle(cancelIndex_) && cancelIndex_ >= 0 &&
+        v == panel_->subviews().back())
       y += margin;  // the cancel button stands apart
     v->setFrame({0, y, w, h});
     y += h;
@@ -98,7 +99,8 @@ void ActionSheet::layoutSubviews() {
 
 void ActionSheet::showInView(View* view) {
   WindowRef window;
-  if (view && view->window()) window = std::static_pointer_cast<Window>(view->window()->weak_from_this().lock());
+  if (view && view->window())
+    window = std::static_pointer_cast<Window>(view->window()->weak_from_this().lock());
   if (!window) window = Application::shared().keyWindow();
   if (!window) {
     log::line("Action sheet \"" + title_ + "\" has no window to show in");

@@ -2,12 +2,14 @@
 
 namespace fm::ui {
 
-ActivityIndicatorView::ActivityIndicatorView(ActivityIndicatorStyle style) : ActivityIndicatorView(Rect{}, style) {
+ActivityIndicatorView::ActivityIndicatorView(ActivityIndicatorStyle style)
+    : ActivityIndicatorView(Rect{}, style) {
   Size s = spinnerSize();
   setFrame({0, 0, s.width, s.height});
 }
 
-ActivityIndicatorView::ActivityIndicatorView(Rect frame, ActivityIndicatorStyle style) : View(frame), style_(style) {
+ActivityIndicatorView::ActivityIndicatorView(Rect frame, ActivityIndicatorStyle style)
+    : View(frame), style_(style) {
   setHidden(true);
   setUserInteractionEnabled(false);
 }

@@ -122,7 +122,8 @@ void AlertView::layoutSubviews() {
     std::vector<std::shared_ptr<Button>> order;
     for (std::size_t i = 0; i < buttons.size(); ++i)
       if (static_cast<int>(i) != cancelIndex_) order.push_back(buttons[i]);
-    if (cancelIndex_ >= 0 && cancelIndex_ < static_cast<int>(buttons.size())) order.push_back(buttons[cancelIndex_]);
+    if (cancelIndex_ >= 0 && cancelIndex_ < static_cast<int>(buttons.size()))
+      order.push_back(buttons[cancelIndex_]);
     for (auto& b : order) {
       b->setFrame({0, y, kWidth, kButtonHeight});
       y += kButtonHeight;

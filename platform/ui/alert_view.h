@@ -50,7 +50,10 @@ class AlertView : public View {
   std::string buttonTitle(int index) const;
   int indexOfButton(const std::string& title) const;  // -1 when none
   int cancelButtonIndex() const { return cancelIndex_; }
-  void setCancelButtonIndex(int index) { cancelIndex_ = index; rebuild(); }
+  void setCancelButtonIndex(int index) {
+    cancelIndex_ = index;
+    rebuild();
+  }
   int firstOtherButtonIndex() const;
 
   // Shows the alert in the key window (a console line when there is none).

@@ -37,7 +37,10 @@ double solveCurve(double x1, double y1, double x2, double y2, double x) {
   double lo = 0, hi = 1, t = x;
   for (int i = 0; i < 40; ++i) {
     t = (lo + hi) / 2;
-    if (bezier(x1, x2, t) < x) lo = t; else hi = t;
+    if (bezier(x1, x2, t) < x)
+      lo = t;
+    else
+      hi = t;
   }
   return bezier(y1, y2, t);
 }
@@ -60,8 +63,10 @@ void AnimationGroup::complete(bool finished, bool now) {
   auto c = std::move(completion);
   completion = nullptr;
   if (!c) return;
-  if (now) c(finished);
-  else dispatch::async(dispatch::main(), [c = std::move(c), finished] { c(finished); });
+  if (now)
+    c(finished);
+  else
+    dispatch::async(dispatch::main(), [c = std::move(c), finished] { c(finished); });
 }
 
 std::shared_ptr<AnimationGroup> capturingGroup() {
@@ -74,10 +79,14 @@ std::shared_ptr<AnimationGroup> capturingGroup() {
 double curveProgress(AnimationCurve curve, double t) {
   t = std::clamp(t, 0.0, 1.0);
   switch (curve) {
-    case AnimationCurve::Linear: return t;
-    case AnimationCurve::EaseIn: return solveCurve(0.42, 0, 1, 1, t);
-    case AnimationCurve::EaseOut: return solveCurve(0, 0, 0.58, 1, t);
-    case AnimationCurve::EaseInOut: return solveCurve(0.42, 0, 0.58, 1, t);
+    case AnimationCurve::Linear:
+      return t;
+    case AnimationCurve::EaseIn:
+      return solveCurve(0.42, 0, 1, 1, t);
+    case AnimationCurve::EaseOut:
+      return solveCurve(0, 0, 0.58, 1, t);
+    case AnimationCurve::EaseInOut:
+      return solveCurve(0.42, 0, 0.58, 1, t);
   }
   return t;
 }

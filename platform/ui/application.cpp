@@ -44,13 +44,15 @@ void Application::terminate() {
   if (auto d = delegate_) d->willTerminate(*this);
 }
 
-bool Application::handleOpenURL(const std::string& url, const std::string& sourceApplication, const Value& annotation) {
+bool Application::handleOpenURL(const std::string& url, const std::string& sourceApplication,
+                                const Value& annotation) {
   if (auto d = delegate_) return d->openURL(*this, url, sourceApplication, annotation);
   return false;
 }
 
 void Application::setKeyWindow(WindowRef window) {
-  if (window && std::find(windows_.begin(), windows_.end(), window) == windows_.end()) windows_.push_back(window);
+  if (window && std::find(windows_.begin(), windows_.end(), window) == windows_.end())
+    windows_.push_back(window);
   keyWindow_ = std::move(window);
 }
 

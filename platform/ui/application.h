@@ -27,7 +27,9 @@ class ApplicationDelegate {
   virtual void willTerminate(Application&) {}
   // An address the application was asked to open; answer whether it was handled.
   virtual bool openURL(Application&, const std::string& url, const std::string& sourceApplication,
-                       const Value& annotation) { return false; }
+                       const Value& annotation) {
+    return false;
+  }
 };
 
 enum class ApplicationState { Inactive, Active, Background };
@@ -41,7 +43,9 @@ class Application {
   void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) { delegate_ = std::move(delegate); }
   // The delegate as the application's own class (nullptr when it is another class).
   template <class T>
-  std::shared_ptr<T> delegateAs() const { return std::dynamic_pointer_cast<T>(delegate_); }
+  std::shared_ptr<T> delegateAs() const {
+    return std::dynamic_pointer_cast<T>(delegate_);
+  }
 
   // Installs the delegate and tells it the application finished launching, then that it
   // became active. Answers what didFinishLaunching answered.

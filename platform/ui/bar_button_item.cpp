@@ -18,14 +18,22 @@ BarButtonItem::BarButtonItem(ViewRef customView) : customView_(std::move(customV
 std::string BarButtonItem::title() const {
   if (!title_.empty()) return title_;
   switch (system_) {
-    case BarButtonSystemItem::Done: return "Gata";
-    case BarButtonSystemItem::Cancel: return "Anulează";
-    case BarButtonSystemItem::Edit: return "Editează";
-    case BarButtonSystemItem::Save: return "Salvează";
-    case BarButtonSystemItem::Add: return "+";
-    case BarButtonSystemItem::Search: return "Caută";
-    case BarButtonSystemItem::Refresh: return "Reîncarcă";
-    default: return {};
+    case BarButtonSystemItem::Done:
+      return "Gata";
+    case BarButtonSystemItem::Cancel:
+      return "Anulează";
+    case BarButtonSystemItem::Edit:
+      return "Editează";
+    case BarButtonSystemItem::Save:
+      return "Salvează";
+    case BarButtonSystemItem::Add:
+      return "+";
+    case BarButtonSystemItem::Search:
+      return "Caută";
+    case BarButtonSystemItem::Refresh:
+      return "Reîncarcă";
+    default:
+      return {};
   }
 }
 

@@ -17,7 +17,18 @@
 namespace fm::ui {
 
 enum class BarButtonItemStyle { Plain, Bordered, Done };
-enum class BarButtonSystemItem { None, Done, Cancel, Edit, Save, Add, FlexibleSpace, FixedSpace, Search, Refresh };
+enum class BarButtonSystemItem {
+  None,
+  Done,
+  Cancel,
+  Edit,
+  Save,
+  Add,
+  FlexibleSpace,
+  FixedSpace,
+  Search,
+  Refresh
+};
 
 class BarButtonItem : public InterfaceObject, public std::enable_shared_from_this<BarButtonItem> {
  public:

@@ -8,7 +8,8 @@ namespace fm::ui {
 
 Button::Button(ButtonType type) : Button(Rect{}, type) {}
 
-Button::Button(Rect frame, ButtonType type) : Control(frame), type_(type), titleLabel_(std::make_shared<Label>()) {
+Button::Button(Rect frame, ButtonType type)
+    : Control(frame), type_(type), titleLabel_(std::make_shared<Label>()) {
   titleLabel_->setFont(Font::system(type == ButtonType::System ? 15 : 15));
   titleLabel_->setTextAlignment(TextAlignment::Center);
   titleColors_[control_state::Normal] = type == ButtonType::Custom ? colors::white() : colors::defaultTint();
@@ -58,10 +59,15 @@ Rect Button::imageRect() const {
   double total = w + t.width;
   double x = content.x();
   switch (contentHorizontalAlignment()) {
-    case ContentHorizontalAlignment::Left: break;
-    case ContentHorizontalAlignment::Right: x = content.maxX() - total; break;
+    case ContentHorizontalAlignment::Left:
+      break;
+    case ContentHorizontalAlignment::Right:
+      x = content.maxX() - total;
+      break;
     case ContentHorizontalAlignment::Fill:
-    case ContentHorizontalAlignment::Center: x = content.x() + (content.width() - total) / 2; break;
+    case ContentHorizontalAlignment::Center:
+      x = content.x() + (content.width() - total) / 2;
+      break;
   }
   Rect r{x, content.y() + (content.height() - h) / 2, w, h};
   return r.inset(imageInsets_);
@@ -78,10 +84,15 @@ Rect Button::titleRect() const {
   double total = imgW + w;
   double x = content.x();
   switch (contentHorizontalAlignment()) {
-    case ContentHorizontalAlignment::Left: break;
-    case ContentHorizontalAlignment::Right: x = content.maxX() - total; break;
+    case ContentHorizontalAlignment::Left:
+      break;
+    case ContentHorizontalAlignment::Right:
+      x = content.maxX() - total;
+      break;
     case ContentHorizontalAlignment::Fill:
-    case ContentHorizontalAlignment::Center: x = content.x() + (content.width() - total) / 2; break;
+    case ContentHorizontalAlignment::Center:
+      x = content.x() + (content.width() - total) / 2;
+      break;
   }
   Rect r{x + imgW, content.y() + (content.height() - s.height) / 2, w, s.height};
   return r.inset(titleInsets_);

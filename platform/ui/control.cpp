@@ -19,8 +19,9 @@ int Control::addAction(ControlEvent event, Action action) {
 }
 
 void Control::removeAction(int id) {
-  actions_.erase(std::remove_if(actions_.begin(), actions_.end(), [id](const Entry& e) { return e.id == id; }),
-                 actions_.end());
+  actions_.erase(
+      std::remove_if(actions_.begin(), actions_.end(), [id](const Entry& e) { return e.id == id; }),
+      actions_.end());
 }
 
 void Control::removeAllActions() { actions_.clear(); }

@@ -12,8 +12,14 @@
 namespace fm::ui {
 
 enum class ControlEvent {
-  TouchDown, TouchUpInside, TouchUpOutside, ValueChanged, EditingDidBegin, EditingChanged,
-  EditingDidEnd, EditingDidEndOnExit,
+  TouchDown,
+  TouchUpInside,
+  TouchUpOutside,
+  ValueChanged,
+  EditingDidBegin,
+  EditingChanged,
+  EditingDidEnd,
+  EditingDidEndOnExit,
 };
 
 // Control states as flags; Normal is 0.

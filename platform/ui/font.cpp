@@ -46,10 +46,20 @@ bool Font::isItalic() const {
 }
 
 bool Font::isKnownName() const {
-  static constexpr std::array<std::string_view, 14> known = {
-      ".System", ".System-Bold", "Arial", "ArialMT", "Arial-BoldMT", "Arial-ItalicMT",
-      "Arial-BoldItalicMT", "Helvetica", "Helvetica-Bold", "Helvetica-Oblique",
-      "HelveticaNeue", "HelveticaNeue-Bold", "HelveticaNeue-Light", "HelveticaNeue-Medium"};
+  static constexpr std::array<std::string_view, 14> known = {".System",
+                                                             ".System-Bold",
+                                                             "Arial",
+                                                             "ArialMT",
+                                                             "Arial-BoldMT",
+                                                             "Arial-ItalicMT",
+                                                             "Arial-BoldItalicMT",
+                                                             "Helvetica",
+                                                             "Helvetica-Bold",
+                                                             "Helvetica-Oblique",
+                                                             "HelveticaNeue",
+                                                             "HelveticaNeue-Bold",
+                                                             "HelveticaNeue-Light",
+                                                             "HelveticaNeue-Medium"};
   for (auto k : known)
     if (k == name_) return true;
   return false;

@@ -46,12 +46,10 @@ struct Rect {
 
   // Half-open: a point on the right or bottom edge is outside, so two rows that touch never
   // both claim the same point.
-  bool contains(Point p) const {
-    return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY();
-  }
+  bool contains(Point p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
   bool intersects(const Rect& o) const {
-    return !isEmpty() && !o.isEmpty() && minX() < o.maxX() && o.minX() < maxX() &&
-           minY() < o.maxY() && o.minY() < maxY();
+    return !isEmpty() && !o.isEmpty() && minX() < o.maxX() && o.minX() < maxX() && minY() < o.maxY() &&
+           o.minY() < maxY();
   }
   Rect intersection(const Rect& o) const {
     double x0 = std::max(minX(), o.minX()), y0 = std::max(minY(), o.minY());
@@ -59,12 +57,15 @@ struct Rect {
     if (x1 <= x0 || y1 <= y0) return {};
     return {x0, y0, x1 - x0, y1 - y0};
   }
-  Rect offsetBy(double dx, double dy) const { return {origin.x + dx, origin.y + dy, size.width, size.height}; }
+  Rect offsetBy(double dx, double dy) const {
+    return {origin.x + dx, origin.y + dy, size.width, size.height};
+  }
   Rect insetBy(double dx, double dy) const {
     return {origin.x + dx, origin.y + dy, size.width - 2 * dx, size.height - 2 * dy};
   }
   Rect inset(const EdgeInsets& e) const {
-    return {origin.x + e.left, origin.y + e.top, size.width - e.left - e.right, size.height - e.top - e.bottom};
+    return {origin.x + e.left, origin.y + e.top, size.width - e.left - e.right,
+            size.height - e.top - e.bottom};
   }
   friend bool operator==(const Rect&, const Rect&) = default;
 };

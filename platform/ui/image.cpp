@@ -28,7 +28,8 @@ std::map<std::string, ImageRef>& cache() {
 }
 
 std::string stripPng(const std::string& name) {
-  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) return name.substr(0, name.size() - 4);
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0)
+    return name.substr(0, name.size() - 4);
   return name;
 }
 
@@ -85,7 +86,8 @@ void Image::clearCache() {
   cache().clear();
 }
 
-ImageRef Image::filled(Size size, double scale, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+ImageRef Image::filled(Size size, double scale, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                       std::uint8_t a) {
   int w = static_cast<int>(std::lround(size.width * scale));
   int h = static_cast<int>(std::lround(size.height * scale));
   if (w <= 0 || h <= 0) return nullptr;

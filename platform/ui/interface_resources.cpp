@@ -20,8 +20,10 @@ std::map<std::string, InterfaceBuilder>& registry() {
 
 void registerInterface(const std::string& name, InterfaceBuilder builder) {
   std::lock_guard lock(registryMutex());
-  if (builder) registry()[name] = std::move(builder);
-  else registry().erase(name);
+  if (builder)
+    registry()[name] = std::move(builder);
+  else
+    registry().erase(name);
 }
 
 bool hasInterface(const std::string& name) {

@@ -32,7 +32,9 @@ Font Label::effectiveFont() const {
   Size natural = measureText(text_, font_, 0, LineBreakMode::Clip);
   if (natural.width <= bounds().width()) return font_;
   // A factor above 1 names the smallest size in points.
-  double floorScale = minScale_ <= 0 ? 0.0 : minScale_ <= 1 ? minScale_ : std::min(1.0, minScale_ / font_.pointSize());
+  double floorScale = minScale_ <= 0   ? 0.0
+                      : minScale_ <= 1 ? minScale_
+                                       : std::min(1.0, minScale_ / font_.pointSize());
   double scale = std::max(floorScale, bounds().width() / natural.width);
   double size = std::max(1.0, std::floor(font_.pointSize() * scale * 2) / 2);  // half-point steps
   return font_.withSize(std::min(size, font_.pointSize()));

@@ -25,8 +25,8 @@ struct Transition {
   TransitionSubtype subtype = TransitionSubtype::FromRight;
   double duration = 0.25;
   TimingFunction timing = TimingFunction::Default;
-  std::string key;          // the key it was added under
-  double startTime = 0;     // the run loop's clock when it was added
+  std::string key;       // the key it was added under
+  double startTime = 0;  // the run loop's clock when it was added
 };
 
 class Layer {
@@ -35,7 +35,7 @@ class Layer {
   double borderWidth = 0;
   Color borderColor = Color::black();
   Color shadowColor = Color::black();
-  double shadowOpacity = 0;   // 0 = no shadow
+  double shadowOpacity = 0;  // 0 = no shadow
   double shadowRadius = 3;
   Size shadowOffset{0, -3};
   bool shouldRasterize = false;

@@ -24,14 +24,16 @@ void NavigationItem::setLeftBarButtonItems(std::vector<BarButtonItemRef> items, 
   changed();
 }
 void NavigationItem::setLeftBarButtonItem(BarButtonItemRef item, bool animated) {
-  setLeftBarButtonItems(item ? std::vector<BarButtonItemRef>{std::move(item)} : std::vector<BarButtonItemRef>{}, animated);
+  setLeftBarButtonItems(
+      item ? std::vector<BarButtonItemRef>{std::move(item)} : std::vector<BarButtonItemRef>{}, animated);
 }
 void NavigationItem::setRightBarButtonItems(std::vector<BarButtonItemRef> items, bool) {
   right_ = std::move(items);
   changed();
 }
 void NavigationItem::setRightBarButtonItem(BarButtonItemRef item, bool animated) {
-  setRightBarButtonItems(item ? std::vector<BarButtonItemRef>{std::move(item)} : std::vector<BarButtonItemRef>{}, animated);
+  setRightBarButtonItems(
+      item ? std::vector<BarButtonItemRef>{std::move(item)} : std::vector<BarButtonItemRef>{}, animated);
 }
 
 // ---- navigation bar -------------------------------------------------------------------------
@@ -57,8 +59,10 @@ void NavigationBar::applyAppearance() {
   }
   if (a.alpha) setAlpha(*a.alpha);
   if (!ownTitleColor_) {
-    if (a.titleColor) titleColor_ = *a.titleColor;
-    else titleColor_ = style_ == BarStyle::Default ? Color::black() : Color::white();
+    if (a.titleColor)
+      titleColor_ = *a.titleColor;
+    else
+      titleColor_ = style_ == BarStyle::Default ? Color::black() : Color::white();
   }
   if (a.titleFont && !ownTitleFont_) titleFont_ = *a.titleFont;
   if (auto label = std::dynamic_pointer_cast<Label>(titleDisplay_)) {
@@ -242,7 +246,8 @@ void NavigationController::loadView() {
   setView(v);
   std::weak_ptr<ViewController> weak = weak_from_this();
   bar_->on_back = [weak] {
-    if (auto self = std::static_pointer_cast<NavigationController>(weak.lock())) self->popViewController(true);
+    if (auto self = std::static_pointer_cast<NavigationController>(weak.lock()))
+      self->popViewController(true);
   };
   updateBar();
   if (auto top = topViewController()) v->insertSubviewBelow(top->view(), bar_.get());
@@ -314,7 +319,8 @@ void NavigationController::transition(ViewControllerRef from, ViewControllerRef 
     auto nav = weak.lock();
     if (from && from != to) {
       if (auto fv = from->viewIfLoaded(); fv && nav && fv->superview() == nav->viewIfLoaded().get()) {
-        bool stillChild = std::find(nav->children().begin(), nav->children().end(), from) != nav->children().end();
+        bool stillChild =
+            std::find(nav->children().begin(), nav->children().end(), from) != nav->children().end();
         if (!stillChild || from != nav->topViewController()) fv->removeFromSuperview();
       }
     }
@@ -323,8 +329,10 @@ void NavigationController::transition(ViewControllerRef from, ViewControllerRef 
       if (to) to->endAppearanceTransition();
     }
     for (auto& r : removed) {
-      if (nav) releaseParent(*r, nav.get());
-      else if (auto rv = r->viewIfLoaded()) rv->removeFromSuperview();
+      if (nav)
+        releaseParent(*r, nav.get());
+      else if (auto rv = r->viewIfLoaded())
+        rv->removeFromSuperview();
     }
   };
   if (animated && onScreen) {
@@ -360,7 +368,8 @@ ViewControllerRef NavigationController::popViewController(bool animated) {
   return from;
 }
 
-std::vector<ViewControllerRef> NavigationController::popToViewController(const ViewControllerRef& target, bool animated) {
+std::vector<ViewControllerRef> NavigationController::popToViewController(const ViewControllerRef& target,
+                                                                         bool animated) {
   auto it = std::find(children().begin(), children().end(), target);
   if (it == children().end()) return {};
   std::vector<ViewControllerRef> removed(it + 1, children().end());

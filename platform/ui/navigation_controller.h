@@ -35,15 +35,23 @@ class NavigationItem {
   BarButtonItemRef rightBarButtonItem() const { return right_.empty() ? nullptr : right_.front(); }
   void setRightBarButtonItem(BarButtonItemRef item, bool animated = false);
   BarButtonItemRef backBarButtonItem() const { return back_; }
-  void setBackBarButtonItem(BarButtonItemRef item) { back_ = std::move(item); changed(); }
+  void setBackBarButtonItem(BarButtonItemRef item) {
+    back_ = std::move(item);
+    changed();
+  }
   bool hidesBackButton() const { return hidesBack_; }
-  void setHidesBackButton(bool hides) { hidesBack_ = hides; changed(); }
+  void setHidesBackButton(bool hides) {
+    hidesBack_ = hides;
+    changed();
+  }
 
   // Told when anything changes (the bar showing the item listens).
   std::function<void()> on_change;
 
  private:
-  void changed() { if (on_change) on_change(); }
+  void changed() {
+    if (on_change) on_change();
+  }
   std::string title_;
   ViewRef titleView_;
   std::vector<BarButtonItemRef> left_, right_;

@@ -9,8 +9,8 @@ NotificationCenter& NotificationCenter::defaultCenter() {
   return c;
 }
 
-bool NotificationCenter::addObserver(const std::shared_ptr<void>& observer, const std::string& name, const void* sender,
-                                     Handler handler) {
+bool NotificationCenter::addObserver(const std::shared_ptr<void>& observer, const std::string& name,
+                                     const void* sender, Handler handler) {
   if (!observer || !handler) return false;
   const void* key = observer.get();
   for (auto& e : entries_) {
@@ -24,22 +24,25 @@ bool NotificationCenter::addObserver(const std::shared_ptr<void>& observer, cons
 }
 
 void NotificationCenter::removeObserver(const void* observer) {
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.key == observer; }),
-                 entries_.end());
+  entries_.erase(
+      std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.key == observer; }),
+      entries_.end());
 }
 
 void NotificationCenter::removeObserver(const void* observer, const std::string& name, const void* sender) {
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                 [&](const Entry& e) {
-                                  return e.key == observer && e.name == name && (!sender || e.sender == sender);
+                                  return e.key == observer && e.name == name &&
+                                         (!sender || e.sender == sender);
                                 }),
                  entries_.end());
 }
 
 void NotificationCenter::post(const std::string& name, const void* sender, Value userInfo) {
   // Forget observers that went away (their address may be reused by a new object).
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.observer.expired(); }),
-                 entries_.end());
+  entries_.erase(
+      std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.observer.expired(); }),
+      entries_.end());
   Notification n{name, sender, std::move(userInfo)};
   std::vector<std::pair<std::weak_ptr<void>, std::weak_ptr<Handler>>> targets;
   for (const auto& e : entries_)

@@ -29,7 +29,8 @@ class NotificationCenter {
 
   // `sender` nullptr observes posts from any sender. Answers whether a registration was added
   // (false when it replaced one).
-  bool addObserver(const std::shared_ptr<void>& observer, const std::string& name, const void* sender, Handler handler);
+  bool addObserver(const std::shared_ptr<void>& observer, const std::string& name, const void* sender,
+                   Handler handler);
   void removeObserver(const void* observer);
   void removeObserver(const void* observer, const std::string& name, const void* sender = nullptr);
   void post(const std::string& name, const void* sender = nullptr, Value userInfo = {});

@@ -50,18 +50,17 @@ void ScrollView::setContentOffset(Point offset, bool animated) {
   }
   animating_ = true;
   std::weak_ptr<View> weak = weak_from_this();
-  animate(kAnimatedScrollDuration, {0, AnimationCurve::EaseInOut}, [&] { setBounds(target); },
-          [weak, generation](bool finished) {
-            auto self = std::static_pointer_cast<ScrollView>(weak.lock());
-            if (!self || self->scrollGeneration_ != generation) return;
-            self->animating_ = false;
-            if (auto d = self->delegate_.lock()) d->scrollViewDidEndScrollingAnimation(*self);
-          });
+  animate(
+      kAnimatedScrollDuration, {0, AnimationCurve::EaseInOut}, [&] { setBounds(target); },
+      [weak, generation](bool finished) {
+        auto self = std::static_pointer_cast<ScrollView>(weak.lock());
+        if (!self || self->scrollGeneration_ != generation) return;
+        self->animating_ = false;
+        if (auto d = self->delegate_.lock()) d->scrollViewDidEndScrollingAnimation(*self);
+      });
 }
 
-Point ScrollView::presentationContentOffset() const {
-  return presentationBounds().origin;
-}
+Point ScrollView::presentationContentOffset() const { return presentationBounds().origin; }
 
 void ScrollView::scrollRectToVisible(Rect rect, bool animated) {
   Rect b = bounds();

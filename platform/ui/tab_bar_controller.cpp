@@ -16,7 +16,8 @@ TabBarItemAppearance& TabBarItem::appearance() {
 
 // ---- tab bar --------------------------------------------------------------------------------
 
-TabBarButton::TabBarButton(std::shared_ptr<TabBarItem> item, int index) : item_(std::move(item)), index_(index) {}
+TabBarButton::TabBarButton(std::shared_ptr<TabBarItem> item, int index)
+    : item_(std::move(item)), index_(index) {}
 
 bool TabBarButton::handleTap(Point) {
   if (item_->isEnabled() && on_select) {
@@ -169,7 +170,8 @@ void TabBarController::userSelectedTab(int index) {
     if (!d->shouldSelect(*this, target)) return;
   if (index == selected_) {
     // Tapping the tab that shows takes its navigation back to the first screen.
-    if (auto nav = std::dynamic_pointer_cast<NavigationController>(target)) nav->popToRootViewController(true);
+    if (auto nav = std::dynamic_pointer_cast<NavigationController>(target))
+      nav->popToRootViewController(true);
   } else {
     show(index, true);
   }

@@ -31,22 +31,39 @@ class TabBarItem : public InterfaceObject {
       : title_(std::move(title)), image_(std::move(image)), tag_(tag) {}
 
   const std::string& title() const { return title_; }
-  void setTitle(std::string title) { title_ = std::move(title); changed(); }
+  void setTitle(std::string title) {
+    title_ = std::move(title);
+    changed();
+  }
   ImageRef image() const { return image_; }
-  void setImage(ImageRef image) { image_ = std::move(image); changed(); }
+  void setImage(ImageRef image) {
+    image_ = std::move(image);
+    changed();
+  }
   ImageRef selectedImage() const { return selectedImage_; }
-  void setSelectedImage(ImageRef image) { selectedImage_ = std::move(image); changed(); }
+  void setSelectedImage(ImageRef image) {
+    selectedImage_ = std::move(image);
+    changed();
+  }
   bool isEnabled() const { return enabled_; }
-  void setEnabled(bool enabled) { enabled_ = enabled; changed(); }
+  void setEnabled(bool enabled) {
+    enabled_ = enabled;
+    changed();
+  }
   const std::string& badgeValue() const { return badge_; }
-  void setBadgeValue(std::string badge) { badge_ = std::move(badge); changed(); }
+  void setBadgeValue(std::string badge) {
+    badge_ = std::move(badge);
+    changed();
+  }
   int tag() const { return tag_; }
   void setTag(int tag) { tag_ = tag; }
 
   std::function<void()> on_change;
 
  private:
-  void changed() { if (on_change) on_change(); }
+  void changed() {
+    if (on_change) on_change();
+  }
   std::string title_;
   ImageRef image_, selectedImage_;
   bool enabled_ = true;

@@ -80,13 +80,15 @@ void TableViewCell::setAccessoryView(ViewRef view) {
 void TableViewCell::setSelected(bool selected, bool) {
   selected_ = selected;
   if (selectedBackgroundView_)
-    selectedBackgroundView_->setHidden(selectionStyle_ == CellSelectionStyle::None || !(selected_ || highlighted_));
+    selectedBackgroundView_->setHidden(selectionStyle_ == CellSelectionStyle::None ||
+                                       !(selected_ || highlighted_));
 }
 
 void TableViewCell::setHighlighted(bool highlighted, bool) {
   highlighted_ = highlighted;
   if (selectedBackgroundView_)
-    selectedBackgroundView_->setHidden(selectionStyle_ == CellSelectionStyle::None || !(selected_ || highlighted_));
+    selectedBackgroundView_->setHidden(selectionStyle_ == CellSelectionStyle::None ||
+                                       !(selected_ || highlighted_));
 }
 
 void TableViewCell::prepareForReuse() {
@@ -148,7 +150,9 @@ TableViewHeaderFooterView::TableViewHeaderFooterView(std::string reuseIdentifier
   setBackgroundColor(Color{0.97, 0.97, 0.97, 1});
 }
 
-std::string TableViewHeaderFooterView::text() const { return textLabel_ ? textLabel_->text() : std::string(); }
+std::string TableViewHeaderFooterView::text() const {
+  return textLabel_ ? textLabel_->text() : std::string();
+}
 
 std::shared_ptr<Label> TableViewHeaderFooterView::textLabel() {
   if (!textLabel_) {
@@ -220,13 +224,17 @@ void TableView::setAllowsMultipleSelection(bool on) {
 // ---- reuse ----------------------------------------------------------------------------------
 
 void TableView::registerCell(const std::string& identifier, CellFactory factory) {
-  if (factory) cellFactories_[identifier] = std::move(factory);
-  else cellFactories_.erase(identifier);
+  if (factory)
+    cellFactories_[identifier] = std::move(factory);
+  else
+    cellFactories_.erase(identifier);
 }
 
 void TableView::registerHeaderFooter(const std::string& identifier, HeaderFooterFactory factory) {
-  if (factory) headerFactories_[identifier] = std::move(factory);
-  else headerFactories_.erase(identifier);
+  if (factory)
+    headerFactories_[identifier] = std::move(factory);
+  else
+    headerFactories_.erase(identifier);
 }
 
 TableViewCellRef TableView::dequeueReusableCell(const std::string& identifier) {
@@ -248,7 +256,8 @@ TableViewCellRef TableView::dequeueReusableCell(const std::string& identifier, I
   return cell;
 }
 
-std::shared_ptr<TableViewHeaderFooterView> TableView::dequeueReusableHeaderFooterView(const std::string& identifier) {
+std::shared_ptr<TableViewHeaderFooterView> TableView::dequeueReusableHeaderFooterView(
+    const std::string& identifier) {
   auto& queue = headerQueue_[identifier];
   if (!queue.empty()) {
     auto v = queue.back();
@@ -309,8 +318,9 @@ void TableView::computeLayout() {
   layoutValid_ = true;
   setContentSize({bounds().width(), contentHeight_});
   // Selections of rows that are gone go with them.
-  selected_.erase(std::remove_if(selected_.begin(), selected_.end(), [this](const IndexPath& ip) { return !exists(ip); }),
-                  selected_.end());
+  selected_.erase(
+      std::remove_if(selected_.begin(), selected_.end(), [this](const IndexPath& ip) { return !exists(ip); }),
+      selected_.end());
 }
 
 bool TableView::exists(IndexPath ip) const {
@@ -437,7 +447,8 @@ void TableView::dropSupplementary(std::map<int, ViewRef>& views, int section) {
   ViewRef v = it->second;
   views.erase(it);
   v->removeFromSuperview();
-  if (auto hf = std::dynamic_pointer_cast<TableViewHeaderFooterView>(v); hf && !hf->reuseIdentifier().empty()) {
+  if (auto hf = std::dynamic_pointer_cast<TableViewHeaderFooterView>(v);
+      hf && !hf->reuseIdentifier().empty()) {
     auto& q = headerQueue_[hf->reuseIdentifier()];
     if (std::find(q.begin(), q.end(), hf) == q.end()) q.push_back(hf);
   }
@@ -533,7 +544,8 @@ void TableView::layoutRows(bool rebuildVisible) {
     if (tableFooterView_) tableFooterView_->setFrame({0, sectionsEnd, W, tableFooterView_->frame().height()});
     if (backgroundView_) backgroundView_->setFrame(bounds());
 
-    std::vector<IndexPath> wanted = visible.height() > 0 ? indexPathsForRows(visible) : std::vector<IndexPath>{};
+    std::vector<IndexPath> wanted =
+        visible.height() > 0 ? indexPathsForRows(visible) : std::vector<IndexPath>{};
     std::set<IndexPath> wantedSet(wanted.begin(), wanted.end());
     std::vector<std::pair<IndexPath, TableViewCellRef>> leaving;
     for (auto it = visible_.begin(); it != visible_.end();) {
@@ -563,8 +575,8 @@ void TableView::layoutRows(bool rebuildVisible) {
       if (!ds) break;
       TableViewCellRef cell = ds->cellForRow(*this, ip);
       if (!cell) {
-        log::line("The table's data source gave no cell for section " + std::to_string(ip.section) + ", row " +
-                  std::to_string(ip.row));
+        log::line("The table's data source gave no cell for section " + std::to_string(ip.section) +
+                  ", row " + std::to_string(ip.row));
         cell = std::make_shared<TableViewCell>();
       }
       if (relayoutAfter_) break;
@@ -600,7 +612,8 @@ void TableView::reloadData() {
   layoutValid_ = false;
   computeLayout();
   Point max = maxContentOffset();
-  if (contentOffset().y > max.y) performWithoutAnimation([&] { setBounds({{contentOffset().x, max.y}, bounds().size}); });
+  if (contentOffset().y > max.y)
+    performWithoutAnimation([&] { setBounds({{contentOffset().x, max.y}, bounds().size}); });
   layoutRows(true);
 }
 
@@ -647,12 +660,20 @@ void TableView::scrollToRow(IndexPath ip, ScrollPosition position, bool animated
   double H = bounds().height();
   Point o = contentOffset();
   switch (position) {
-    case ScrollPosition::Top: o.y = r.minY(); break;
-    case ScrollPosition::Middle: o.y = r.midY() - H / 2; break;
-    case ScrollPosition::Bottom: o.y = r.maxY() - H; break;
+    case ScrollPosition::Top:
+      o.y = r.minY();
+      break;
+    case ScrollPosition::Middle:
+      o.y = r.midY() - H / 2;
+      break;
+    case ScrollPosition::Bottom:
+      o.y = r.maxY() - H;
+      break;
     case ScrollPosition::None:
-      if (r.minY() < o.y) o.y = r.minY();
-      else if (r.maxY() > o.y + H) o.y = r.maxY() - H;
+      if (r.minY() < o.y)
+        o.y = r.minY();
+      else if (r.maxY() > o.y + H)
+        o.y = r.maxY() - H;
       break;
   }
   Point lo = minContentOffset(), hi = maxContentOffset();
@@ -737,7 +758,8 @@ std::shared_ptr<RefreshControl> TableView::refreshControl() const {
 RefreshControl::RefreshControl() : Control(Rect{0, -kHeight, Screen::main().bounds().width(), kHeight}) {}
 
 void RefreshControl::didMoveToSuperview() {
-  if (auto* sv = dynamic_cast<ScrollView*>(superview())) setFrame({0, -kHeight, sv->bounds().width(), kHeight});
+  if (auto* sv = dynamic_cast<ScrollView*>(superview()))
+    setFrame({0, -kHeight, sv->bounds().width(), kHeight});
 }
 
 void RefreshControl::showRefreshing(bool on) {

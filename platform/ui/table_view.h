@@ -66,7 +66,10 @@ class TableViewCell : public View {
   CellSelectionStyle selectionStyle() const { return selectionStyle_; }
   void setSelectionStyle(CellSelectionStyle style) { selectionStyle_ = style; }
   CellAccessoryType accessoryType() const { return accessoryType_; }
-  void setAccessoryType(CellAccessoryType type) { accessoryType_ = type; setNeedsLayout(); }
+  void setAccessoryType(CellAccessoryType type) {
+    accessoryType_ = type;
+    setNeedsLayout();
+  }
   ViewRef accessoryView() const { return accessoryView_; }
   void setAccessoryView(ViewRef view);
   EdgeInsets separatorInset() const { return separatorInset_; }
@@ -193,9 +196,8 @@ class TableView : public ScrollView {
   void registerCell(const std::string& identifier, CellFactory factory);
   template <class Cell>
   void registerCellClass(const std::string& identifier) {
-    registerCell(identifier, [](const std::string& id) {
-      return std::make_shared<Cell>(CellStyle::Default, id);
-    });
+    registerCell(identifier,
+                 [](const std::string& id) { return std::make_shared<Cell>(CellStyle::Default, id); });
   }
   void registerHeaderFooter(const std::string& identifier, HeaderFooterFactory factory);
   template <class HF>
@@ -240,7 +242,8 @@ class TableView : public ScrollView {
   void scrollToRow(IndexPath indexPath, ScrollPosition position, bool animated);
 
   // Selection from code tells the delegate nothing.
-  void selectRow(std::optional<IndexPath> indexPath, bool animated, ScrollPosition position = ScrollPosition::None);
+  void selectRow(std::optional<IndexPath> indexPath, bool animated,
+                 ScrollPosition position = ScrollPosition::None);
   void deselectRow(IndexPath indexPath, bool animated);
   std::optional<IndexPath> indexPathForSelectedRow() const;
   std::vector<IndexPath> indexPathsForSelectedRows() const;
@@ -262,7 +265,7 @@ class TableView : public ScrollView {
     double top = 0;
     double headerHeight = 0;
     double footerHeight = 0;
-    std::vector<double> rowTops;     // content y of each row
+    std::vector<double> rowTops;  // content y of each row
     std::vector<double> rowHeights;
     double rowsEnd() const;
     double bottom() const { return rowsEnd() + footerHeight; }

@@ -25,13 +25,24 @@ class TextFieldDelegate {
   virtual void textFieldDidEndEditing(TextField&) {}
   // `replacement` is about to replace `length` UTF-8 bytes at `location`.
   virtual bool textFieldShouldChangeCharacters(TextField&, std::size_t location, std::size_t length,
-                                               const std::string& replacement) { return true; }
+                                               const std::string& replacement) {
+    return true;
+  }
   virtual bool textFieldShouldClear(TextField&) { return true; }
   virtual bool textFieldShouldReturn(TextField&) { return true; }
 };
 
 enum class TextBorderStyle { None, Line, Bezel, RoundedRect };
-enum class KeyboardType { Default, ASCIICapable, NumbersAndPunctuation, URL, NumberPad, PhonePad, EmailAddress, DecimalPad };
+enum class KeyboardType {
+  Default,
+  ASCIICapable,
+  NumbersAndPunctuation,
+  URL,
+  NumberPad,
+  PhonePad,
+  EmailAddress,
+  DecimalPad
+};
 enum class ReturnKeyType { Default, Go, Next, Done, Search, Send };
 enum class ViewMode { Never, WhileEditing, UnlessEditing, Always };
 

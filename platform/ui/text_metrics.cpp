@@ -58,7 +58,8 @@ Size estimateText(const std::string& text, const Font& font, double maxWidth, Li
       widest = std::max(widest, maxWidth > 0 && !wraps ? std::min(width, maxWidth) : width);
       ++lines;
     } else {
-      const std::size_t perLine = std::max<std::size_t>(1, static_cast<std::size_t>(std::floor(maxWidth / charWidth)));
+      const std::size_t perLine =
+          std::max<std::size_t>(1, static_cast<std::size_t>(std::floor(maxWidth / charWidth)));
       if (mode == LineBreakMode::CharWrap) {
         lines += static_cast<int>((chars.size() + perLine - 1) / perLine);
       } else {

@@ -16,9 +16,9 @@ namespace fm::ui {
 
 // How text breaks into lines within a width.
 enum class LineBreakMode {
-  WordWrap,          // at word boundaries; a word wider than the line breaks by characters
-  CharWrap,          // at any character
-  Clip,              // one line per paragraph, cut at the edge
+  WordWrap,  // at word boundaries; a word wider than the line breaks by characters
+  CharWrap,  // at any character
+  Clip,      // one line per paragraph, cut at the edge
   TruncateHead,
   TruncateTail,
   TruncateMiddle,
@@ -26,8 +26,8 @@ enum class LineBreakMode {
 
 // The size the text needs: its widest line (never more than maxWidth when wrapping) and the
 // height of all its lines. An empty text measures 0 x 0. maxWidth <= 0 means unbounded.
-using TextMeasurer = std::function<Size(const std::string& text, const Font& font, double maxWidth,
-                                        LineBreakMode mode)>;
+using TextMeasurer =
+    std::function<Size(const std::string& text, const Font& font, double maxWidth, LineBreakMode mode)>;
 
 // Installed by the renderer at start; an empty function puts the estimate back.
 void setTextMeasurer(TextMeasurer measurer);

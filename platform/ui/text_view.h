@@ -21,7 +21,9 @@ class TextViewDelegate {
   virtual bool textViewShouldEndEditing(TextView&) { return true; }
   virtual void textViewDidEndEditing(TextView&) {}
   virtual bool textViewShouldChangeText(TextView&, std::size_t location, std::size_t length,
-                                        const std::string& replacement) { return true; }
+                                        const std::string& replacement) {
+    return true;
+  }
   virtual void textViewDidChange(TextView&) {}
 };
 

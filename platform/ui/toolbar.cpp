@@ -22,12 +22,13 @@ Size BarItemButton::sizeThatFits(Size) const {
     return {std::max(item_->width(), img->width() + pad), std::max(30.0, img->height())};
   }
   Font f = item_->style() == BarButtonItemStyle::Done ? Font::boldSystem(17) : Font::system(17);
-  double w = measureText(item_->title(), f, 0, LineBreakMode::Clip).width + 
+  double w = measureText(item_->title(), f, 0, LineBreakMode::Clip).width +
              (item_->style() == BarButtonItemStyle::Plain ? 4 : 16);
   return {std::max(item_->width(), w), 30};
 }
 
-void layoutBarItems(const std::vector<BarButtonItemRef>& items, const std::vector<ViewRef>& views, Rect area) {
+void layoutBarItems(const std::vector<BarButtonItemRef>& items, const std::vector<ViewRef>& views,
+                    Rect area) {
   const double gap = 6;
   std::vector<double> widths(items.size(), 0);
   double fixed = 0;
@@ -38,8 +39,10 @@ void layoutBarItems(const std::vector<BarButtonItemRef>& items, const std::vecto
       ++flexible;
       continue;
     }
-    if (it->systemItem() == BarButtonSystemItem::FixedSpace) widths[i] = it->width();
-    else if (views[i]) widths[i] = it->customView() ? views[i]->frame().width() : views[i]->sizeThatFits({}).width;
+    if (it->systemItem() == BarButtonSystemItem::FixedSpace)
+      widths[i] = it->width();
+    else if (views[i])
+      widths[i] = it->customView() ? views[i]->frame().width() : views[i]->sizeThatFits({}).width;
     fixed += widths[i];
   }
   double gaps = items.empty() ? 0 : gap * (items.size() + 1);
@@ -48,7 +51,8 @@ void layoutBarItems(const std::vector<BarButtonItemRef>& items, const std::vecto
   for (std::size_t i = 0; i < items.size(); ++i) {
     double w = items[i]->systemItem() == BarButtonSystemItem::FlexibleSpace ? spare / flexible : widths[i];
     if (views[i]) {
-      double h = items[i]->customView() ? views[i]->frame().height() : std::min(area.height(), views[i]->sizeThatFits({}).height);
+      double h = items[i]->customView() ? views[i]->frame().height()
+                                        : std::min(area.height(), views[i]->sizeThatFits({}).height);
       views[i]->setFrame({x, area.y() + (area.height() - h) / 2, w, h});
     }
     x += w + gap;

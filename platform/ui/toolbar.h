@@ -61,7 +61,6 @@ class Toolbar : public View {
 // Lays out bar items (shared by toolbars and navigation bars): the frames of `views` (one per
 // item, nullptr for spaces) left to right across `width`, 6 points apart, each as wide as it
 // fits, flexible spaces dividing the rest.
-void layoutBarItems(const std::vector<BarButtonItemRef>& items, const std::vector<ViewRef>& views,
-                    Rect area);
+void layoutBarItems(const std::vector<BarButtonItemRef>& items, const std::vector<ViewRef>& views, Rect area);
 
 }  // namespace fm::ui

@@ -22,7 +22,8 @@ Color lerp(const Color& a, const Color& b, double p) {
 }
 
 // Grows the flexible parts of one axis by `delta`, in proportion to their sizes.
-void flex(double& origin, double& size, double oldTotal, double delta, bool flexLead, bool flexSize, bool flexTrail) {
+void flex(double& origin, double& size, double oldTotal, double delta, bool flexLead, bool flexSize,
+          bool flexTrail) {
   double lead = origin, trail = oldTotal - origin - size;
   double parts = (flexLead ? std::max(0.0, lead) : 0) + (flexSize ? std::max(0.0, size) : 0) +
                  (flexTrail ? std::max(0.0, trail) : 0);
@@ -155,13 +156,17 @@ void View::insertSubview(ViewRef view, std::size_t index) {
 }
 
 void View::insertSubviewBelow(ViewRef view, const View* sibling) {
-  auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](const ViewRef& v) { return v.get() == sibling; });
-  insertSubview(std::move(view), it == subviews_.end() ? subviews_.size() : std::size_t(it - subviews_.begin()));
+  auto it =
+      std::find_if(subviews_.begin(), subviews_.end(), [&](const ViewRef& v) { return v.get() == sibling; });
+  insertSubview(std::move(view),
+                it == subviews_.end() ? subviews_.size() : std::size_t(it - subviews_.begin()));
 }
 
 void View::insertSubviewAbove(ViewRef view, const View* sibling) {
-  auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](const ViewRef& v) { return v.get() == sibling; });
-  insertSubview(std::move(view), it == subviews_.end() ? subviews_.size() : std::size_t(it - subviews_.begin()) + 1);
+  auto it =
+      std::find_if(subviews_.begin(), subviews_.end(), [&](const ViewRef& v) { return v.get() == sibling; });
+  insertSubview(std::move(view),
+                it == subviews_.end() ? subviews_.size() : std::size_t(it - subviews_.begin()) + 1);
 }
 
 void View::removeFromSuperview() {
@@ -190,7 +195,8 @@ void View::removeAllSubviews() {
 }
 
 void View::bringSubviewToFront(const View* view) {
-  auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](const ViewRef& v) { return v.get() == view; });
+  auto it =
+      std::find_if(subviews_.begin(), subviews_.end(), [&](const ViewRef& v) { return v.get() == view; });
   if (it == subviews_.end()) return;
   ViewRef v = *it;
   subviews_.erase(it);
@@ -198,7 +204,8 @@ void View::bringSubviewToFront(const View* view) {
 }
 
 void View::sendSubviewToBack(const View* view) {
-  auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](const ViewRef& v) { return v.get() == view; });
+  auto it =
+      std::find_if(subviews_.begin(), subviews_.end(), [&](const ViewRef& v) { return v.get() == view; });
   if (it == subviews_.end()) return;
   ViewRef v = *it;
   subviews_.erase(it);
@@ -209,7 +216,8 @@ void View::reorderSubviews(const std::vector<ViewRef>& order) {
   std::vector<ViewRef> result;
   result.reserve(subviews_.size());
   for (const auto& v : order)
-    if (v && v->superview_ == this && std::find(result.begin(), result.end(), v) == result.end()) result.push_back(v);
+    if (v && v->superview_ == this && std::find(result.begin(), result.end(), v) == result.end())
+      result.push_back(v);
   for (const auto& v : subviews_)
     if (std::find(result.begin(), result.end(), v) == result.end()) result.push_back(v);
   subviews_ = std::move(result);
@@ -327,7 +335,8 @@ bool View::isVisibleInTree() const {
 
 void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer) {
   if (!recognizer) return;
-  if (recognizer->view_ && recognizer->view_ != this) recognizer->view_->removeGestureRecognizer(recognizer.get());
+  if (recognizer->view_ && recognizer->view_ != this)
+    recognizer->view_->removeGestureRecognizer(recognizer.get());
   if (std::find(recognizers_.begin(), recognizers_.end(), recognizer) != recognizers_.end()) return;
   recognizer->view_ = this;
   recognizers_.push_back(std::move(recognizer));
@@ -376,7 +385,9 @@ Point View::convertPointFrom(Point p, const View* from) const {
 
 Rect View::convertRect(Rect r, const View* to) const { return {convertPoint(r.origin, to), r.size}; }
 
-Rect View::convertRectFrom(Rect r, const View* from) const { return {convertPointFrom(r.origin, from), r.size}; }
+Rect View::convertRectFrom(Rect r, const View* from) const {
+  return {convertPointFrom(r.origin, from), r.size};
+}
 
 // ---- layout ---------------------------------------------------------------------------------
 
@@ -477,8 +488,10 @@ bool View::endEditing(bool force) {
 
 void View::setAssociatedValue(const std::string& key, Value value) {
   std::lock_guard lock(associatedMutex_);
-  if (value.isAbsent()) associated_.erase(key);
-  else associated_[key] = std::move(value);
+  if (value.isAbsent())
+    associated_.erase(key);
+  else
+    associated_[key] = std::move(value);
 }
 
 Value View::associatedValue(const std::string& key) const {
@@ -540,7 +553,8 @@ double View::presentationAlpha() const {
 }
 
 Color View::presentationBackgroundColor() const {
-  if (auto* r = running(AnimatedProperty::BackgroundColor)) return lerp(r->fromColor, r->toColor, r->group->progress());
+  if (auto* r = running(AnimatedProperty::BackgroundColor))
+    return lerp(r->fromColor, r->toColor, r->group->progress());
   return backgroundColor_;
 }
 

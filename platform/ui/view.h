@@ -48,14 +48,27 @@ constexpr int FlexibleBottomMargin = 32;
 }  // namespace autoresizing
 
 enum class ContentMode {
-  ScaleToFill, ScaleAspectFit, ScaleAspectFill, Redraw, Center, Top, Bottom, Left, Right,
-  TopLeft, TopRight, BottomLeft, BottomRight,
+  ScaleToFill,
+  ScaleAspectFit,
+  ScaleAspectFill,
+  Redraw,
+  Center,
+  Top,
+  Bottom,
+  Left,
+  Right,
+  TopLeft,
+  TopRight,
+  BottomLeft,
+  BottomRight,
 };
 
 // The properties block animations move (see animation.h).
 enum class AnimatedProperty { Frame, Bounds, Alpha, BackgroundColor };
 
-namespace detail { struct AnimationGroup; }
+namespace detail {
+struct AnimationGroup;
+}
 
 class View : public InterfaceObject, public std::enable_shared_from_this<View> {
  public:

@@ -97,7 +97,9 @@ void ViewController::setTabBarItem(std::shared_ptr<TabBarItem> item) {
 
 // ---- containment ----------------------------------------------------------------------------
 
-ViewControllerRef ViewController::parent() const { return parent_ ? parent_->weak_from_this().lock() : nullptr; }
+ViewControllerRef ViewController::parent() const {
+  return parent_ ? parent_->weak_from_this().lock() : nullptr;
+}
 
 void ViewController::addChild(ViewControllerRef child) {
   if (!child || child.get() == this || child->parent_ == this) return;
@@ -110,7 +112,8 @@ void ViewController::removeFromParent() {
   ViewController* p = parent_;
   if (!p) return;
   auto keep = weak_from_this().lock();
-  auto it = std::find_if(p->children_.begin(), p->children_.end(), [&](const ViewControllerRef& c) { return c.get() == this; });
+  auto it = std::find_if(p->children_.begin(), p->children_.end(),
+                         [&](const ViewControllerRef& c) { return c.get() == this; });
   if (it != p->children_.end()) p->children_.erase(it);
   parent_ = nullptr;
 }
@@ -145,7 +148,8 @@ std::shared_ptr<TabBarController> ViewController::tabBarController() const {
     while (top->parent_) top = top->parent_;
     auto requester = top->requester_.lock();
     if (!requester || !top->presenting_.lock()) break;
-    if (dynamic_cast<TabBarController*>(requester.get())) return std::static_pointer_cast<TabBarController>(requester);
+    if (dynamic_cast<TabBarController*>(requester.get()))
+      return std::static_pointer_cast<TabBarController>(requester);
     v = requester.get();
   }
   return nullptr;
@@ -178,15 +182,19 @@ InterfaceOrientation ViewController::interfaceOrientation() const {
 // ---- appearance -----------------------------------------------------------------------------
 
 void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
-  if (appearing && (appearance_ == AppearanceState::Appearing || appearance_ == AppearanceState::Appeared)) return;
-  if (!appearing && (appearance_ == AppearanceState::Disappearing || appearance_ == AppearanceState::Disappeared))
+  if (appearing && (appearance_ == AppearanceState::Appearing || appearance_ == AppearanceState::Appeared))
+    return;
+  if (!appearing &&
+      (appearance_ == AppearanceState::Disappearing || appearance_ == AppearanceState::Disappeared))
     return;
   auto keep = weak_from_this().lock();
   if (appearing) view();
   appearance_ = appearing ? AppearanceState::Appearing : AppearanceState::Disappearing;
   appearanceAnimated_ = animated;
-  if (appearing) viewWillAppear(animated);
-  else viewWillDisappear(animated);
+  if (appearing)
+    viewWillAppear(animated);
+  else
+    viewWillDisappear(animated);
   for (auto& child : visibleChildren())
     if (child) child->beginAppearanceTransition(appearing, animated);
 }
@@ -217,8 +225,10 @@ void ViewController::present(ViewControllerRef controller, bool animated, std::f
   // The presentation covers the whole window: the top of the window's hierarchy makes it.
   ViewControllerRef context;
   Window* w = view_ ? view_->window() : nullptr;
-  if (w && w->rootViewController()) context = w->rootViewController()->topPresented();
-  else context = rootAncestor()->topPresented();
+  if (w && w->rootViewController())
+    context = w->rootViewController()->topPresented();
+  else
+    context = rootAncestor()->topPresented();
   if (!context) return;
   if (controller->parent_ || controller->presenting_.lock() || controller.get() == context.get()) {
     log::line("A screen that is already shown cannot be presented again");
@@ -228,7 +238,8 @@ void ViewController::present(ViewControllerRef controller, bool animated, std::f
   context->presentNow(std::move(controller), animated, std::move(completion));
 }
 
-void ViewController::presentNow(ViewControllerRef controller, bool animated, std::function<void()> completion) {
+void ViewController::presentNow(ViewControllerRef controller, bool animated,
+                                std::function<void()> completion) {
   if (controller.get() == this || controller->parent_ || controller->presenting_.lock()) {
     log::line("A screen that is already shown cannot be presented again");
     return;

@@ -27,7 +27,9 @@ class PassThroughView : public View {
 
 }  // namespace
 
-KeyboardView::KeyboardView() : View(Rect{0, 0, 320, kHeight}) { setBackgroundColor(Color{0.82, 0.84, 0.86, 1}); }
+KeyboardView::KeyboardView() : View(Rect{0, 0, 320, kHeight}) {
+  setBackgroundColor(Color{0.82, 0.84, 0.86, 1});
+}
 
 Window::Window() : Window(Screen::main().bounds()) {}
 
@@ -66,7 +68,8 @@ void Window::setRootViewController(ViewControllerRef controller) {
 
 void Window::makeKeyAndVisible() {
   visible_ = true;
-  if (auto self = std::static_pointer_cast<Window>(weak_from_this().lock())) Application::shared().setKeyWindow(self);
+  if (auto self = std::static_pointer_cast<Window>(weak_from_this().lock()))
+    Application::shared().setKeyWindow(self);
   setNeedsLayout();
   layoutIfNeeded();
   if (root_ && !root_->isOnScreen()) {
@@ -129,7 +132,8 @@ void Window::restack() {
   if (rootView && rootView->superview() == this) order.push_back(rootView);
   order.insert(order.end(), presented.begin(), presented.end());
   for (const auto& v : subviews())
-    if (v != rootView && v != keyboardHost_ && std::find(presented.begin(), presented.end(), v) == presented.end() &&
+    if (v != rootView && v != keyboardHost_ &&
+        std::find(presented.begin(), presented.end(), v) == presented.end() &&
         std::find(overlays.begin(), overlays.end(), v) == overlays.end())
       order.push_back(v);
   order.push_back(keyboardHost_);
@@ -156,8 +160,10 @@ void Window::scheduleLayout() {
 // ---- first responder and keyboard -----------------------------------------------------------
 
 void Window::setFirstResponder(View* view) {
-  if (!view) firstResponder_.reset();
-  else firstResponder_ = view->weak_from_this();
+  if (!view)
+    firstResponder_.reset();
+  else
+    firstResponder_ = view->weak_from_this();
 }
 
 void Window::updateKeyboard() {
@@ -179,7 +185,8 @@ void Window::updateKeyboard() {
   }
   // Take down what no longer rides on the keyboard, then put up what does.
   for (const auto& v : std::vector<ViewRef>(keyboardHost_->subviews()))
-    if (v != k.accessoryView && v != k.inputView && (v != keys_ || k.inputView || !k.shown)) v->removeFromSuperview();
+    if (v != k.accessoryView && v != k.inputView && (v != keys_ || k.inputView || !k.shown))
+      v->removeFromSuperview();
   if (k.shown) {
     ViewRef body = k.inputView ? k.inputView : std::static_pointer_cast<View>(keys_);
     if (body->superview() != keyboardHost_.get()) keyboardHost_->addSubview(body);
@@ -248,13 +255,16 @@ void Window::rotate(InterfaceOrientation to, double duration) {
   orientation_ = to;
   Size screen = Screen::main().bounds().size;
   Size size = isPortrait(to) ? screen : Size{screen.height, screen.width};
-  animate(duration, [&] {
-    setFrame({0, 0, size.width, size.height});
-    layoutIfNeeded();
-    for (auto& c : chain) c->willAnimateRotationToInterfaceOrientation(to, duration);
-  }, [chain, from](bool) {
-    for (auto& c : chain) c->didRotateFromInterfaceOrientation(from);
-  });
+  animate(
+      duration,
+      [&] {
+        setFrame({0, 0, size.width, size.height});
+        layoutIfNeeded();
+        for (auto& c : chain) c->willAnimateRotationToInterfaceOrientation(to, duration);
+      },
+      [chain, from](bool) {
+        for (auto& c : chain) c->didRotateFromInterfaceOrientation(from);
+      });
 }
 
 void Window::layoutSubviews() {

@@ -16,11 +16,11 @@ namespace fm::ui {
 // The on-screen keyboard as a state: shown while a text input is first responder.
 struct KeyboardState {
   bool shown = false;
-  ViewRef responder;       // the first responder it serves
-  ViewRef inputView;       // shown in place of the keys, or nullptr for the keys
-  ViewRef accessoryView;   // riding above, or nullptr
-  Rect frame;              // keys (or input view) in window coordinates
-  Rect accessoryFrame;     // in window coordinates; empty without accessory
+  ViewRef responder;      // the first responder it serves
+  ViewRef inputView;      // shown in place of the keys, or nullptr for the keys
+  ViewRef accessoryView;  // riding above, or nullptr
+  Rect frame;             // keys (or input view) in window coordinates
+  Rect accessoryFrame;    // in window coordinates; empty without accessory
 };
 
 // The view standing for the system keyboard's keys.

@@ -7,11 +7,13 @@
 
 namespace tk {
 
-std::shared_ptr<TKAddLocationsViewController> TKAddLocationsViewController::initWithNibName(const std::string& nibName) {
+std::shared_ptr<TKAddLocationsViewController> TKAddLocationsViewController::initWithNibName(
+    const std::string& nibName) {
   return std::make_shared<TKAddLocationsViewController>(nibName);
 }
 
-TKAddLocationsViewController::TKAddLocationsViewController(std::string nibName) : ViewController(std::move(nibName)) {
+TKAddLocationsViewController::TKAddLocationsViewController(std::string nibName)
+    : ViewController(std::move(nibName)) {
   navigationItem().setTitleView(navigationBarLogoView());
   setTitle(fm::ui::localizedString("AddNewLocationNavBarTitle"));
   tabBarItem()->setImage(fm::ui::Image::named("adaugaOLocatieTabBarImage.png"));

@@ -20,7 +20,10 @@ TEST(ParseLine, SplitsNameArgumentsAndRest) {
       {"type \"spune \\\"da\\\"\"", "type", {"spune \"da\""}, "spune \"da\""},
       {"type \"\"", "type", {""}, ""},
       {"expect-state appStatus 101\r\n", "expect-state", {"appStatus", "101"}, "appStatus 101"},
-      {"expect-state infoUser {\"id\": 4}", "expect-state", {"infoUser", "{id:", "4}"}, "infoUser {\"id\": 4}"},
+      {"expect-state infoUser {\"id\": 4}",
+       "expect-state",
+       {"infoUser", "{id:", "4}"},
+       "infoUser {\"id\": 4}"},
       {"screen", "screen", {}, ""},
       {"type Știucă mare", "type", {"Știucă", "mare"}, "Știucă mare"},
   };

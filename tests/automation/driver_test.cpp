@@ -8,8 +8,8 @@
 #include "platform/automation/driver.h"
 #include "platform/automation/golden.h"
 #include "platform/automation/registry.h"
-#include "platform/drawer/drawer_container.h"
 #include "platform/dispatch/dispatch.h"
+#include "platform/drawer/drawer_container.h"
 #include "platform/foundation/log.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/action_sheet.h"
@@ -74,9 +74,10 @@ class FormController : public ui::ViewController {
     segments->addAction(ui::ControlEvent::ValueChanged, [this](ui::Control& c) {
       toolbarPresses.push_back(static_cast<ui::SegmentedControl&>(c).selectedSegmentIndex());
     });
-    bar->setItems({std::make_shared<ui::BarButtonItem>(segments), ui::BarButtonItem::flexibleSpace(),
-                   std::make_shared<ui::BarButtonItem>(ui::BarButtonSystemItem::Done,
-                                                       [this](ui::BarButtonItem&) { toolbarPresses.push_back(2); })});
+    bar->setItems(
+        {std::make_shared<ui::BarButtonItem>(segments), ui::BarButtonItem::flexibleSpace(),
+         std::make_shared<ui::BarButtonItem>(ui::BarButtonSystemItem::Done,
+                                             [this](ui::BarButtonItem&) { toolbarPresses.push_back(2); })});
     email->setInputAccessoryView(bar);
     root->addSubview(email);
     auto send = std::make_shared<ui::Button>(ui::Rect{20, 170, 130, 40});
@@ -207,15 +208,17 @@ TEST_F(DriverTest, AlertAndSheetAreAnsweredByTitleAndTellTheirDelegate) {
   EXPECT_FALSE(tap("#7").ok());
   auto wrong = alert("Nu");
   ASSERT_FALSE(wrong.ok());
-  EXPECT_NE(wrong.error().message.find("has no button \"Nu\" (buttons: \"Continuă\", \"Login\")"), std::string::npos)
+  EXPECT_NE(wrong.error().message.find("has no button \"Nu\" (buttons: \"Continuă\", \"Login\")"),
+            std::string::npos)
       << wrong.error().message;
   EXPECT_FALSE(sheet("Login").ok());
   ASSERT_TRUE(alert("Login").ok());
   EXPECT_EQ(recorder.alertIndex, 1);
   EXPECT_FALSE(alert("Login").ok());
 
-  auto photo = std::make_shared<ui::ActionSheet>("Select source for profile photo:", delegate, "Cancel", "",
-                                                 std::vector<std::string>{"Take a new photo", "Load photo from Camera Roll"});
+  auto photo = std::make_shared<ui::ActionSheet>(
+      "Select source for profile photo:", delegate, "Cancel", "",
+      std::vector<std::string>{"Take a new photo", "Load photo from Camera Roll"});
   photo->showInView(window.get());
   settle();
   ASSERT_TRUE(sheet("Cancel").ok());
@@ -330,7 +333,8 @@ TEST(DumpView, MarksStateAndOmitsWhatHiddenViewsHold) {
   EXPECT_EQ(dump.substr(0, dump.find('\n')), "View (0,0 100x50)");
   EXPECT_NE(dump.find("\n  View (0,0 10x10) hidden\n"), std::string::npos) << dump;
   EXPECT_EQ(dump.find("Label"), std::string::npos) << dump;
-  EXPECT_NE(dump.find("  Button (10.5,0 40x20) \"Caută \\\"rapid\\\"\" image 8x6 #1000 disabled\n"), std::string::npos)
+  EXPECT_NE(dump.find("  Button (10.5,0 40x20) \"Caută \\\"rapid\\\"\" image 8x6 #1000 disabled\n"),
+            std::string::npos)
       << dump;
   // A password shows as dots, never as itself.
   EXPECT_EQ(dump.find("parola123"), std::string::npos) << dump;
@@ -351,7 +355,8 @@ class DrawerDriverTest : public ::testing::Test {
     ui::Application::shared().reset();
     ui::Screen::main().reset();
     registerScreenCommands();
-    container = drawer::DrawerContainer::make(panel(Color::white()), panel(Color::rgb(0x04, 0x2e, 0x37)), nullptr);
+    container =
+        drawer::DrawerContainer::make(panel(Color::white()), panel(Color::rgb(0x04, 0x2e, 0x37)), nullptr);
     window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
     window->setRootViewController(container);
     window->makeKeyAndVisible();

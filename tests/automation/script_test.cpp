@@ -74,7 +74,9 @@ TEST_F(ScriptTest, StopsAtTheFirstFailingLineAndNamesIt) {
 }
 
 TEST_F(ScriptTest, ByteOrderMarkAndWindowsLineEndsAreIgnored) {
-  auto outcome = run("\xEF\xBB\xBF" "count\r\ncount\r\n");
+  auto outcome =
+      run("\xEF\xBB\xBF"
+          "count\r\ncount\r\n");
   EXPECT_TRUE(outcome.ok) << outcome.message;
   EXPECT_EQ(calls, 2);
 }
@@ -121,7 +123,8 @@ TEST_F(ScriptTest, LogPrintsNewLinesOnceAndExpectLogSearchesAll) {
 
 TEST_F(ScriptTest, ExpectStateComparesJsonValuesByKeyPath) {
   registerCommand("state", [](const Command&) -> Result<std::string> {
-    return std::string(R"({"appStatus": 101, "isJustVisiting": false, "infoUser": [{"id": "4", "nume": "Ion"}],
+    return std::string(
+        R"({"appStatus": 101, "isJustVisiting": false, "infoUser": [{"id": "4", "nume": "Ion"}],
                           "ratio": 0.5, "name": "Știucă"})");
   });
   struct Case {

@@ -44,11 +44,10 @@ class DrawerTest : public ::testing::Test {
     ui::Application::shared().reset();
   }
   void observe(const std::shared_ptr<Listener>& l) {
-    ui::NotificationCenter::defaultCenter().addObserver(l, kStateNotification, drawer.get(),
-                                                        [raw = l.get()](const ui::Notification& n) {
-                                                          raw->events.push_back(
-                                                              static_cast<int>(n.userInfo[kEventKey].intValue()));
-                                                        });
+    ui::NotificationCenter::defaultCenter().addObserver(
+        l, kStateNotification, drawer.get(), [raw = l.get()](const ui::Notification& n) {
+          raw->events.push_back(static_cast<int>(n.userInfo[kEventKey].intValue()));
+        });
   }
   static void advance(double s) { dispatch::runloop::advance(s); }
   double centreX() { return drawer->centreContainer()->frame().x(); }
@@ -68,17 +67,36 @@ TEST_F(DrawerTest, TogglesMoveThroughTheStatesWithEventsAndCompletions) {
     double centreX;
   };
   std::vector<Step> steps = {
-      {"open left", [&](int* done) { drawer->toggleLeft([done] { ++*done; }); }, kLeftOpen,
-       {kWillOpen, kDidOpen}, 270},
-      {"close left", [&](int* done) { drawer->toggleLeft([done] { ++*done; }); }, kClosed,
-       {kWillClose, kDidClose}, 0},
-      {"open right", [&](int* done) { drawer->toggleRight([done] { ++*done; }); }, kRightOpen,
-       {kWillOpen, kDidOpen}, -270},
-      {"right to left", [&](int* done) { drawer->toggleLeft([done] { ++*done; }); }, kLeftOpen,
-       {kWillClose, kDidClose, kWillOpen, kDidOpen}, 270},
-      {"close", [&](int* done) { drawer->setState(kClosed, [done] { ++*done; }); }, kClosed,
-       {kWillClose, kDidClose}, 0},
-      {"close when closed", [&](int* done) { drawer->setState(kClosed, [done] { ++*done; }); }, kClosed, {}, 0},
+      {"open left",
+       [&](int* done) { drawer->toggleLeft([done] { ++*done; }); },
+       kLeftOpen,
+       {kWillOpen, kDidOpen},
+       270},
+      {"close left",
+       [&](int* done) { drawer->toggleLeft([done] { ++*done; }); },
+       kClosed,
+       {kWillClose, kDidClose},
+       0},
+      {"open right",
+       [&](int* done) { drawer->toggleRight([done] { ++*done; }); },
+       kRightOpen,
+       {kWillOpen, kDidOpen},
+       -270},
+      {"right to left",
+       [&](int* done) { drawer->toggleLeft([done] { ++*done; }); },
+       kLeftOpen,
+       {kWillClose, kDidClose, kWillOpen, kDidOpen},
+       270},
+      {"close",
+       [&](int* done) { drawer->setState(kClosed, [done] { ++*done; }); },
+       kClosed,
+       {kWillClose, kDidClose},
+       0},
+      {"close when closed",
+       [&](int* done) { drawer->setState(kClosed, [done] { ++*done; }); },
+       kClosed,
+       {},
+       0},
   };
   for (const auto& s : steps) {
     int done = 0;

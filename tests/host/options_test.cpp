@@ -6,9 +6,9 @@ namespace fm::host {
 namespace {
 
 TEST(HostOptions, ReadsEveryOption) {
-  auto o = parseOptions({"--server", "http://127.0.0.1:8123/", "--home", "/tmp/h", "--script", "s.fms", "--screen",
-                         "375x667", "--system-version", "6.1", "--tz", "Europe/London", "--clock", "manual",
-                         "--shots", "out", "--bundle", "b"});
+  auto o = parseOptions({"--server", "http://127.0.0.1:8123/", "--home", "/tmp/h", "--script", "s.fms",
+                         "--screen", "375x667", "--system-version", "6.1", "--tz", "Europe/London", "--clock",
+                         "manual", "--shots", "out", "--bundle", "b"});
   ASSERT_TRUE(o.ok()) << o.error().message;
   EXPECT_EQ(o->server, "127.0.0.1:8123");
   EXPECT_EQ(o->home, "/tmp/h");

@@ -33,13 +33,13 @@ class HostScript : public ::testing::Test {
   Outcome runScript(const std::string& script, const std::string& extra = "") {
     fs::path file = dir / "script.fms";
     std::ofstream(file) << script;
-    return runArgs("--clock manual --home " + (dir / "home").string() + " --shots " + (dir / "shots").string() +
-                   " --script " + file.string() + " " + extra);
+    return runArgs("--clock manual --home " + (dir / "home").string() + " --shots " +
+                   (dir / "shots").string() + " --script " + file.string() + " " + extra);
   }
 
   Outcome runArgs(const std::string& args) {
-    std::string command = std::string(FISHMAP_EXE) + " " + args + " </dev/null >" + (dir / "out.txt").string() +
-                          " 2>" + (dir / "err.txt").string();
+    std::string command = std::string(FISHMAP_EXE) + " " + args + " </dev/null >" +
+                          (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string();
     int raw = std::system(command.c_str());
     Outcome run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -61,7 +61,8 @@ class HostScript : public ::testing::Test {
 TEST_F(HostScript, UnknownCommandStopsTheScriptWithItsLineNumber) {
   Outcome run = runScript("screen\n# a comment\nfrobnicate the map\nshot never.png\n");
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("line 3: frobnicate the map: unknown command \"frobnicate\""), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("line 3: frobnicate the map: unknown command \"frobnicate\""), std::string::npos)
+      << run.err;
   EXPECT_FALSE(fs::exists(dir / "shots" / "never.png"));
 }
 
@@ -77,7 +78,8 @@ TEST_F(HostScript, MissingViewStopsTheScriptWithItsLineNumber) {
 TEST_F(HostScript, ApplicationCommandsAnswerWhatTheyCannotDo) {
   Outcome run = runScript("idle\nsocial cancel\n");
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("line 2: social cancel: no social sign-in is waiting for an answer"), std::string::npos)
+  EXPECT_NE(run.err.find("line 2: social cancel: no social sign-in is waiting for an answer"),
+            std::string::npos)
       << run.err;
   run = runScript("accel 0 -1 0\nlocation 45.7 25.7\nmap spin\n");
   EXPECT_EQ(run.status, 1);
@@ -106,15 +108,16 @@ TEST_F(HostScript, BadOptionsAndMissingScriptAreClear) {
   Outcome bad = runArgs("--clock sideways");
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("--clock: \"sideways\" is neither manual nor real"), std::string::npos) << bad.err;
-  Outcome missing = runArgs("--clock manual --home " + (dir / "home").string() + " --script " + (dir / "nope.fms").string());
+  Outcome missing = runArgs("--clock manual --home " + (dir / "home").string() + " --script " +
+                            (dir / "nope.fms").string());
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.err.find("cannot read the script"), std::string::npos) << missing.err;
 }
 
 TEST_F(HostScript, PipedPromptReportsFailuresAndKeepsGoing) {
   std::ofstream(dir / "in.txt") << "frobnicate\nscreen\nquit\n";
-  std::string command = std::string(FISHMAP_EXE) + " --clock manual --home " + (dir / "home").string() + " <" +
-                        (dir / "in.txt").string() + " >" + (dir / "out.txt").string() + " 2>" +
+  std::string command = std::string(FISHMAP_EXE) + " --clock manual --home " + (dir / "home").string() +
+                        " <" + (dir / "in.txt").string() + " >" + (dir / "out.txt").string() + " 2>" +
                         (dir / "err.txt").string();
   int raw = std::system(command.c_str());
   std::string out = read(dir / "out.txt");

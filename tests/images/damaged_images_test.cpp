@@ -34,7 +34,8 @@ class DamagedImages : public ::testing::Test {
 
 std::vector<fm::Bytes> truncations(const fm::Bytes& whole) {
   std::vector<fm::Bytes> out;
-  for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{8}, std::size_t{20}, whole.size() / 2, whole.size() - 1}) {
+  for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{8}, std::size_t{20}, whole.size() / 2,
+                        whole.size() - 1}) {
     out.emplace_back(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(std::min(n, whole.size())));
   }
   fm::Bytes garbled = whole;
@@ -44,7 +45,8 @@ std::vector<fm::Bytes> truncations(const fm::Bytes& whole) {
 }
 
 TEST_F(DamagedImages, CutOrGarbledPngAndJpegNeverGiveABrokenImage) {
-  const fm::Bytes pictures[] = {tk::testing::pngBytes(64, 48, 10, 200, 30), tk::testing::jpegBytes(64, 48, 10, 200, 30)};
+  const fm::Bytes pictures[] = {tk::testing::pngBytes(64, 48, 10, 200, 30),
+                                tk::testing::jpegBytes(64, 48, 10, 200, 30)};
   for (const fm::Bytes& whole : pictures) {
     ASSERT_TRUE(fm::ui::Image::fromData(whole)) << "the whole file is a picture";
     for (const fm::Bytes& part : truncations(whole)) {
@@ -55,7 +57,8 @@ TEST_F(DamagedImages, CutOrGarbledPngAndJpegNeverGiveABrokenImage) {
       }
       // A lenient decoder may salvage a longer part; it must never give a broken image.
       if (image) {
-        EXPECT_EQ(static_cast<std::size_t>(image->pixelWidth()) * image->pixelHeight() * 4, image->pixels().size());
+        EXPECT_EQ(static_cast<std::size_t>(image->pixelWidth()) * image->pixelHeight() * 4,
+                  image->pixels().size());
       }
     }
   }
@@ -76,7 +79,8 @@ TEST_F(DamagedImages, ACachedTruncatedPictureShowsNothingAndStartsNoDownload) {
 TEST_F(DamagedImages, ADownloadedTruncatedPictureIsSuccessWithoutImage) {
   tk::testing::ImageServer server;
   fm::Bytes png = tk::testing::pngBytes(32, 32, 1, 2, 3);
-  server.serve("/cut.png", 200, fm::Bytes(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2)));
+  server.serve("/cut.png", 200,
+               fm::Bytes(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2)));
   int calls = 0;
   bool success = false;
   fm::ui::ImageRef image = fm::ui::Image::filled({1, 1}, 1, 0, 0, 0);

@@ -38,7 +38,9 @@ class ImageLoading : public ::testing::Test {
   void TearDown() override { FTWCache::resetCache(); }
 
   // Waits until the view waits for nothing any more.
-  bool settle() { return runUntil([&] { return !tk::imageURL(*view); }); }
+  bool settle() {
+    return runUntil([&] { return !tk::imageURL(*view); });
+  }
 
   ImageServer server;
   fm::ui::ImageRef placeholder;

@@ -13,7 +13,8 @@ namespace {
 namespace runloop = dispatch::runloop;
 
 // A land square from 44 to 46 north and 24 to 26 east, with a lake in it.
-const Ring kLake{worldPoint({45.2, 24.8}), worldPoint({45.2, 25.2}), worldPoint({44.8, 25.2}), worldPoint({44.8, 24.8})};
+const Ring kLake{worldPoint({45.2, 24.8}), worldPoint({45.2, 25.2}), worldPoint({44.8, 25.2}),
+                 worldPoint({44.8, 24.8})};
 
 BaseMap squareBase() {
   BaseMap base;

@@ -45,24 +45,45 @@ TEST_P(VisibleCorners, OfAPhoneSizedViewAtAKnownCamera) {
 }
 
 // Expected corners worked out separately from the Mercator formulas.
-INSTANTIATE_TEST_SUITE_P(
-    Cameras, VisibleCorners,
-    testing::Values(
-        CornerCase{45.70042, 25.74646, 5, {53.743834008, 18.71521}, {53.743834008, 32.77771},
-                   {36.3084799, 18.71521}, {36.3084799, 32.77771}},
-        CornerCase{45.4233, 28.0425, 12, {45.491692779, 27.987568359}, {45.491692779, 28.097431641},
-                   {45.354824266, 27.987568359}, {45.354824266, 28.097431641}},
-        CornerCase{0, 0, 2, {70.140364272, -56.25}, {70.140364272, 56.25}, {-70.140364272, -56.25},
-                   {-70.140364272, 56.25}},
-        CornerCase{44.4268, 26.1025, 10, {44.704663526, 25.882773437}, {44.704663526, 26.322226562},
-                   {44.147609328, 25.882773437}, {44.147609328, 26.322226562}}),
-    [](const testing::TestParamInfo<CornerCase>& info) {
-      return "camera" + std::to_string(info.index) + "_zoom" + std::to_string(static_cast<int>(info.param.zoom));
-    });
+INSTANTIATE_TEST_SUITE_P(Cameras, VisibleCorners,
+                         testing::Values(CornerCase{45.70042,
+                                                    25.74646,
+                                                    5,
+                                                    {53.743834008, 18.71521},
+                                                    {53.743834008, 32.77771},
+                                                    {36.3084799, 18.71521},
+                                                    {36.3084799, 32.77771}},
+                                         CornerCase{45.4233,
+                                                    28.0425,
+                                                    12,
+                                                    {45.491692779, 27.987568359},
+                                                    {45.491692779, 28.097431641},
+                                                    {45.354824266, 27.987568359},
+                                                    {45.354824266, 28.097431641}},
+                                         CornerCase{0,
+                                                    0,
+                                                    2,
+                                                    {70.140364272, -56.25},
+                                                    {70.140364272, 56.25},
+                                                    {-70.140364272, -56.25},
+                                                    {-70.140364272, 56.25}},
+                                         CornerCase{44.4268,
+                                                    26.1025,
+                                                    10,
+                                                    {44.704663526, 25.882773437},
+                                                    {44.704663526, 26.322226562},
+                                                    {44.147609328, 25.882773437},
+                                                    {44.147609328, 26.322226562}}),
+                         [](const testing::TestParamInfo<CornerCase>& info) {
+                           return "camera" + std::to_string(info.index) + "_zoom" +
+                                  std::to_string(static_cast<int>(info.param.zoom));
+                         });
 
 TEST(Projection, PointToCoordinateRoundTrip) {
-  const Camera cameras[] = {Camera::at(45.70042, 25.74646, 5), Camera::at(45.4233, 28.0425, 12.5f),
-                            {{44.2, 28.6}, 15.25f, 37}, Camera::at(-33.9, 151.2, 3)};
+  const Camera cameras[] = {Camera::at(45.70042, 25.74646, 5),
+                            Camera::at(45.4233, 28.0425, 12.5f),
+                            {{44.2, 28.6}, 15.25f, 37},
+                            Camera::at(-33.9, 151.2, 3)};
   const Point points[] = {{0, 0}, {160, 284}, {320, 568}, {17.5, 401.25}, {-40, 600}};
   for (const auto& camera : cameras) {
     Projection p(camera, {320, 568});

@@ -258,8 +258,10 @@ TEST_F(MapViewTest, MarkersLeaveWithNoMapAndMoveBetweenMaps) {
   std::vector<MarkerRef> kept;
   for (int i = 0; i < 500; ++i) {
     auto m = addMarker({45, 25 + i * 0.001});
-    if (i % 7 == 0) kept.push_back(m);
-    else m->setMap(nullptr);
+    if (i % 7 == 0)
+      kept.push_back(m);
+    else
+      m->setMap(nullptr);
   }
   EXPECT_EQ(map->markers(), kept);
 }

@@ -46,8 +46,8 @@ class MarkersTest : public testing::Test {
     fm::dispatch::runloop::reset();
     ZPTManager::resetForTests();
     tk::TKMapMarker::resetForTesting();
-    for (auto* list : {&places(), &TKLocationsMutableArray::locationsType(), &TKLocationsMutableArray::searchString(),
-                       &TKLocationsMutableArray::friendsArray()}) {
+    for (auto* list : {&places(), &TKLocationsMutableArray::locationsType(),
+                       &TKLocationsMutableArray::searchString(), &TKLocationsMutableArray::friendsArray()}) {
       list->removeAll();
     }
     fm::maps::resetServiceForTesting();
@@ -55,7 +55,8 @@ class MarkersTest : public testing::Test {
     map = *fm::maps::MapView::create({0, 0, 320, 568}, Camera::at(45, 25, 10));
   }
   void TearDown() override {
-    for (auto* list : {&places(), &TKLocationsMutableArray::locationsType(), &TKLocationsMutableArray::searchString()}) {
+    for (auto* list :
+         {&places(), &TKLocationsMutableArray::locationsType(), &TKLocationsMutableArray::searchString()}) {
       list->removeAll();
     }
     fm::dispatch::runloop::reset();

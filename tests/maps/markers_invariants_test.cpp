@@ -29,11 +29,12 @@ struct Oracle {
     return true;
   }
   bool inRegion(float lat, float lon) const {
-    return lon >= region.farLeft.longitude && lon <= region.nearRight.longitude && lat <= region.farLeft.latitude &&
-           lat >= region.nearRight.latitude;
+    return lon >= region.farLeft.longitude && lon <= region.nearRight.longitude &&
+           lat <= region.farLeft.latitude && lat >= region.nearRight.latitude;
   }
   bool passesFilters(const Value& record) const {
-    if (!types.empty() && std::find(types.begin(), types.end(), record["type_name"].text()) == types.end()) return false;
+    if (!types.empty() && std::find(types.begin(), types.end(), record["type_name"].text()) == types.end())
+      return false;
     if (text.empty()) return true;
     for (const auto& key : tk::TKLocationInfo::keyNames()) {
       Value v = record[key];
@@ -86,12 +87,14 @@ TEST_F(MarkerInvariants, HoldAfterEveryRefreshOfARandomSession) {
       case 0:
       case 1:
       case 2:
-        map->setCamera(Camera::at(uniformReal(44, 47), uniformReal(23, 27), static_cast<float>(uniformReal(5, 14))));
+        map->setCamera(
+            Camera::at(uniformReal(44, 47), uniformReal(23, 27), static_cast<float>(uniformReal(5, 14))));
         break;
       case 3: {
         TKLocationsMutableArray::locationsType().removeAll();
         int n = uniform(0, 2);
-        for (int k = 0; k < n; ++k) TKLocationsMutableArray::locationsType().append(Value(kTypes[uniform(0, 3)]));
+        for (int k = 0; k < n; ++k)
+          TKLocationsMutableArray::locationsType().append(Value(kTypes[uniform(0, 3)]));
         break;
       }
       case 4:
@@ -125,16 +128,20 @@ TEST_F(MarkerInvariants, HoldAfterEveryRefreshOfARandomSession) {
     std::set<std::pair<float, float>> positions;
     std::set<const fm::maps::Marker*> present;
     for (const auto& m : now) {
-      auto lat = static_cast<float>(m->position().latitude), lon = static_cast<float>(m->position().longitude);
+      auto lat = static_cast<float>(m->position().latitude),
+           lon = static_cast<float>(m->position().longitude);
       EXPECT_TRUE(positions.insert({lat, lon}).second) << "two markers at " << lat << "," << lon;
-      EXPECT_TRUE(o.qualifies(m->userData(), lat, lon)) << "marker of place " << m->userData()["id"].intValue();
+      EXPECT_TRUE(o.qualifies(m->userData(), lat, lon))
+          << "marker of place " << m->userData()["id"].intValue();
       present.insert(m.get());
     }
-    for (const auto* m : mustStay) EXPECT_TRUE(present.count(m)) << "a marker that kept qualifying was dropped";
+    for (const auto* m : mustStay)
+      EXPECT_TRUE(present.count(m)) << "a marker that kept qualifying was dropped";
     // Every place that qualifies has its position covered.
     for (const auto& record : places().snapshot()) {
       float lat = 0, lon = 0;
-      if (!Oracle::coordinate(record["gps_lat"], lat) || !Oracle::coordinate(record["gps_long"], lon)) continue;
+      if (!Oracle::coordinate(record["gps_lat"], lat) || !Oracle::coordinate(record["gps_long"], lon))
+        continue;
       if (record["zoom_level"].isNothing() || !o.qualifies(record, lat, lon)) continue;
       EXPECT_TRUE(positions.count({lat, lon})) << "place " << record["id"].intValue() << " has no marker";
     }

@@ -19,16 +19,16 @@ constexpr double kEdgeCameraLat = 45, kEdgeCameraLon = 22.5;
 constexpr float kEdgeZoom = 8;
 
 TEST_F(MarkersTest, ZoomIsTruncatedAndPlacesFollowTheirZoomLevel) {
-  places().append({place(1, "45.01", "25.01", 8), place(2, "45.02", "25.02", 9), place(3, "45.03", "25.03", Value("7"))});
+  places().append(
+      {place(1, "45.01", "25.01", 8), place(2, "45.02", "25.02", 9), place(3, "45.03", "25.03", Value("7"))});
   struct Step {
     float zoom;
     std::vector<long long> ids;
   } steps[] = {
-      {8.9f, {1, 3}},     // 8.9 counts as 8
-      {9.0f, {1, 3, 2}},  // the zoom-9 place comes at 9.0, after the ones already shown
-      {8.99f, {1, 3}},    // and goes again just below
-      {6.5f, {}},
-      {9.5f, {1, 2, 3}},  // after all went, list order again
+      {8.9f, {1, 3}},                        // 8.9 counts as 8
+      {9.0f, {1, 3, 2}},                     // the zoom-9 place comes at 9.0, after the ones already shown
+      {8.99f, {1, 3}},                       // and goes again just below
+      {6.5f, {}},        {9.5f, {1, 2, 3}},  // after all went, list order again
   };
   for (const auto& s : steps) {
     setCamera(45, 25, s.zoom);
@@ -74,7 +74,8 @@ TEST_F(MarkersTest, MarkersThatStillQualifyAreKeptNotMadeAgain) {
 }
 
 TEST_F(MarkersTest, OnePositionHasOneMarkerOwnedByThePlaceMetFirst) {
-  places().append({place(1, "45.1", "25.1", 5, "Restaurante"), place(2, "45.1", "25.1", 5, "Locuri de pescuit"),
+  places().append({place(1, "45.1", "25.1", 5, "Restaurante"),
+                   place(2, "45.1", "25.1", 5, "Locuri de pescuit"),
                    place(3, "45.1000000001", "25.1", 5)});  // the same position in single precision
   refresh();
   EXPECT_EQ(markerIds(), (std::vector<long long>{1}));
@@ -90,15 +91,19 @@ TEST_F(MarkersTest, OnePositionHasOneMarkerOwnedByThePlaceMetFirst) {
 }
 
 TEST_F(MarkersTest, TheMapsTextSearchLooksIntoEveryKeyIgnoringCase) {
-  places().append({place(1, "45.01", "25.01", 5, "Locuri de pescuit", {{"localitate", Value("Lacul Roșu")}}),
-                   place(2, "45.02", "25.02", 5, "Locuri de pescuit", {{"name", Value::null()}}),
-                   place(3, "45.03", "25.03", 5, "Restaurante", {{"name", Value("Pensiunea Lacului")}}),
-                   place(4, "45.04", "25.04", 5, "Restaurante", {{"tipCazare", Value(5)}, {"telefon", Value("lac")}})});
+  places().append(
+      {place(1, "45.01", "25.01", 5, "Locuri de pescuit", {{"localitate", Value("Lacul Roșu")}}),
+       place(2, "45.02", "25.02", 5, "Locuri de pescuit", {{"name", Value::null()}}),
+       place(3, "45.03", "25.03", 5, "Restaurante", {{"name", Value("Pensiunea Lacului")}}),
+       place(4, "45.04", "25.04", 5, "Restaurante", {{"tipCazare", Value(5)}, {"telefon", Value("lac")}})});
   struct Case {
     const char* text;
     std::vector<long long> ids;
   } cases[] = {
-      {"lac", {1, 3}},       {"LAC", {1, 3}},  {"ROȘU", {1}}, {"rosu", {}},  // diacritics are not folded
+      {"lac", {1, 3}},
+      {"LAC", {1, 3}},
+      {"ROȘU", {1}},
+      {"rosu", {}},             // diacritics are not folded
       {"restaurante", {3, 4}},  // "type_name" is searched too
       {"5", {}},                // a number is not text
       {"", {1, 2, 3, 4}},       // an empty text is no text
@@ -176,8 +181,8 @@ TEST_F(MarkersTest, AFreshlyLoadedListIsReadAgain) {
 }
 
 TEST_F(MarkersTest, TheSinglePlaceModeShowsOnePlaceWhateverTheCamera) {
-  places().append({place(1, "45.01", "25.01", 5), place(2, "45.02", "25.02", 12), place(3, "45.03", "25.03", 5),
-                   place(3, "46.5", "27", 5)});
+  places().append({place(1, "45.01", "25.01", 5), place(2, "45.02", "25.02", 12),
+                   place(3, "45.03", "25.03", 5), place(3, "46.5", "27", 5)});
   refresh();
   ASSERT_EQ(markerIds(), (std::vector<long long>{1, 3}));
   auto before = markers();
@@ -186,8 +191,10 @@ TEST_F(MarkersTest, TheSinglePlaceModeShowsOnePlaceWhateverTheCamera) {
     const char* name;
     Value id;
     bool applies;
-  } asked[] = {{"no such id", Value(99), false}, {"two places share the id", Value(3), false},
-               {"no id at all", Value(), false}, {"exactly one place", Value(2), true}};
+  } asked[] = {{"no such id", Value(99), false},
+               {"two places share the id", Value(3), false},
+               {"no id at all", Value(), false},
+               {"exactly one place", Value(2), true}};
   for (const auto& c : asked) {
     zpt().setIsForSeeOnMapPin(true);
     zpt().setIsAlreadyFilteredMapForSeePinOnMap(false);
@@ -231,11 +238,13 @@ TEST(PinImage, FinderRowsAndTypeIndexesGiveTheirPins) {
   const int rows[] = {1, 17, 7, 10, 22, 18, 3, 25, 12, 13, 16, 21, 11, 19, 20, 4, 23, 24};
   for (int row = 0; row < 18; ++row) EXPECT_EQ(tk::TKPinImage::pinNumberForRow(row), rows[row]) << row;
   const int indexes[] = {1, 17, 7, 10, 22, 18, 3, 12, 13, 16, 21, 11, 19, 4, 24};
-  for (int index = 0; index < 15; ++index) EXPECT_EQ(tk::TKPinImage::pinNumberForIndex(index), indexes[index]) << index;
+  for (int index = 0; index < 15; ++index)
+    EXPECT_EQ(tk::TKPinImage::pinNumberForIndex(index), indexes[index]) << index;
   // Each type index shares the pin of the finder row of the same type.
   const int rowOfIndex[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 15, 17};
   for (int index = 0; index < 15; ++index) {
-    EXPECT_EQ(tk::TKPinImage::pinNumberForIndex(index), tk::TKPinImage::pinNumberForRow(rowOfIndex[index])) << index;
+    EXPECT_EQ(tk::TKPinImage::pinNumberForIndex(index), tk::TKPinImage::pinNumberForRow(rowOfIndex[index]))
+        << index;
   }
   struct Case {
     int n;
@@ -254,8 +263,8 @@ TEST(LocationInfo, KeysAreANewListOfTheSearchableKeysInOrder) {
   EXPECT_EQ(keys.at(0).text(), "name");
   EXPECT_EQ(keys.at(29).text(), "localitate");
   EXPECT_EQ(keys.at(52).text(), "zonaAcoperita");
-  for (const char* notSearched : {"gps_lat", "gps_long", "id", "informatii_specifice", "pin", "views", "zoom_level",
-                                  "telefon", "nrStele"}) {
+  for (const char* notSearched : {"gps_lat", "gps_long", "id", "informatii_specifice", "pin", "views",
+                                  "zoom_level", "telefon", "nrStele"}) {
     for (std::size_t i = 0; i < keys.count(); ++i) EXPECT_NE(keys.at(i).text(), notSearched);
   }
   keys.append(Value("extra"));

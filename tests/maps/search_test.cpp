@@ -45,12 +45,12 @@ TEST_F(ListSearch, TypesAndTextFilterCaseSensitivelyInNameAndGeneralInformation)
       {{"Restaurante"}, "", {2, 3}},
       {{"Restaurante", "Hoteluri si pensiuni"}, "", {2, 3, 4}},
       {{"Nu exista"}, "", {}},
-      {{}, "Lac", {2}},    // "Lacul Roșu" is a locality: the list does not look there
-      {{}, "lac", {3}},    // only where it occurs in lower case
+      {{}, "Lac", {2}},  // "Lacul Roșu" is a locality: the list does not look there
+      {{}, "lac", {3}},  // only where it occurs in lower case
       {{}, "LAC", {}},
-      {{}, "Loc ", {1}},   // place 1's name is "Loc 1"
+      {{}, "Loc ", {1}},  // place 1's name is "Loc 1"
       {{"Restaurante"}, "lac", {3}},
-      {{}, "12", {}},      // a number is not text
+      {{}, "12", {}},  // a number is not text
   };
   for (const auto& c : cases) {
     TKLocationsMutableArray::locationsType().removeAll();
@@ -70,7 +70,8 @@ TEST_F(ListSearch, MembersFilterByNumeAndAreACopyUnlessThereIsNothing) {
   EXPECT_FALSE(TKCustomLocationSearch::searchFriends().isList(members));
   EXPECT_EQ(TKCustomLocationSearch::searchFriends().count(), 0u);
 
-  members.append({Value::dict({{"id", 1}, {"nume", "Ana Pop"}}), Value::dict({{"id", 2}, {"nume", Value::null()}}),
+  members.append({Value::dict({{"id", 1}, {"nume", "Ana Pop"}}),
+                  Value::dict({{"id", 2}, {"nume", Value::null()}}),
                   Value::dict({{"id", 3}, {"nume", "Ioana"}}), Value::dict({{"id", 4}})});
   struct Case {
     const char* text;

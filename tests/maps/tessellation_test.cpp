@@ -13,7 +13,9 @@
 namespace fm::maps {
 namespace {
 
-Ring square(double x, double y, double side) { return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}}; }
+Ring square(double x, double y, double side) {
+  return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+}
 
 TEST(Tessellation, AHoleIsCutOutOfTheArea) {
   struct Case {
@@ -68,9 +70,11 @@ TEST(BaseMap, TheBundledOutlineFillsToTheLandMinusTheLakes) {
   auto inside = [&](Point p) {
     const auto& t = map->land;
     for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
-      auto side = [](Point a, Point b, Point c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); };
+      auto side = [](Point a, Point b, Point c) {
+        return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+      };
       double d1 = side(t[i], t[i + 1], p), d2 = side(t[i + 1], t[i + 2], p), d3 = side(t[i + 2], t[i], p);
-      bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+      bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
       if (!(neg && pos)) return true;
     }
     return false;

@@ -56,7 +56,9 @@ TEST_F(HttpClientTest, PostSendsExactlyWhatItIsGivenAndHandsOnEveryStatus) {
   const std::string bytes("a=1&b=%2B+\x00\xff", 12);  // arbitrary bytes, a zero byte among them
   const std::string large(1536 * 1024, 'z');          // big enough for the library to want "Expect"
   const Case cases[] = {
-      {200, R"({"valid":true})", bytes}, {404, "not here", bytes}, {500, "<html>boom</html>", bytes},
+      {200, R"({"valid":true})", bytes},
+      {404, "not here", bytes},
+      {500, "<html>boom</html>", bytes},
       {204, "", bytes},
       {200, "{}", large},
   };
@@ -69,8 +71,8 @@ TEST_F(HttpClientTest, PostSendsExactlyWhatItIsGivenAndHandsOnEveryStatus) {
     Client client(5);
     Outcome out;
     client.post(server.url("/mobileApi/users/userLogin"),
-                {{"Content-Length", std::to_string(body.size())}, {"Content-Type", c.contentType}},
-                body, record(out));
+                {{"Content-Length", std::to_string(body.size())}, {"Content-Type", c.contentType}}, body,
+                record(out));
     ASSERT_TRUE(runUntil([&] { return out.calls > 0; }));
 
     EXPECT_EQ(out.calls, 1);
@@ -111,7 +113,8 @@ TEST_F(HttpClientTest, GetDownloadsBinaryBodiesAndNeverAnswersFromACache) {
   ASSERT_TRUE(second.result->ok());
   EXPECT_EQ((*first.result)->body.size(), 300000u);
   EXPECT_EQ(static_cast<unsigned char>((*first.result)->body[1]), 7u);
-  EXPECT_EQ(static_cast<unsigned char>((*second.result)->body[1]), 8u);  // the second answer is the server's new one
+  EXPECT_EQ(static_cast<unsigned char>((*second.result)->body[1]),
+            8u);  // the second answer is the server's new one
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].method, "GET");
@@ -126,7 +129,8 @@ TEST_F(HttpClientTest, TransportFailuresCarryTheirKind) {
     ErrorKind kind;
   };
   const Case cases[] = {
-      {"nothing listens", "http://127.0.0.1:" + std::to_string(fm::testing::closedPort()) + "/x", ErrorKind::Refused},
+      {"nothing listens", "http://127.0.0.1:" + std::to_string(fm::testing::closedPort()) + "/x",
+       ErrorKind::Refused},
       {"accepts and never answers", "http://" + silent.host() + "/x", ErrorKind::TimedOut},
       {"resets the connection", "http://" + resetting.host() + "/x", ErrorKind::Reset},
       {"not a usable URL", "ftp://127.0.0.1/x", ErrorKind::BadUrl},
@@ -190,9 +194,11 @@ TEST_F(HttpClientTest, ManyTransfersRunSideBySide) {
 
   Client client(5);
   std::map<int, Outcome> held;
-  for (int i = 0; i < 8; ++i) client.post(server.url("/held"), {}, "held " + std::to_string(i), record(held[i]));
+  for (int i = 0; i < 8; ++i)
+    client.post(server.url("/held"), {}, "held " + std::to_string(i), record(held[i]));
   std::map<int, Outcome> quick;
-  for (int i = 0; i < 32; ++i) client.post(server.url("/quick"), {}, "quick " + std::to_string(i), record(quick[i]));
+  for (int i = 0; i < 32; ++i)
+    client.post(server.url("/quick"), {}, "quick " + std::to_string(i), record(quick[i]));
 
   bool allQuick = runUntil([&] {
     for (auto& [i, o] : quick)

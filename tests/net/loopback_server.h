@@ -42,7 +42,8 @@ class LoopbackServer {
     server_.set_tcp_nodelay(true);
     // Bodies are read raw: the server would otherwise refuse form bodies over 8 kB (a photo)
     // and fold their fields into the query parameters.
-    server_.Post(".*", [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
+    server_.Post(".*", [this](const httplib::Request& req, httplib::Response& res,
+                              const httplib::ContentReader& read) {
       std::string body;
       read([&](const char* data, size_t size) {
         body.append(data, size);
@@ -50,7 +51,8 @@ class LoopbackServer {
       });
       record(req, body, res);
     });
-    server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { record(req, req.body, res); });
+    server_.Get(".*",
+                [this](const httplib::Request& req, httplib::Response& res) { record(req, req.body, res); });
     port_ = server_.bind_to_any_port("127.0.0.1");
     widenBacklog(port_);
     thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -124,7 +126,8 @@ class LoopbackServer {
       if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &optLen) != 0 || !listening) continue;
       sockaddr_in addr{};
       socklen_t len = sizeof addr;
-      if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || addr.sin_family != AF_INET) continue;
+      if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || addr.sin_family != AF_INET)
+        continue;
       if (ntohs(addr.sin_port) == port) ::listen(fd, 1024);
     }
   }

@@ -32,7 +32,8 @@ class NetEnvironment : public ::testing::Environment {
     std::filesystem::create_directories(bundleDirSlot());
     std::string settings = std::string(R"({"serverHost": "127.0.0.1:9", "apiToken": ")") + kTestApiToken +
                            R"(", "mapServiceKey": "k", "socialAccountPassword": "p"})";
-    ASSERT_TRUE(fm::files::writeAtomically(bundleDirSlot() + "/settings.json", std::string_view(settings)).ok());
+    ASSERT_TRUE(
+        fm::files::writeAtomically(bundleDirSlot() + "/settings.json", std::string_view(settings)).ok());
 
     fm::log::setEcho(false);
     fm::phone::setHome(home);

@@ -25,7 +25,9 @@ class RecordingScreen : public tk::TKInformationsManagerDelegate {
   explicit RecordingScreen(std::shared_ptr<AnswerJournal> journal = std::make_shared<AnswerJournal>())
       : journal_(std::move(journal)) {}
   void didReceiveInfoFromServer(const tk::ServerReply& reply) override { journal_->replies.push_back(reply); }
-  void fetchingLocationsFailedWithError(const fm::Error& error) override { journal_->failures.push_back(error); }
+  void fetchingLocationsFailedWithError(const fm::Error& error) override {
+    journal_->failures.push_back(error);
+  }
   void didReceiveLocations(const tk::LocationJsonList& list) override { journal_->locations.push_back(list); }
   void didReceiveFriends(const fm::Value& friends) override { journal_->friends.push_back(friends); }
   AnswerJournal& journal() { return *journal_; }

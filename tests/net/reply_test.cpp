@@ -41,7 +41,9 @@ class ServerReplyTest : public ::testing::Test {
   // Sends a request (a sign-in unless told otherwise) and waits for the one answer.
   std::shared_ptr<AnswerJournal> ask(int type = tk::RequestType::EmailSignIn) {
     auto journal = std::make_shared<AnswerJournal>();
-    Value values = Value::dict({{"email", "a@b.ro"}, {"password", "x"}, {"locationName", "Balta"},
+    Value values = Value::dict({{"email", "a@b.ro"},
+                                {"password", "x"},
+                                {"locationName", "Balta"},
                                 {"locationFields", Value::dict({{"37", "Crap"}})}});
     fm::testing::startRequest(std::make_shared<RecordingScreen>(journal), type, values);
     EXPECT_TRUE(runUntil([&] { return journal->answers() > 0; }));
@@ -55,12 +57,15 @@ class ServerReplyTest : public ::testing::Test {
 
 TEST_F(ServerReplyTest, ValidReadsAsTheServerMeantIt) {
   const std::pair<const char*, bool> cases[] = {
-      {R"({"valid":true})", true},        {R"({"valid":1})", true},         {R"({"valid":"yes"})", true},
-      {R"({"valid":"  +0012"})", true},   {R"({"valid":"True"})", true},    {R"({"valid":2.5})", true},
-      {R"({"valid":"no"})", false},       {R"({"valid":0})", false},        {R"({"valid":null})", false},
-      {R"({})", false},                   {R"({"valid":false})", false},    {R"({"valid":"0"})", false},
-      {R"({"valid":"  -000"})", false},   {R"({"valid":""})", false},       {R"({"valid":[1]})", false},
-      {R"({"valid":{"valid":true}})", false}, {R"([{"valid":true}])", false},
+      {R"({"valid":true})", true},      {R"({"valid":1})", true},
+      {R"({"valid":"yes"})", true},     {R"({"valid":"  +0012"})", true},
+      {R"({"valid":"True"})", true},    {R"({"valid":2.5})", true},
+      {R"({"valid":"no"})", false},     {R"({"valid":0})", false},
+      {R"({"valid":null})", false},     {R"({})", false},
+      {R"({"valid":false})", false},    {R"({"valid":"0"})", false},
+      {R"({"valid":"  -000"})", false}, {R"({"valid":""})", false},
+      {R"({"valid":[1]})", false},      {R"({"valid":{"valid":true}})", false},
+      {R"([{"valid":true}])", false},
   };
   for (const auto& [body, valid] : cases) {
     SCOPED_TRACE(body);
@@ -146,7 +151,8 @@ TEST_F(ServerReplyTest, AScreenWithOnlyTheReplyAnswerHearsNothingOfAFailure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fm::overrideServerHost(c.serverUp ? server_.host() : "127.0.0.1:" + std::to_string(fm::testing::closedPort()));
+    fm::overrideServerHost(c.serverUp ? server_.host()
+                                      : "127.0.0.1:" + std::to_string(fm::testing::closedPort()));
     server_.setReply(200, c.body);
     auto journal = std::make_shared<AnswerJournal>();
     auto screen = std::make_shared<fm::testing::ReplyOnlyScreen>(journal);
@@ -316,12 +322,18 @@ TEST(FullLoadTest, BundledFilesReachTheFullLoadAnswers) {
 TEST(ControlCharactersTest, RemovesControlAndFormatCharactersOnly) {
   const std::pair<std::string, std::string> cases[] = {
       {"Lac\x01 \tsf\xC3\xA2nt\n\r", "Lac sf\xC3\xA2nt"},
-      {"a\xE2\x80\x8B" "b\xC2\xAD" "c\xEF\xBB\xBF", "abc"},  // zero-width space, soft hyphen, byte-order mark
-      {"\xC2\x85\x7F" "ș🎣", "ș🎣"},
+      {"a\xE2\x80\x8B"
+       "b\xC2\xAD"
+       "c\xEF\xBB\xBF",
+       "abc"},  // zero-width space, soft hyphen, byte-order mark
+      {"\xC2\x85\x7F"
+       "ș🎣",
+       "ș🎣"},
       {"", ""},
       {"\xFF\xFE", ""},  // not UTF-8
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(tk::TKCommunicator::dataByRemovingControlCharacters(in), out) << in;
+  for (const auto& [in, out] : cases)
+    EXPECT_EQ(tk::TKCommunicator::dataByRemovingControlCharacters(in), out) << in;
 }
 
 }  // namespace

@@ -88,15 +88,19 @@ TEST_F(ServerRequestTest, EveryTypeSendsItsPathHeadersAndExactBody) {
       {3, "/mobileApi/users/getAllUsers", "apitoken=" + T + "&date=20140501"},
       {4, "/mobileApi/users/userLogin", credentials + "&apitoken=" + T},
       {5, "/mobileApi/users/userFacebookLogin", credentials + "&apitoken=" + T},
-      {6, "/mobileApi/users/addUser", credentials + "&firstname=Stefan&lastname=Marasescu&method=app&apitoken=" + T},
+      {6, "/mobileApi/users/addUser",
+       credentials + "&firstname=Stefan&lastname=Marasescu&method=app&apitoken=" + T},
       {7, "/mobileApi/users/addFacebookUser",
-       credentials + "&firstname=Stefan&lastname=Marasescu&username=stefan.m+%3F&facebookid=100004012345678"
-                     "&timezone=5.5&apitoken=" + T},
+       credentials +
+           "&firstname=Stefan&lastname=Marasescu&username=stefan.m+%3F&facebookid=100004012345678"
+           "&timezone=5.5&apitoken=" +
+           T},
       {8, "/mobileApi/comments/addComment",
        "locationid=15&userid=42&comment=Lac+frumos+%26+linistit+%3D+100%25+%3F%2B&source=app&apitoken=" + T},
       {9, "/mobileApi/images/addImageDecode",
        "locationid=15&userid=42&image=iVBORw0KGgo%2BAAAA%2Fxyz%3D%3D"
-       "&imagename=poz%C4%83+%C8%99+%F0%9F%8E%A3.png&apitoken=" + T},
+       "&imagename=poz%C4%83+%C8%99+%F0%9F%8E%A3.png&apitoken=" +
+           T},
       {11, "/mobileApi/locations/getAllLocationTypeFields", "typeId=15&apitoken=" + T},
       {12, "/mobileApi/locations/getAllLocationDistricts", "userId=42&apitoken=" + T + "&date=20000101"},
       {13, "/mobileApi/users/getUserNotifications", "uid=42&date=20100101&apitoken=" + T},
@@ -151,15 +155,14 @@ TEST_F(ServerRequestTest, APhotoOfRealSizeArrivesWhole) {
   std::string escaped;
   for (char c : base64) escaped += c == '+' ? "%2B" : c == '/' ? "%2F" : c == '=' ? "%3D" : std::string(1, c);
 
-  AnswerJournal journal = send(tk::RequestType::Photo, Value::dict({{"locationID", 15},
-                                                                    {"userID", "42"},
-                                                                    {"image", base64},
-                                                                    {"imagename", "test.png"}}));
+  AnswerJournal journal =
+      send(tk::RequestType::Photo,
+           Value::dict({{"locationID", 15}, {"userID", "42"}, {"image", base64}, {"imagename", "test.png"}}));
   EXPECT_EQ(journal.replies.size(), 1u);
   auto requests = server_.requests();
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].body, "locationid=15&userid=42&image=" + escaped + "&imagename=test.png&apitoken=" +
-                                  fm::testing::kTestApiTokenInBody);
+  EXPECT_EQ(requests[0].body, "locationid=15&userid=42&image=" + escaped +
+                                  "&imagename=test.png&apitoken=" + fm::testing::kTestApiTokenInBody);
   EXPECT_EQ(requests[0].header("Content-Length"), std::to_string(requests[0].body.size()));
 }
 
@@ -192,7 +195,8 @@ TEST_F(ServerRequestTest, NewPlaceSendsItsFieldsAsJsonText) {
   EXPECT_EQ(r.header("Content-Length"), std::to_string(r.body.size()));
 
   const std::string head =
-      "userId=42&locationName=Balta+Stiucii&locationDescription=Apa+%26+peste%2C+100%25&locationGpsLat=45.123456789"
+      "userId=42&locationName=Balta+Stiucii&locationDescription=Apa+%26+peste%2C+100%25&locationGpsLat=45."
+      "123456789"
       "&locationGpsLong=25.5&locationTypeId=2&locationDistrictId=13&locationZoomLevel=10"
       "&locationRequireDate=01.06.2014&locationStopDate=&locationFields=";
   const std::string tail = std::string("&apitoken=") + fm::testing::kTestApiTokenInBody;

@@ -40,7 +40,8 @@ ui::ImageRef twoColourImage() {
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 4; ++x) {
       bool left = x < 2;
-      px.insert(px.end(), {static_cast<std::uint8_t>(left ? 255 : 0), 0, static_cast<std::uint8_t>(left ? 0 : 255), 255});
+      px.insert(px.end(), {static_cast<std::uint8_t>(left ? 255 : 0), 0,
+                           static_cast<std::uint8_t>(left ? 0 : 255), 255});
     }
   return std::make_shared<ui::Image>(4, 2, 1.0, std::move(px));
 }

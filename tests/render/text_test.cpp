@@ -75,14 +75,10 @@ TEST(ResolveFont, NamesReachTheirFaces) {
     bool bold, italic;
     const char* actual;
   } cases[] = {
-      {"Arial", false, false, "Liberation Sans"},
-      {"Arial-BoldMT", true, false, "Liberation Sans"},
-      {"ArialMT", false, false, "Liberation Sans"},
-      {"Arial-ItalicMT", false, true, "Liberation Sans"},
-      {"Helvetica-Bold", true, false, "Liberation Sans"},
-      {"", false, false, "Liberation Sans"},
-      {".System", false, false, "Liberation Sans"},
-      {".System-Bold", true, false, "Liberation Sans"},
+      {"Arial", false, false, "Liberation Sans"},         {"Arial-BoldMT", true, false, "Liberation Sans"},
+      {"ArialMT", false, false, "Liberation Sans"},       {"Arial-ItalicMT", false, true, "Liberation Sans"},
+      {"Helvetica-Bold", true, false, "Liberation Sans"}, {"", false, false, "Liberation Sans"},
+      {".System", false, false, "Liberation Sans"},       {".System-Bold", true, false, "Liberation Sans"},
   };
   for (const auto& c : cases) {
     FontFace face = resolveFont(c.name);

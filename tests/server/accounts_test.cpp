@@ -10,9 +10,11 @@ namespace {
 
 using AccountsTest = ServerTest;
 
-
 Fields signUpFields(const std::string& email, const std::string& password) {
-  return withToken({{"email", email}, {"password", password}, {"firstname", "Vasile"}, {"lastname", "Pescaru"},
+  return withToken({{"email", email},
+                    {"password", password},
+                    {"firstname", "Vasile"},
+                    {"lastname", "Pescaru"},
                     {"method", "app"}});
 }
 
@@ -59,10 +61,16 @@ TEST_F(AccountsTest, SignUpRefusalsCarryAMessage) {
       {"no at sign", signUpFields("ion.popescu.example.com", "parola123")},
       {"no dot after the at sign", signUpFields("ion@example", "parola123")},
       {"password of 7", signUpFields("nou@example.com", "1234567")},
-      {"blank first name", withToken({{"email", "nou@example.com"}, {"password", "parola123"}, {"firstname", "  "},
-                                      {"lastname", "X"}, {"method", "app"}})},
-      {"unknown method", withToken({{"email", "nou@example.com"}, {"password", "parola123"}, {"firstname", "A"},
-                                    {"lastname", "B"}, {"method", "web"}})},
+      {"blank first name", withToken({{"email", "nou@example.com"},
+                                      {"password", "parola123"},
+                                      {"firstname", "  "},
+                                      {"lastname", "X"},
+                                      {"method", "app"}})},
+      {"unknown method", withToken({{"email", "nou@example.com"},
+                                    {"password", "parola123"},
+                                    {"firstname", "A"},
+                                    {"lastname", "B"},
+                                    {"method", "web"}})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -75,8 +83,9 @@ TEST_F(AccountsTest, SignUpRefusalsCarryAMessage) {
 }
 
 TEST_F(AccountsTest, WrongPasswordsAndUnknownAddressesAreRefusedAlike) {
-  const HttpResult wrong = post("/mobileApi/users/userLogin",
-                                withToken({{"email", "ion.popescu@example.com"}, {"password", "parola-noua"}}));
+  const HttpResult wrong =
+      post("/mobileApi/users/userLogin",
+           withToken({{"email", "ion.popescu@example.com"}, {"password", "parola-noua"}}));
   const HttpResult unknown = post("/mobileApi/users/userLogin",
                                   withToken({{"email", "nimeni@example.com"}, {"password", kSeedPassword}}));
   EXPECT_FALSE(wrong.json["valid"].boolValue());
@@ -93,13 +102,16 @@ TEST_F(AccountsTest, PasswordsAreStoredSaltedAndHashed) {
   makeConfirmedAccount("b@example.com", "aceeasi-parola");
   server_->stop();
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2((dataDir_ + "/fishmap.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  sqlite3_stmt* q = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT password FROM members WHERE email IN ('a@example.com', 'b@example.com')", -1,
-                               &q, nullptr),
+  ASSERT_EQ(sqlite3_open_v2((dataDir_ + "/fishmap.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
             SQLITE_OK);
+  sqlite3_stmt* q = nullptr;
+  ASSERT_EQ(
+      sqlite3_prepare_v2(db, "SELECT password FROM members WHERE email IN ('a@example.com', 'b@example.com')",
+                         -1, &q, nullptr),
+      SQLITE_OK);
   std::vector<std::string> stored;
-  while (sqlite3_step(q) == SQLITE_ROW) stored.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+  while (sqlite3_step(q) == SQLITE_ROW)
+    stored.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
   sqlite3_finalize(q);
   sqlite3_close(db);
   ASSERT_EQ(stored.size(), 2u);
@@ -113,25 +125,34 @@ TEST_F(AccountsTest, PasswordsAreStoredSaltedAndHashed) {
 TEST_F(AccountsTest, NamesThatLookLikeSqlOrMarkupComeBackAsTyped) {
   const std::string first = "<b>Ion</b>'); DROP TABLE members; --";
   const std::string last = "O'Brien \" <script>x</script>";
-  ASSERT_TRUE(post("/mobileApi/users/addUser", withToken({{"email", "sql@example.com"}, {"password", "parola123"},
-                                                          {"firstname", first}, {"lastname", last}, {"method", "app"}}))
+  ASSERT_TRUE(post("/mobileApi/users/addUser", withToken({{"email", "sql@example.com"},
+                                                          {"password", "parola123"},
+                                                          {"firstname", first},
+                                                          {"lastname", last},
+                                                          {"method", "app"}}))
                   .json["valid"]
                   .boolValue());
   const auto links = server_->confirmationLinks();
   ASSERT_EQ(links.size(), 1u);
   ASSERT_EQ(get(links[0].substr(links[0].find('/', 7))).status, 200);
-  const HttpResult in = post("/mobileApi/users/userLogin", withToken({{"email", "sql@example.com"}, {"password", "parola123"}}));
+  const HttpResult in = post("/mobileApi/users/userLogin",
+                             withToken({{"email", "sql@example.com"}, {"password", "parola123"}}));
   ASSERT_TRUE(in.json["valid"].boolValue()) << in.body;
   EXPECT_EQ(in.json["user"].last()["nume"].text(), first + " " + last);
-  EXPECT_EQ(post("/mobileApi/users/getAllUsers", withToken({{"date", "19700101"}})).json["users"].count(), 3u);
+  EXPECT_EQ(post("/mobileApi/users/getAllUsers", withToken({{"date", "19700101"}})).json["users"].count(),
+            3u);
 }
 
 TEST_F(AccountsTest, SocialAccountsUseTheSharedPasswordDigest) {
   const std::string digest = fm::crypto::md5Hex(kSocialPassword);
   auto socialUp = [&](const std::string& email, const std::string& password) {
-    return post("/mobileApi/users/addFacebookUser",
-                withToken({{"email", email}, {"password", password}, {"firstname", "Radu"}, {"lastname", "Munteanu"},
-                           {"username", "Radu Munteanu"}, {"facebookid", "100001234"}, {"timezone", "2"}}));
+    return post("/mobileApi/users/addFacebookUser", withToken({{"email", email},
+                                                               {"password", password},
+                                                               {"firstname", "Radu"},
+                                                               {"lastname", "Munteanu"},
+                                                               {"username", "Radu Munteanu"},
+                                                               {"facebookid", "100001234"},
+                                                               {"timezone", "2"}}));
   };
   EXPECT_FALSE(socialUp("radu@example.com", fm::crypto::md5Hex("altceva")).json["valid"].boolValue());
   EXPECT_FALSE(socialUp("ion.popescu@example.com", digest).json["valid"].boolValue()) << "address taken";
@@ -144,12 +165,14 @@ TEST_F(AccountsTest, SocialAccountsUseTheSharedPasswordDigest) {
     return post("/mobileApi/users/userFacebookLogin", withToken({{"email", email}, {"password", password}}));
   };
   EXPECT_TRUE(socialIn("radu@example.com", digest).json["valid"].boolValue());
-  EXPECT_TRUE(socialIn("elena.stanescu@example.com", digest).json["valid"].boolValue()) << "seeded social member";
+  EXPECT_TRUE(socialIn("elena.stanescu@example.com", digest).json["valid"].boolValue())
+      << "seeded social member";
   EXPECT_FALSE(socialIn("nimeni@example.com", digest).json["valid"].boolValue());
   EXPECT_FALSE(socialIn("ion.popescu@example.com", digest).json["valid"].boolValue()) << "an e-mail account";
-  EXPECT_FALSE(post("/mobileApi/users/userLogin", withToken({{"email", "radu@example.com"}, {"password", digest}}))
-                   .json["valid"]
-                   .boolValue())
+  EXPECT_FALSE(
+      post("/mobileApi/users/userLogin", withToken({{"email", "radu@example.com"}, {"password", digest}}))
+          .json["valid"]
+          .boolValue())
       << "a social account does not sign in through the e-mail form";
 }
 

@@ -18,8 +18,8 @@ TEST(CommandLine, AnnouncesItsPortAndServesWithTheSettingsToken) {
   const std::string data = freshFolder("data");
   writeSmallSeed(seed);
   ASSERT_TRUE(fm::files::writeAtomically(seed + "/../settings.json",
-                                         std::string(R"({"apiToken": ")") + kToken + R"(", "socialAccountPassword": ")" +
-                                             kSocialPassword + R"("})")
+                                         std::string(R"({"apiToken": ")") + kToken +
+                                             R"(", "socialAccountPassword": ")" + kSocialPassword + R"("})")
                   .ok());
 
   const std::string logPath = data + "/../server.log";
@@ -36,8 +36,8 @@ TEST(CommandLine, AnnouncesItsPortAndServesWithTheSettingsToken) {
     close(out[0]);
     close(out[1]);
     close(logFd);
-    execl(FISHMAP_SERVER_EXECUTABLE, FISHMAP_SERVER_EXECUTABLE, "--port", "0", "--data", data.c_str(), "--seed",
-          seed.c_str(), static_cast<char*>(nullptr));
+    execl(FISHMAP_SERVER_EXECUTABLE, FISHMAP_SERVER_EXECUTABLE, "--port", "0", "--data", data.c_str(),
+          "--seed", seed.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out[1]);
@@ -52,7 +52,8 @@ TEST(CommandLine, AnnouncesItsPortAndServesWithTheSettingsToken) {
   HttpResult places;
   if (port > 0) {
     httplib::Client client("127.0.0.1", port);
-    places = toResult(client.Post("/mobileApi/locations/getAllLocations", formEncode(withToken({{"date", "19700101"}})),
+    places = toResult(client.Post("/mobileApi/locations/getAllLocations",
+                                  formEncode(withToken({{"date", "19700101"}})),
                                   "application/x-www-form-urlencoded"));
   }
   kill(pid, SIGTERM);
@@ -79,8 +80,8 @@ TEST(CommandLine, RefusesToStartWithoutItsSettings) {
   const std::string seed = freshFolder("seed");
   const std::string data = freshFolder("data");
   writeSmallSeed(seed);
-  const std::string command = std::string(FISHMAP_SERVER_EXECUTABLE) + " --port 0 --data " + data + " --seed " + seed +
-                              " --settings " + seed + "/missing.json 2>/dev/null";
+  const std::string command = std::string(FISHMAP_SERVER_EXECUTABLE) + " --port 0 --data " + data +
+                              " --seed " + seed + " --settings " + seed + "/missing.json 2>/dev/null";
   const int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
 }

@@ -30,21 +30,21 @@ TEST(FormBody, DecodesWhatTheApplicationSends) {
 
 TEST(FormBody, RefusesMalformedBodiesWithAReason) {
   const char* cases[] = {
-      "",                   // nothing at all
-      "date",               // no "="
-      "date=1&&apitoken=x", // an empty pair
-      "date=1&",            // a trailing separator
-      "=1",                 // no key
-      "da te=1",            // a raw space
-      "date=1=2",           // a raw "=" in a value
-      "date=%2",            // a cut escape
-      "date=%G1",           // not hexadecimal
-      "date=%C3%28",        // not UTF-8
-      "date=%ED%A0%80",     // an encoded surrogate
-      "date=%00",           // a NUL byte
-      "date=\xc8\x98",      // non-ASCII bytes must be escaped
-      "date=1&date=2",      // a key twice
-      "d%C3%A9=1",          // a key outside letters, digits and "_"
+      "",                    // nothing at all
+      "date",                // no "="
+      "date=1&&apitoken=x",  // an empty pair
+      "date=1&",             // a trailing separator
+      "=1",                  // no key
+      "da te=1",             // a raw space
+      "date=1=2",            // a raw "=" in a value
+      "date=%2",             // a cut escape
+      "date=%G1",            // not hexadecimal
+      "date=%C3%28",         // not UTF-8
+      "date=%ED%A0%80",      // an encoded surrogate
+      "date=%00",            // a NUL byte
+      "date=\xc8\x98",       // non-ASCII bytes must be escaped
+      "date=1&date=2",       // a key twice
+      "d%C3%A9=1",           // a key outside letters, digits and "_"
   };
   for (const char* raw : cases) {
     SCOPED_TRACE(raw);

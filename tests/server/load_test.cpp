@@ -37,8 +37,10 @@ TEST_F(LoadTest, ConcurrentClientsLoseNothing) {
           case 0:
           case 1:
             path = "/mobileApi/comments/addComment";
-            fields = {{"locationid", std::to_string(1 + (c + i) % 3)}, {"userid", "1"},
-                      {"comment", "Comentariul " + tag + " – știucă"}, {"source", "app"}};
+            fields = {{"locationid", std::to_string(1 + (c + i) % 3)},
+                      {"userid", "1"},
+                      {"comment", "Comentariul " + tag + " – știucă"},
+                      {"source", "app"}};
             break;
           case 2:
             path = "/mobileApi/locations/getAllLocations";
@@ -47,14 +49,18 @@ TEST_F(LoadTest, ConcurrentClientsLoseNothing) {
           default:
             if (i % 16 == 3) {
               path = "/mobileApi/users/addUser";
-              fields = {{"email", "p" + tag + "@example.com"}, {"password", "parola123"}, {"firstname", "P"},
-                        {"lastname", tag}, {"method", "app"}};
+              fields = {{"email", "p" + tag + "@example.com"},
+                        {"password", "parola123"},
+                        {"firstname", "P"},
+                        {"lastname", tag},
+                        {"method", "app"}};
             } else {
               path = "/mobileApi/users/getAllUsers";
               fields = {{"date", "19700101"}};
             }
         }
-        auto r = client.Post(path.c_str(), formEncode(withToken(fields)), "application/x-www-form-urlencoded");
+        auto r =
+            client.Post(path.c_str(), formEncode(withToken(fields)), "application/x-www-form-urlencoded");
         const HttpResult result = toResult(r);
         if (result.status == 0) {
           std::lock_guard lock(acceptedMutex);
@@ -82,18 +88,22 @@ TEST_F(LoadTest, ConcurrentClientsLoseNothing) {
   // The member's counter was read, changed and written by every comment: none overwrote another.
   const HttpResult members = post("/mobileApi/users/getAllUsers", withToken({{"date", "19700101"}}));
   ASSERT_TRUE(members.json["valid"].boolValue());
-  EXPECT_EQ(members.json["users"].at(0)["numberofcomments"].intValue(), 1 + static_cast<long long>(acceptedComments.size()));
+  EXPECT_EQ(members.json["users"].at(0)["numberofcomments"].intValue(),
+            1 + static_cast<long long>(acceptedComments.size()));
 
   // Every accepted comment is in the database.
   server_->stop();
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2((dataDir_ + "/fishmap.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open_v2((dataDir_ + "/fishmap.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
   sqlite3_stmt* q = nullptr;
   ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT comment FROM comments", -1, &q, nullptr), SQLITE_OK);
   std::set<std::string> stored;
-  while (sqlite3_step(q) == SQLITE_ROW) stored.emplace(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+  while (sqlite3_step(q) == SQLITE_ROW)
+    stored.emplace(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
   sqlite3_finalize(q);
-  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM members WHERE email LIKE 'p%@example.com'", -1, &q, nullptr),
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM members WHERE email LIKE 'p%@example.com'", -1, &q,
+                               nullptr),
             SQLITE_OK);
   ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
   EXPECT_EQ(static_cast<std::size_t>(sqlite3_column_int64(q, 0)), acceptedEmails.size());

@@ -49,9 +49,9 @@ TEST_F(PlacesTest, UpdatesListThePlacesChangedSinceTheDate) {
 
   const auto places = placesSince("20140415");
   const fm::Value place = places.at(1);
-  for (const char* key : {"id", "name", "type_name", "pin", "gps_lat", "gps_long", "zoom", "views",
-                          "informatii_generale", "informatii_specifice", "images", "largeimages", "movies",
-                          "last_comments"}) {
+  for (const char* key :
+       {"id", "name", "type_name", "pin", "gps_lat", "gps_long", "zoom", "views", "informatii_generale",
+        "informatii_specifice", "images", "largeimages", "movies", "last_comments"}) {
     EXPECT_FALSE(place[key].isNothing()) << key;
   }
   EXPECT_TRUE(place["informatii_specifice"].isDict());
@@ -73,13 +73,14 @@ TEST_F(PlacesTest, SeedPicturesAreServedAsImages) {
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.contentType, "image/png");
     int w = 0, h = 0, n = 0;
-    EXPECT_TRUE(stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(r.body.data()), static_cast<int>(r.body.size()),
-                                      &w, &h, &n));
+    EXPECT_TRUE(stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(r.body.data()),
+                                      static_cast<int>(r.body.size()), &w, &h, &n));
   }
 }
 
 TEST_F(PlacesTest, ACommentIsAppendedAndMovesThePlacesDate) {
-  const HttpResult r = post("/mobileApi/comments/addComment", commentFields("2", "1", "Am prins un șalău de 4 kg!"));
+  const HttpResult r =
+      post("/mobileApi/comments/addComment", commentFields("2", "1", "Am prins un șalău de 4 kg!"));
   ASSERT_EQ(r.status, 200);
   ASSERT_TRUE(r.json["valid"].boolValue()) << r.body;
   ASSERT_EQ(r.json["locations"].count(), 1u);
@@ -96,10 +97,8 @@ TEST_F(PlacesTest, ACommentIsAppendedAndMovesThePlacesDate) {
 
 TEST_F(PlacesTest, TextThatLooksLikeSqlOrMarkupIsStoredAsText) {
   const char* texts[] = {
-      "'); DROP TABLE places; --",
-      "Robert\"); DELETE FROM members WHERE 1=1; --",
-      "<script>alert('x')</script>",
-      "<b>gras</b> &amp; %27 OR '1'='1",
+      "'); DROP TABLE places; --",     "Robert\"); DELETE FROM members WHERE 1=1; --",
+      "<script>alert('x')</script>",   "<b>gras</b> &amp; %27 OR '1'='1",
       "ăîșțâ ĂÎȘȚÂ 🎣 \\n \\\" \t tab",
   };
   for (const char* text : texts) {
@@ -112,11 +111,15 @@ TEST_F(PlacesTest, TextThatLooksLikeSqlOrMarkupIsStoredAsText) {
   EXPECT_EQ(all.size(), 3u);
   EXPECT_EQ(all.at(3)["last_comments"].count(), std::size(texts));
   const HttpResult place = post("/index.php?/mobileApi/locations/addLocation",
-                                withToken({{"userId", "1"}, {"locationName", "<i>Balta</i>'; --"},
+                                withToken({{"userId", "1"},
+                                           {"locationName", "<i>Balta</i>'; --"},
                                            {"locationDescription", "\"); DROP TABLE members; --"},
-                                           {"locationGpsLat", "45.1"}, {"locationGpsLong", "28.9"},
-                                           {"locationTypeId", "2"}, {"locationDistrictId", "2"},
-                                           {"locationZoomLevel", "14"}, {"locationRequireDate", "none"},
+                                           {"locationGpsLat", "45.1"},
+                                           {"locationGpsLong", "28.9"},
+                                           {"locationTypeId", "2"},
+                                           {"locationDistrictId", "2"},
+                                           {"locationZoomLevel", "14"},
+                                           {"locationRequireDate", "none"},
                                            {"locationStopDate", "none"},
                                            {"locationFields", R"({"9": 2, "13": "<a href='x'>tel</a>"})"}}));
   ASSERT_TRUE(place.json["valid"].boolValue()) << place.body;
@@ -124,7 +127,8 @@ TEST_F(PlacesTest, TextThatLooksLikeSqlOrMarkupIsStoredAsText) {
   EXPECT_EQ(stored["name"].text(), "<i>Balta</i>'; --");
   EXPECT_EQ(stored["informatii_generale"].text(), "\"); DROP TABLE members; --");
   EXPECT_EQ(stored["informatii_specifice"]["Contact"].text(), "<a href='x'>tel</a>");
-  EXPECT_EQ(post("/mobileApi/users/getAllUsers", withToken({{"date", "19700101"}})).json["users"].count(), 2u);
+  EXPECT_EQ(post("/mobileApi/users/getAllUsers", withToken({{"date", "19700101"}})).json["users"].count(),
+            2u);
 }
 
 TEST_F(PlacesTest, CommentRefusalsChangeNothing) {
@@ -150,8 +154,11 @@ TEST_F(PlacesTest, CommentRefusalsChangeNothing) {
 
 TEST_F(PlacesTest, ACommentNotifiesThePlacesOwner) {
   // Place 3 belongs to member 2; member 1 comments on it.
-  ASSERT_TRUE(post("/mobileApi/comments/addComment", commentFields("3", "1", "Frumos loc")).json["valid"].boolValue());
-  const HttpResult r = post("/mobileApi/users/getUserNotifications", withToken({{"uid", "2"}, {"date", todayText()}}));
+  ASSERT_TRUE(post("/mobileApi/comments/addComment", commentFields("3", "1", "Frumos loc"))
+                  .json["valid"]
+                  .boolValue());
+  const HttpResult r =
+      post("/mobileApi/users/getUserNotifications", withToken({{"uid", "2"}, {"date", todayText()}}));
   ASSERT_EQ(r.json["notifications"].count(), 1u) << r.body;
   const fm::Value note = r.json["notifications"].at(0);
   EXPECT_EQ(note["type"].text(), "comment");
@@ -163,9 +170,10 @@ TEST_F(PlacesTest, ACommentNotifiesThePlacesOwner) {
 }
 
 TEST_F(PlacesTest, APhotoIsDecodedStoredAndServed) {
-  const HttpResult r = post("/mobileApi/images/addImageDecode",
-                            withToken({{"locationid", "2"}, {"userid", "1"}, {"image", pngBase64(300, 200)},
-                                       {"imagename", "test.png"}}));
+  const HttpResult r = post(
+      "/mobileApi/images/addImageDecode",
+      withToken(
+          {{"locationid", "2"}, {"userid", "1"}, {"image", pngBase64(300, 200)}, {"imagename", "test.png"}}));
   ASSERT_EQ(r.status, 200) << r.body;
   ASSERT_TRUE(r.json["valid"].boolValue());
   const fm::Value place = r.json["locations"].at(0);
@@ -203,29 +211,35 @@ TEST_F(PlacesTest, BadPhotosAreRefusedWithAReasonAndNothingIsKept) {
   const Case cases[] = {
       {"not base64", "!!!!****", 400},
       {"base64 of text", fm::crypto::base64Encode(std::string_view("nu este o imagine, doar text")), 422},
-      {"truncated png", fm::crypto::base64Encode(std::string_view(
-                            reinterpret_cast<const char*>(fm::crypto::base64Decode(png)->data()), 40)),
+      {"truncated png",
+       fm::crypto::base64Encode(
+           std::string_view(reinterpret_cast<const char*>(fm::crypto::base64Decode(png)->data()), 40)),
        422},
-      {"spaces where plus signs were", [&] {
+      {"spaces where plus signs were",
+       [&] {
          std::string s = pngBase64(64, 48);
          EXPECT_NE(s.find('+'), std::string::npos);
          for (char& c : s) {
            if (c == '+') c = ' ';
          }
          return s;
-       }(), 400},
+       }(),
+       400},
       {"empty", "", 400},
-      {"an image of a kind photos never come in", [] {
+      {"an image of a kind photos never come in",
+       [] {
          // A 2 x 2 uncompressed TGA: the decoder would take it, but it is no photo format.
          std::string tga("\0\0\x02\0\0\0\0\0\0\0\0\0\x02\0\x02\0\x18\0", 18);
          tga += std::string(12, '\x7f');
          return fm::crypto::base64Encode(std::string_view(tga));
-       }(), 422},
+       }(),
+       422},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const HttpResult r = post("/mobileApi/images/addImageDecode",
-                              withToken({{"locationid", "2"}, {"userid", "1"}, {"image", c.image}, {"imagename", "x.png"}}));
+    const HttpResult r =
+        post("/mobileApi/images/addImageDecode",
+             withToken({{"locationid", "2"}, {"userid", "1"}, {"image", c.image}, {"imagename", "x.png"}}));
     EXPECT_EQ(r.status, c.status) << r.body;
     EXPECT_FALSE(r.json["valid"].boolValue());
     EXPECT_FALSE(r.json["errormessage"].text().empty());
@@ -235,9 +249,15 @@ TEST_F(PlacesTest, BadPhotosAreRefusedWithAReasonAndNothingIsKept) {
 }
 
 Fields placeFields(std::vector<std::pair<std::string, std::string>> overrides) {
-  Fields f = {{"userId", "1"},          {"locationName", "Balta Nouă"},  {"locationDescription", "Apa limpede"},
-              {"locationGpsLat", "45.12345"}, {"locationGpsLong", "28.5"}, {"locationTypeId", "2"},
-              {"locationDistrictId", "2"},  {"locationZoomLevel", "14"},  {"locationRequireDate", "none"},
+  Fields f = {{"userId", "1"},
+              {"locationName", "Balta Nouă"},
+              {"locationDescription", "Apa limpede"},
+              {"locationGpsLat", "45.12345"},
+              {"locationGpsLong", "28.5"},
+              {"locationTypeId", "2"},
+              {"locationDistrictId", "2"},
+              {"locationZoomLevel", "14"},
+              {"locationRequireDate", "none"},
               {"locationStopDate", "none"},
               {"locationFields", R"({"9": 2, "10": "Maliuc", "11": ["Crap", "Șalău"], "13": ""})"}};
   for (auto& [key, value] : overrides) {
@@ -317,8 +337,8 @@ TEST(SeedPictures, PlacesWithPicturesOnAnotherOriginAreSentAgain) {
   if (server.port() == 8080) GTEST_SKIP() << "the server happens to listen where the seed says";
   httplib::Client client("127.0.0.1", server.port());
   auto since = [&](const char* path, const char* key) {
-    const HttpResult r = toResult(
-        client.Post(path, formEncode(withToken({{"date", todayText()}})), "application/x-www-form-urlencoded"));
+    const HttpResult r = toResult(client.Post(path, formEncode(withToken({{"date", todayText()}})),
+                                              "application/x-www-form-urlencoded"));
     return r.json[key];
   };
   const fm::Value places = since("/mobileApi/locations/getAllLocations", "locations");

@@ -20,9 +20,21 @@ TEST_F(ProtocolTest, RequestsWithoutTheRightTokenAreRefusedAndChangeNothing) {
   const Fields comment = {{"locationid", "2"}, {"userid", "1"}, {"comment", "Fără cheie"}, {"source", "app"}};
   const std::vector<Fields> bodies = {
       comment,
-      [&] { Fields f = comment; f.emplace_back("apitoken", ""); return f; }(),
-      [&] { Fields f = comment; f.emplace_back("apitoken", "test!token123abcd"); return f; }(),  // case differs
-      [&] { Fields f = comment; f.emplace_back("apitoken", std::string(kToken) + "x"); return f; }(),
+      [&] {
+        Fields f = comment;
+        f.emplace_back("apitoken", "");
+        return f;
+      }(),
+      [&] {
+        Fields f = comment;
+        f.emplace_back("apitoken", "test!token123abcd");
+        return f;
+      }(),  // case differs
+      [&] {
+        Fields f = comment;
+        f.emplace_back("apitoken", std::string(kToken) + "x");
+        return f;
+      }(),
   };
   for (const Fields& body : bodies) {
     expectJsonRefusal(post("/mobileApi/comments/addComment", body), 401);
@@ -54,22 +66,25 @@ TEST_F(ProtocolTest, MalformedBodiesGetAReasonAndChangeNothing) {
     SCOPED_TRACE(c.name);
     expectJsonRefusal(postRaw("/mobileApi/comments/addComment", c.body), c.status);
   }
-  expectJsonRefusal(postRaw("/mobileApi/comments/addComment", "locationid=2" + token, "application/json"), 415);
+  expectJsonRefusal(postRaw("/mobileApi/comments/addComment", "locationid=2" + token, "application/json"),
+                    415);
   EXPECT_EQ(placesSince("19700101")[2]["last_comments"].count(), 0u);
 }
 
 TEST_F(ProtocolTest, BodiesOverTheLimitGet413AndTheServerCarriesOn) {
-  const std::string huge = formEncode(withToken({{"date", "19700101"}, {"pad", std::string(1100 * 1024, 'a')}}));
+  const std::string huge =
+      formEncode(withToken({{"date", "19700101"}, {"pad", std::string(1100 * 1024, 'a')}}));
   expectJsonRefusal(postRaw("/mobileApi/locations/getAllLocations", huge), 413);
   EXPECT_EQ(placesSince("19700101").size(), 3u);
 }
 
 TEST_F(ProtocolTest, UnknownAddressesGetAJson404) {
   expectJsonRefusal(post("/mobileApi/nothing/here", withToken({{"date", "19700101"}})), 404);
-  expectJsonRefusal(post("/index.php?/mobileApi/users/userLogin", withToken({{"email", "a"}, {"password", "b"}})), 404);
+  expectJsonRefusal(
+      post("/index.php?/mobileApi/users/userLogin", withToken({{"email", "a"}, {"password", "b"}})), 404);
   expectJsonRefusal(get("/mobileApi/locations/getAllLocations"), 404);
-  expectJsonRefusal(get("/media/seed/loc99_0.png"), 404);   // not a seeded picture
-  expectJsonRefusal(get("/media/photos/p1.png"), 404);      // nothing uploaded yet
+  expectJsonRefusal(get("/media/seed/loc99_0.png"), 404);  // not a seeded picture
+  expectJsonRefusal(get("/media/photos/p1.png"), 404);     // nothing uploaded yet
   expectJsonRefusal(get("/media/photos/..%2F..%2Ffishmap.sqlite"), 404);
   expectJsonRefusal(get("/media/seed/../../fishmap.sqlite"), 404);
   expectJsonRefusal(get("/mobileApi/users/confirmAccount?token=123"), 404);
@@ -77,7 +92,8 @@ TEST_F(ProtocolTest, UnknownAddressesGetAJson404) {
 
 TEST_F(ProtocolTest, TheTokenNeverReachesTheLog) {
   post("/mobileApi/locations/getAllLocations", withToken({{"date", "19700101"}}));
-  post("/mobileApi/users/userLogin", withToken({{"email", "ion.popescu@example.com"}, {"password", kSeedPassword}}));
+  post("/mobileApi/users/userLogin",
+       withToken({{"email", "ion.popescu@example.com"}, {"password", kSeedPassword}}));
   std::lock_guard lock(logMutex_);
   ASSERT_FALSE(logLines_.empty());
   for (const std::string& line : logLines_) {
@@ -118,8 +134,9 @@ TEST(ServerStart, ADamagedSeedStopsTheStartAndLeavesNothingHalfDone) {
   Server server(options);
   ASSERT_TRUE(server.start().ok());
   httplib::Client client("127.0.0.1", server.port());
-  const HttpResult r = toResult(client.Post("/mobileApi/users/getAllUsers", formEncode(withToken({{"date", "19700101"}})),
-                                            "application/x-www-form-urlencoded"));
+  const HttpResult r =
+      toResult(client.Post("/mobileApi/users/getAllUsers", formEncode(withToken({{"date", "19700101"}})),
+                           "application/x-www-form-urlencoded"));
   EXPECT_EQ(r.json["users"].count(), 2u);
 }
 

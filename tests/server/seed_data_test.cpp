@@ -25,27 +25,79 @@ fm::Value readSeed(const std::string& name) {
 
 // Finder type name -> pin.
 const std::map<std::string, std::string> kTypes = {
-    {"Locuri de pescuit", "pin_1"},          {"Magazine de pescuit", "pin_17"},
-    {"Ghizi pentru pescari", "pin_7"},       {"Acostare barci", "pin_10"},
-    {"Lansare barci", "pin_22"},             {"Restaurante", "pin_18"},
-    {"Pescuit la musca", "pin_3"},           {"Salvati Dunarea si Delta", "pin_25"},
-    {"Statii de alimentare barci", "pin_12"}, {"Inchiriere barci", "pin_13"},
-    {"Evenimente", "pin_16"},                {"Hoteluri si pensiuni", "pin_21"},
-    {"Distribuitori barci si motoare", "pin_11"}, {"Cherhanale / Peste proaspat", "pin_19"},
-    {"Recorduri personale", "pin_20"},       {"Cluburi si asociatii", "pin_4"},
-    {"Partide pescuit", "pin_23"},           {"Locurile braconierilor", "pin_24"},
+    {"Locuri de pescuit", "pin_1"},
+    {"Magazine de pescuit", "pin_17"},
+    {"Ghizi pentru pescari", "pin_7"},
+    {"Acostare barci", "pin_10"},
+    {"Lansare barci", "pin_22"},
+    {"Restaurante", "pin_18"},
+    {"Pescuit la musca", "pin_3"},
+    {"Salvati Dunarea si Delta", "pin_25"},
+    {"Statii de alimentare barci", "pin_12"},
+    {"Inchiriere barci", "pin_13"},
+    {"Evenimente", "pin_16"},
+    {"Hoteluri si pensiuni", "pin_21"},
+    {"Distribuitori barci si motoare", "pin_11"},
+    {"Cherhanale / Peste proaspat", "pin_19"},
+    {"Recorduri personale", "pin_20"},
+    {"Cluburi si asociatii", "pin_4"},
+    {"Partide pescuit", "pin_23"},
+    {"Locurile braconierilor", "pin_24"},
 };
 
 // Labels whose attribute names the application's store has.
-const std::set<std::string> kLabels = {
-    "Adancime apa", "Adresa", "Alte servicii", "Apa", "Capturi", "Cele mai frecvente trasaturi", "Cer",
-    "Combustibil", "Contact", "Detalii", "Drum de acces", "E-mail", "Email", "Facilitati", "Facilitati oferite",
-    "Greutate (kg)", "Greutate totala capturi (kg)", "Inchiriere", "Internet", "Judet", "Localitate",
-    "S-a nadit locul", "Metoda utilizata", "Momeala utilizata", "Momeala vie", "Momeli recomandate",
-    "Momentul zilei", "Muste recomandate", "Nr. stele", "Oferta", "Organizator", "Panta", "Parcare",
-    "Pentru pescari", "Permis necesar", "Pescuit din barca", "Peste", "Pesti", "Povestea acestui record",
-    "Program", "Regim de pescuit", "Restaurant cu peste proaspat", "Specialitati din peste", "Taxa", "Telefon",
-    "Tip braconaj", "Tip cazare", "Unelte utilizate", "Vant", "Web", "Website", "Zona acoperita"};
+const std::set<std::string> kLabels = {"Adancime apa",
+                                       "Adresa",
+                                       "Alte servicii",
+                                       "Apa",
+                                       "Capturi",
+                                       "Cele mai frecvente trasaturi",
+                                       "Cer",
+                                       "Combustibil",
+                                       "Contact",
+                                       "Detalii",
+                                       "Drum de acces",
+                                       "E-mail",
+                                       "Email",
+                                       "Facilitati",
+                                       "Facilitati oferite",
+                                       "Greutate (kg)",
+                                       "Greutate totala capturi (kg)",
+                                       "Inchiriere",
+                                       "Internet",
+                                       "Judet",
+                                       "Localitate",
+                                       "S-a nadit locul",
+                                       "Metoda utilizata",
+                                       "Momeala utilizata",
+                                       "Momeala vie",
+                                       "Momeli recomandate",
+                                       "Momentul zilei",
+                                       "Muste recomandate",
+                                       "Nr. stele",
+                                       "Oferta",
+                                       "Organizator",
+                                       "Panta",
+                                       "Parcare",
+                                       "Pentru pescari",
+                                       "Permis necesar",
+                                       "Pescuit din barca",
+                                       "Peste",
+                                       "Pesti",
+                                       "Povestea acestui record",
+                                       "Program",
+                                       "Regim de pescuit",
+                                       "Restaurant cu peste proaspat",
+                                       "Specialitati din peste",
+                                       "Taxa",
+                                       "Telefon",
+                                       "Tip braconaj",
+                                       "Tip cazare",
+                                       "Unelte utilizate",
+                                       "Vant",
+                                       "Web",
+                                       "Website",
+                                       "Zona acoperita"};
 
 TEST(SeedData, PlacesCoverTheCountryAndEveryType) {
   const fm::Value places = readSeed("places.json")["locations"];
@@ -54,9 +106,20 @@ TEST(SeedData, PlacesCoverTheCountryAndEveryType) {
   std::set<long long> ids;
   std::set<long long> zooms;
   bool diacritics = false;
-  const std::set<std::string> keys = {"id", "name", "type_name", "pin", "gps_lat", "gps_long", "zoom", "views",
-                                      "informatii_generale", "informatii_specifice", "images", "largeimages",
-                                      "movies", "last_comments"};
+  const std::set<std::string> keys = {"id",
+                                      "name",
+                                      "type_name",
+                                      "pin",
+                                      "gps_lat",
+                                      "gps_long",
+                                      "zoom",
+                                      "views",
+                                      "informatii_generale",
+                                      "informatii_specifice",
+                                      "images",
+                                      "largeimages",
+                                      "movies",
+                                      "last_comments"};
   for (std::size_t i = 0; i < places.count(); ++i) {
     const fm::Value p = places.at(i);
     SCOPED_TRACE(p["name"].text());
@@ -112,13 +175,14 @@ TEST(SeedData, MembersAndTheirPlacesAgree) {
   std::size_t withMedals = 0;
   for (std::size_t i = 0; i < users.count(); ++i) {
     const fm::Value u = users.at(i);
-    for (const char* key : {"id", "nume", "username", "data_inregistrare", "profile_image", "numberofcomments",
-                            "numberofpictures", "numberofmovies", "locatii", "images", "largeimages", "movies",
-                            "medalii"}) {
+    for (const char* key :
+         {"id", "nume", "username", "data_inregistrare", "profile_image", "numberofcomments",
+          "numberofpictures", "numberofmovies", "locatii", "images", "largeimages", "movies", "medalii"}) {
       EXPECT_FALSE(u[key].isNothing()) << key;
     }
     EXPECT_EQ(u["numberofpictures"].intValue(), static_cast<long long>(u["images"].count()));
-    for (std::size_t k = 0; k < u["locatii"].count(); ++k) EXPECT_TRUE(placeIds.count(u["locatii"].at(k).intValue()));
+    for (std::size_t k = 0; k < u["locatii"].count(); ++k)
+      EXPECT_TRUE(placeIds.count(u["locatii"].at(k).intValue()));
     if (u["medalii"].count() > 0) ++withMedals;
   }
   EXPECT_GT(withMedals, 10u);
@@ -170,7 +234,8 @@ TEST(SeedData, DistrictsAreTheCountiesAndBucharest) {
 TEST(SeedData, EveryFieldTheFormsSendIsKnownAndEveryListHasOptions) {
   std::map<long long, std::vector<fm::Value>> fieldsOf;
   const fm::Value fields = readSeed("type_fields.json")["locationsTypeFields"];
-  for (std::size_t i = 0; i < fields.count(); ++i) fieldsOf[fields.at(i)["type_id"].intValue()].push_back(fields.at(i));
+  for (std::size_t i = 0; i < fields.count(); ++i)
+    fieldsOf[fields.at(i)["type_id"].intValue()].push_back(fields.at(i));
   auto has = [&](long long type, long long number) {
     for (const auto& f : fieldsOf[type]) {
       if (f["id"].intValue() == number) return true;
@@ -179,14 +244,21 @@ TEST(SeedData, EveryFieldTheFormsSendIsKnownAndEveryListHasOptions) {
   };
   // The field numbers each type's add-place form sends, the county first.
   const std::map<long long, std::vector<long long>> sent = {
-      {2, {9, 10, 11, 183, 37, 38, 8, 31, 12, 13, 14, 157, 69}}, {3, {16, 39, 40, 41, 55, 47, 43, 42}},
-      {4, {19, 35, 44, 132, 92, 159}},       {5, {21, 22, 158, 45, 24, 23}},
-      {8, {53, 52, 161, 54, 48, 49, 50, 160, 51}}, {9, {57, 58, 59, 60, 65, 64, 107, 63, 62, 61}},
-      {10, {67, 68, 71, 184, 150, 72, 162}}, {12, {82, 83, 84, 87, 86, 85}},
-      {13, {90, 91, 163, 97, 95, 96, 94}},   {14, {99, 100, 106, 105, 104, 103}},
+      {2, {9, 10, 11, 183, 37, 38, 8, 31, 12, 13, 14, 157, 69}},
+      {3, {16, 39, 40, 41, 55, 47, 43, 42}},
+      {4, {19, 35, 44, 132, 92, 159}},
+      {5, {21, 22, 158, 45, 24, 23}},
+      {8, {53, 52, 161, 54, 48, 49, 50, 160, 51}},
+      {9, {57, 58, 59, 60, 65, 64, 107, 63, 62, 61}},
+      {10, {67, 68, 71, 184, 150, 72, 162}},
+      {12, {82, 83, 84, 87, 86, 85}},
+      {13, {90, 91, 163, 97, 95, 96, 94}},
+      {14, {99, 100, 106, 105, 104, 103}},
       {17, {113, 114, 110, 112, 115, 130, 118, 129, 116, 156, 164, 165}},
-      {18, {120, 121, 122, 131, 123, 126, 125, 124}}, {19, {127, 128, 133, 136, 134, 166, 135}},
-      {21, {151, 167, 152, 155, 154, 153}},  {23, {151, 152, 167}},
+      {18, {120, 121, 122, 131, 123, 126, 125, 124}},
+      {19, {127, 128, 133, 136, 134, 166, 135}},
+      {21, {151, 167, 152, 155, 154, 153}},
+      {23, {151, 152, 167}},
   };
   ASSERT_EQ(sent.size(), 15u);
   for (const auto& [type, numbers] : sent) {
@@ -196,11 +268,12 @@ TEST(SeedData, EveryFieldTheFormsSendIsKnownAndEveryListHasOptions) {
   }
   // Pickers and check boxes: the last definition among the numbers a list reads has options.
   const std::vector<std::pair<long long, std::vector<long long>>> lists = {
-      {2, {9}}, {2, {11}}, {2, {183}}, {2, {12}}, {2, {37}}, {2, {38}}, {2, {31}}, {3, {16}}, {3, {55}},
-      {4, {19}}, {5, {21}}, {8, {53}}, {8, {54, 162}}, {8, {48, 136}}, {8, {49}}, {9, {57}}, {9, {65}},
-      {9, {64}}, {9, {107}}, {10, {67}}, {10, {71}}, {10, {150}}, {10, {54, 162}}, {12, {82}}, {12, {84}},
-      {13, {90}}, {14, {99}}, {17, {113}}, {17, {112}}, {17, {130}}, {17, {118}}, {17, {129}}, {17, {116}},
-      {18, {120}}, {18, {131}}, {19, {127}}, {19, {48, 136}}, {21, {151}}, {23, {151}}, {23, {182}},
+      {2, {9}},    {2, {11}},       {2, {183}},  {2, {12}},   {2, {37}},   {2, {38}},      {2, {31}},
+      {3, {16}},   {3, {55}},       {4, {19}},   {5, {21}},   {8, {53}},   {8, {54, 162}}, {8, {48, 136}},
+      {8, {49}},   {9, {57}},       {9, {65}},   {9, {64}},   {9, {107}},  {10, {67}},     {10, {71}},
+      {10, {150}}, {10, {54, 162}}, {12, {82}},  {12, {84}},  {13, {90}},  {14, {99}},     {17, {113}},
+      {17, {112}}, {17, {130}},     {17, {118}}, {17, {129}}, {17, {116}}, {18, {120}},    {18, {131}},
+      {19, {127}}, {19, {48, 136}}, {21, {151}}, {23, {151}}, {23, {182}},
   };
   for (const auto& [type, numbers] : lists) {
     SCOPED_TRACE("type " + std::to_string(type) + " field " + std::to_string(numbers.front()));
@@ -229,9 +302,9 @@ TEST(SeedData, TheServerStartsFromItAndServesItsPictures) {
                                                  formEncode(withToken({{"date", "19700101"}})),
                                                  "application/x-www-form-urlencoded"));
   ASSERT_GE(places.json["locations"].count(), 200u);
-  const HttpResult members = toResult(client.Post("/mobileApi/users/getAllUsers",
-                                                  formEncode(withToken({{"date", "19700101"}})),
-                                                  "application/x-www-form-urlencoded"));
+  const HttpResult members =
+      toResult(client.Post("/mobileApi/users/getAllUsers", formEncode(withToken({{"date", "19700101"}})),
+                           "application/x-www-form-urlencoded"));
   ASSERT_EQ(members.json["users"].count(), 30u);
   // A sample of the pictures: thumbnails, large photos and a portrait.
   std::vector<std::string> urls;

@@ -17,8 +17,8 @@ std::string formEncode(const Fields& fields) {
     out += key;
     out += '=';
     for (unsigned char c : value) {
-      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '*' || c == '-' ||
-          c == '.' || c == '_') {
+      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '*' ||
+          c == '-' || c == '.' || c == '_') {
         out += static_cast<char>(c);
       } else if (c == ' ') {
         out += '+';
@@ -49,7 +49,8 @@ std::string freshFolder(const std::string& name) {
 
 void writeSmallSeed(const std::string& dir, const std::string& origin) {
   auto write = [&](const std::string& name, const fm::Value& value) {
-    ASSERT_TRUE(fm::files::writeAtomically(dir + "/" + name, fm::json::write(value, fm::json::Style::Pretty)).ok());
+    ASSERT_TRUE(
+        fm::files::writeAtomically(dir + "/" + name, fm::json::write(value, fm::json::Style::Pretty)).ok());
   };
   auto place = [](long long id, const std::string& name, fm::Value images, fm::Value comments) {
     fm::Value larges = fm::Value::newList();
@@ -57,32 +58,33 @@ void writeSmallSeed(const std::string& dir, const std::string& origin) {
       std::string s = images.at(i).text();
       larges.append(s.substr(0, s.size() - 6) + ".png");
     }
-    return fm::Value::dict({{"id", id},
-                            {"name", name},
-                            {"type_name", "Locuri de pescuit"},
-                            {"pin", "pin_1"},
-                            {"gps_lat", "45.170000"},
-                            {"gps_long", "29.380000"},
-                            {"zoom", 9},
-                            {"views", 12},
-                            {"informatii_generale", "Loc bun de pescuit la crap."},
-                            {"informatii_specifice", fm::Value::dict({{"Judet", "Tulcea"}, {"Pesti", "Crap, Șalău"}})},
-                            {"images", images},
-                            {"largeimages", larges},
-                            {"movies", fm::Value::list({"http://www.youtube.com/v/abcdefghijk"})},
-                            {"last_comments", comments}});
+    return fm::Value::dict(
+        {{"id", id},
+         {"name", name},
+         {"type_name", "Locuri de pescuit"},
+         {"pin", "pin_1"},
+         {"gps_lat", "45.170000"},
+         {"gps_long", "29.380000"},
+         {"zoom", 9},
+         {"views", 12},
+         {"informatii_generale", "Loc bun de pescuit la crap."},
+         {"informatii_specifice", fm::Value::dict({{"Judet", "Tulcea"}, {"Pesti", "Crap, Șalău"}})},
+         {"images", images},
+         {"largeimages", larges},
+         {"movies", fm::Value::list({"http://www.youtube.com/v/abcdefghijk"})},
+         {"last_comments", comments}});
   };
-  write("places.json",
-        fm::Value::dict({{"locations",
-                          fm::Value::list({
-                              place(1, "Lacul Fortuna",
-                                    fm::Value::list({origin + "/media/seed/loc1_0_t.png"}),
-                                    fm::Value::list({fm::Value::dict({{"comment", "Știucă frumoasă la năluci."},
-                                                                      {"first_name", "Ion"},
-                                                                      {"last_name", "Popescu"}})})),
-                              place(2, "Canalul Mila 23", fm::Value::newList(), fm::Value::newList()),
-                              place(3, "Lacul Gorgova", fm::Value::newList(), fm::Value::newList()),
-                          })}}));
+  write(
+      "places.json",
+      fm::Value::dict({{"locations",
+                        fm::Value::list({
+                            place(1, "Lacul Fortuna", fm::Value::list({origin + "/media/seed/loc1_0_t.png"}),
+                                  fm::Value::list({fm::Value::dict({{"comment", "Știucă frumoasă la năluci."},
+                                                                    {"first_name", "Ion"},
+                                                                    {"last_name", "Popescu"}})})),
+                            place(2, "Canalul Mila 23", fm::Value::newList(), fm::Value::newList()),
+                            place(3, "Lacul Gorgova", fm::Value::newList(), fm::Value::newList()),
+                        })}}));
   auto member = [&origin](long long id, const std::string& nume, fm::Value places) {
     return fm::Value::dict({{"id", id},
                             {"nume", nume},
@@ -99,8 +101,9 @@ void writeSmallSeed(const std::string& dir, const std::string& origin) {
                             {"movies", fm::Value::newList()},
                             {"medalii", fm::Value::list({"medalie_aur"})}});
   };
-  write("members.json", fm::Value::dict({{"users", fm::Value::list({member(1, "Ion Popescu", fm::Value::list({1, 2})),
-                                                                   member(2, "Elena Stănescu", fm::Value::list({3}))})}}));
+  write("members.json",
+        fm::Value::dict({{"users", fm::Value::list({member(1, "Ion Popescu", fm::Value::list({1, 2})),
+                                                    member(2, "Elena Stănescu", fm::Value::list({3}))})}}));
   write("accounts.json",
         fm::Value::dict({{"day", std::to_string(kSeedDay)},
                          {"accounts", fm::Value::list({
@@ -120,14 +123,21 @@ void writeSmallSeed(const std::string& dir, const std::string& origin) {
                                                            {"password", ""}}),
                                       })}}));
   auto note = [](long long id, long long member, const std::string& type, const std::string& date) {
-    const fm::Value value = fm::Value::dict(
-        {{"location_id", 1}, {"location_name", "Lacul Fortuna"}, {"first_name", "Elena"}, {"last_name", "Stănescu"}});
-    return fm::Value::dict(
-        {{"id", id}, {"member_id", member}, {"type", type}, {"date", date}, {"value", fm::json::write(value)}});
+    const fm::Value value = fm::Value::dict({{"location_id", 1},
+                                             {"location_name", "Lacul Fortuna"},
+                                             {"first_name", "Elena"},
+                                             {"last_name", "Stănescu"}});
+    return fm::Value::dict({{"id", id},
+                            {"member_id", member},
+                            {"type", type},
+                            {"date", date},
+                            {"value", fm::json::write(value)}});
   };
   write("notifications.json",
-        fm::Value::dict({{"notifications", fm::Value::list({note(1, 1, "comment", "20140101"), note(2, 1, "like", "20200101"),
-                                                            note(3, 1, "video", "20150101"), note(4, 2, "image", "20200101")})}}));
+        fm::Value::dict(
+            {{"notifications",
+              fm::Value::list({note(1, 1, "comment", "20140101"), note(2, 1, "like", "20200101"),
+                               note(3, 1, "video", "20150101"), note(4, 2, "image", "20200101")})}}));
   write("districts.json",
         fm::Value::dict({{"locationsDistricts",
                           fm::Value::list({fm::Value::dict({{"id", 1}, {"name", "Alba"}}),
@@ -138,11 +148,18 @@ void writeSmallSeed(const std::string& dir, const std::string& origin) {
         {{"type_id", 2}, {"id", number}, {"name", name}, {"position", position}, {"options", options}});
   };
   write("type_fields.json",
-        fm::Value::dict({{"types", fm::Value::list({fm::Value::dict({{"id", 2}, {"name", "Locuri de pescuit"}, {"pin", "pin_1"}, {"addable", true}}),
-                                                    fm::Value::dict({{"id", 24}, {"name", "Salvati Dunarea si Delta"}, {"pin", "pin_25"}, {"addable", false}})})},
-                         {"locationsTypeFields",
-                          fm::Value::list({field(9, "Judet", 0, "Alba,Tulcea,București"), field(10, "Localitate", 1, ""),
-                                           field(11, "Pesti", 2, "Crap,Șalău,Știucă"), field(13, "Contact", 3, "")})}}));
+        fm::Value::dict(
+            {{"types",
+              fm::Value::list(
+                  {fm::Value::dict(
+                       {{"id", 2}, {"name", "Locuri de pescuit"}, {"pin", "pin_1"}, {"addable", true}}),
+                   fm::Value::dict({{"id", 24},
+                                    {"name", "Salvati Dunarea si Delta"},
+                                    {"pin", "pin_25"},
+                                    {"addable", false}})})},
+             {"locationsTypeFields",
+              fm::Value::list({field(9, "Judet", 0, "Alba,Tulcea,București"), field(10, "Localitate", 1, ""),
+                               field(11, "Pesti", 2, "Crap,Șalău,Știucă"), field(13, "Contact", 3, "")})}}));
 }
 
 HttpResult toResult(const httplib::Result& r) {
@@ -186,9 +203,12 @@ void ServerTest::startServer(std::size_t maxBodyBytes) {
   ASSERT_GT(server_->port(), 0);
 }
 
-HttpResult ServerTest::post(const std::string& path, const Fields& fields) { return postRaw(path, formEncode(fields)); }
+HttpResult ServerTest::post(const std::string& path, const Fields& fields) {
+  return postRaw(path, formEncode(fields));
+}
 
-HttpResult ServerTest::postRaw(const std::string& path, const std::string& body, const std::string& contentType) {
+HttpResult ServerTest::postRaw(const std::string& path, const std::string& body,
+                               const std::string& contentType) {
   httplib::Client client("127.0.0.1", server_->port());
   client.set_read_timeout(10, 0);
   return toResult(client.Post(path.c_str(), body, contentType.c_str()));
@@ -223,7 +243,8 @@ long long ServerTest::makeConfirmedAccount(const std::string& email, const std::
   const std::string link = links.back();
   const std::string pathAndQuery = link.substr(link.find('/', 7));
   EXPECT_EQ(get(pathAndQuery).status, 200);
-  const HttpResult in = post("/mobileApi/users/userLogin", withToken({{"email", email}, {"password", password}}));
+  const HttpResult in =
+      post("/mobileApi/users/userLogin", withToken({{"email", email}, {"password", password}}));
   EXPECT_TRUE(in.json["valid"].boolValue()) << in.body;
   return in.json["user"].last()["id"].intValue();
 }

@@ -22,10 +22,10 @@ class Social : public ::testing::Test {
     Session::resetForTests();
   }
   void open() {
-    Session::activeSession()->openWithReadPermissions({"public_profile", "email"},
-                                                      [this](const SessionRef&, State s, const std::optional<Error>& e) {
-                                                        heard.push_back({s, e});
-                                                      });
+    Session::activeSession()->openWithReadPermissions(
+        {"public_profile", "email"}, [this](const SessionRef&, State s, const std::optional<Error>& e) {
+          heard.push_back({s, e});
+        });
   }
   std::vector<Heard> heard;
 };
@@ -72,8 +72,8 @@ TEST_F(Social, ErrorsAreClassified) {
       {[] { return simulation::signInNeedsRenewal(); }, ErrorCategory::Reauthorize},
       {[] { return simulation::signInFailsWithMessage("Parola greșită"); }, ErrorCategory::UserMessage},
       {[] {
-         return simulation::signInFailsWithReply(
-             fm::Value::dict({{"body", fm::Value::dict({{"error", fm::Value::dict({{"message", "code 190"}})}})}}));
+         return simulation::signInFailsWithReply(fm::Value::dict(
+             {{"body", fm::Value::dict({{"error", fm::Value::dict({{"message", "code 190"}})}})}}));
        },
        ErrorCategory::Other},
   };
@@ -94,7 +94,8 @@ TEST_F(Social, ErrorsAreClassified) {
 TEST_F(Social, ForeignUrlsAreNotHandledAndChangeNothing) {
   open();
   EXPECT_FALSE(Session::activeSession()->handleOpenURL("http://example.ro/x", "com.other"));
-  EXPECT_FALSE(Session::activeSession()->handleOpenURL(Session::callbackScheme() + "://authorize/#nonce=forged", "x"));
+  EXPECT_FALSE(
+      Session::activeSession()->handleOpenURL(Session::callbackScheme() + "://authorize/#nonce=forged", "x"));
   runloop::runUntilIdle();
   EXPECT_TRUE(heard.empty());
   EXPECT_EQ(Session::activeSession()->state(), State::Opening);
@@ -123,7 +124,8 @@ TEST_F(Social, CloseClearsTheTokenAndProfileRequestsThenFail) {
   Session::activeSession()->closeAndClearTokenInformation();
   EXPECT_FALSE(Session::activeSession()->hasCachedToken());
   bool failed = false;
-  Session::activeSession()->requestMe([&](const fm::Value&, const std::optional<Error>& e) { failed = e.has_value(); });
+  Session::activeSession()->requestMe(
+      [&](const fm::Value&, const std::optional<Error>& e) { failed = e.has_value(); });
   runloop::runUntilIdle();
   EXPECT_TRUE(failed);
 }

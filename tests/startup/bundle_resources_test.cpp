@@ -22,9 +22,10 @@ class BundleResources : public ::testing::Test {
 };
 
 TEST_F(BundleResources, EveryInfoKeyHasARomanianText) {
-  std::vector<std::string> keys = {"MapNavBarTitle",          "LocationsNavBarTitle",     "AddNewLocationNavBarTitle",
-                                   "FriendsNavBarTitle",      "LocationsSearchPlaceHolder", "FriendsSearchPlaceHolder",
-                                   "FriendsSearchLabel0"};
+  std::vector<std::string> keys = {
+      "MapNavBarTitle",     "LocationsNavBarTitle",       "AddNewLocationNavBarTitle",
+      "FriendsNavBarTitle", "LocationsSearchPlaceHolder", "FriendsSearchPlaceHolder",
+      "FriendsSearchLabel0"};
   for (int row = 0; row < 18; ++row) keys.push_back("LocationsSearchLabel" + std::to_string(row));
   for (int row = 0; row < 5; ++row) keys.push_back("ProfileLabel" + std::to_string(row));
   std::map<std::string, std::string> seen;
@@ -49,7 +50,8 @@ struct Box {
 };
 
 std::uint32_t be32(const fm::Bytes& b, std::size_t at) {
-  return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) | b[at + 3];
+  return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) |
+         b[at + 3];
 }
 
 std::vector<Box> boxes(const fm::Bytes& b, std::size_t from, std::size_t to) {
@@ -57,14 +59,16 @@ std::vector<Box> boxes(const fm::Bytes& b, std::size_t from, std::size_t to) {
   while (from + 8 <= to) {
     std::uint32_t size = be32(b, from);
     if (size < 8 || from + size > to) break;
-    out.push_back({std::string(b.begin() + static_cast<std::ptrdiff_t>(from + 4), b.begin() + static_cast<std::ptrdiff_t>(from + 8)),
+    out.push_back({std::string(b.begin() + static_cast<std::ptrdiff_t>(from + 4),
+                               b.begin() + static_cast<std::ptrdiff_t>(from + 8)),
                    from + 8, from + size});
     from += size;
   }
   return out;
 }
 
-std::optional<Box> child(const fm::Bytes& b, const Box& parent, const std::string& type, std::size_t skip = 0) {
+std::optional<Box> child(const fm::Bytes& b, const Box& parent, const std::string& type,
+                         std::size_t skip = 0) {
   for (const Box& x : boxes(b, parent.payload + skip, parent.end))
     if (x.type == type) return x;
   return std::nullopt;

@@ -31,7 +31,9 @@ class Launch : public tk::testing::StartupTest {
   std::shared_ptr<DrawerContainer> root() const {
     return std::dynamic_pointer_cast<DrawerContainer>(app->window()->rootViewController());
   }
-  std::shared_ptr<TabBarController> tabs() const { return std::dynamic_pointer_cast<TabBarController>(root()->centre()); }
+  std::shared_ptr<TabBarController> tabs() const {
+    return std::dynamic_pointer_cast<TabBarController>(root()->centre());
+  }
   fm::ui::ViewControllerRef tab(int i) const {
     auto nav = std::dynamic_pointer_cast<NavigationController>(tabs()->viewControllers().at(i));
     return nav ? nav->viewControllers().front() : nullptr;
@@ -110,7 +112,8 @@ TEST_F(Launch, BarAppearanceFollowsTheSystemVersion) {
     bool tabBarTinted;
   };
   const Case cases[] = {
-      {6.1, fm::ui::StatusBarStyle::Default, fm::ui::TabBar().barStyle(), fm::ui::TabBar().isTranslucent(), false},
+      {6.1, fm::ui::StatusBarStyle::Default, fm::ui::TabBar().barStyle(), fm::ui::TabBar().isTranslucent(),
+       false},
       {7.0, fm::ui::StatusBarStyle::LightContent, fm::ui::BarStyle::Black, false, true},
       {8.1, fm::ui::StatusBarStyle::LightContent, fm::ui::BarStyle::Black, false, true},
   };

@@ -54,8 +54,9 @@ TEST_F(MoviePlayer, TheEndIsPostedForThatPlayerOnly) {
   auto observer = std::make_shared<int>(0);
   std::vector<int> reasons;
   fm::ui::NotificationCenter::defaultCenter().addObserver(
-      observer, fm::media::kPlaybackDidFinishNotification, first.get(),
-      [&](const fm::ui::Notification& n) { reasons.push_back(static_cast<int>(n.userInfo[fm::media::kFinishReasonKey].intValue())); });
+      observer, fm::media::kPlaybackDidFinishNotification, first.get(), [&](const fm::ui::Notification& n) {
+        reasons.push_back(static_cast<int>(n.userInfo[fm::media::kFinishReasonKey].intValue()));
+      });
 
   second->play();
   EXPECT_TRUE(second->finish(fm::media::FinishReason::UserExited));
@@ -72,7 +73,8 @@ TEST_F(MoviePlayer, StoppingFromCodePostsNothing) {
   int posts = 0;
   auto observer = std::make_shared<int>(0);
   fm::ui::NotificationCenter::defaultCenter().addObserver(observer, fm::media::kPlaybackDidFinishNotification,
-                                                          player.get(), [&](const fm::ui::Notification&) { ++posts; });
+                                                          player.get(),
+                                                          [&](const fm::ui::Notification&) { ++posts; });
   player->stop();
   EXPECT_FALSE(player->finish(fm::media::FinishReason::PlaybackEnded));
   EXPECT_EQ(posts, 0);

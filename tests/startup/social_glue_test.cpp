@@ -61,13 +61,14 @@ class SocialGlue : public tk::testing::StartupTest {
 };
 
 TEST_F(SocialGlue, EachErrorIsHandledAsItsKindSays) {
-  const std::string retry = "Please retry. \n\n If the problem persists contact us and mention this error code: ";
+  const std::string retry =
+      "Please retry. \n\n If the problem persists contact us and mention this error code: ";
   struct Case {
     const char* name;
     std::function<bool()> outcome;
     const char* alertTitle;  // nullptr: no alert
     std::string alertMessage;
-    bool signedOut;          // closed and token cleared
+    bool signedOut;  // closed and token cleared
   };
   const Case cases[] = {
       {"cancelled", [] { return social::simulation::signInCancelled(); }, nullptr, "", true},
@@ -79,11 +80,14 @@ TEST_F(SocialGlue, EachErrorIsHandledAsItsKindSays) {
       {"anything else",
        [] {
          return social::simulation::signInFailsWithReply(fm::Value::dict(
-             {{"body", fm::Value::dict({{"error", fm::Value::dict({{"message", "Invalid OAuth access token."}})}})}}));
+             {{"body", fm::Value::dict(
+                           {{"error", fm::Value::dict({{"message", "Invalid OAuth access token."}})}})}}));
        },
        "Something went wrong", retry + "Invalid OAuth access token.", true},
       {"anything else, with a reply missing its message",
-       [] { return social::simulation::signInFailsWithReply(fm::Value::dict({{"body", "?"}})); },
+       [] {
+         return social::simulation::signInFailsWithReply(fm::Value::dict({{"body", "?"}}));
+       },
        "Something went wrong", retry + "(null)", true},
   };
   for (const Case& c : cases) {
@@ -217,7 +221,8 @@ TEST_F(SocialGlue, AFailedProfileRequestIsIgnored) {
 
 TEST_F(SocialGlue, AnAddressThatIsNotTheSocialNetworksIsNotHandled) {
   openSignIn();
-  const char* addresses[] = {"http://pescari.ro/harta", "", "fb:/", "fb1498274016253481://authorize/#nonce=nimic"};
+  const char* addresses[] = {"http://pescari.ro/harta", "", "fb:/",
+                             "fb1498274016253481://authorize/#nonce=nimic"};
   for (const char* url : addresses) {
     SCOPED_TRACE(url);
     EXPECT_FALSE(fm::ui::Application::shared().handleOpenURL(url, "com.apple.mobilesafari"));

@@ -1,9 +1,9 @@
 #include "tests/startup/startup_fixture.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <unistd.h>
 
 #include "core/state/zpt_manager.h"
 #include "platform/dispatch/dispatch.h"
@@ -29,7 +29,8 @@ void StartupTest::SetUp() {
   fm::log::clearCaptured();
   runloop::setClockMode(runloop::ClockMode::Manual);
   runloop::reset();
-  home = ::testing::TempDir() + "startup-home-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  home =
+      ::testing::TempDir() + "startup-home-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
   std::filesystem::remove_all(home);
   std::filesystem::create_directories(home);
   fm::phone::setHome(home);
@@ -75,7 +76,8 @@ std::vector<std::shared_ptr<fm::ui::AlertView>> StartupTest::alerts() const {
   auto window = fm::ui::Application::shared().keyWindow();
   if (!window) return out;
   for (const auto& v : window->overlays()) {
-    if (auto alert = std::dynamic_pointer_cast<fm::ui::AlertView>(v); alert && alert->isVisible()) out.push_back(alert);
+    if (auto alert = std::dynamic_pointer_cast<fm::ui::AlertView>(v); alert && alert->isVisible())
+      out.push_back(alert);
   }
   return out;
 }

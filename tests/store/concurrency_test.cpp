@@ -17,19 +17,21 @@ using tk::TKCoreData;
 using tk::TKLocationsMutableArray;
 
 Value placeItem(int id, const std::string& name) {
-  return Value::dict({{"id", Value(id)},
-                      {"name", Value(name)},
-                      {"gps_lat", Value("44.1")},
-                      {"zoom", Value(7)},
-                      {"informatii_specifice", Value::dict({{"Judet", Value("Ilfov")}, {"Taxa", Value(name)}})},
-                      {"images", Value::list({Value(name + ".png")})}});
+  return Value::dict(
+      {{"id", Value(id)},
+       {"name", Value(name)},
+       {"gps_lat", Value("44.1")},
+       {"zoom", Value(7)},
+       {"informatii_specifice", Value::dict({{"Judet", Value("Ilfov")}, {"Taxa", Value(name)}})},
+       {"images", Value::list({Value(name + ".png")})}});
 }
 
 class ConcurrencyTest : public storetest::StoreTest {};
 
 TEST_F(ConcurrencyTest, ImportsOnTwoQueuesWhileMainReads) {
   constexpr int kStored = 100, kTotal = 300;
-  for (int id = 1; id <= kStored; ++id) TKCoreData::updateLocation(tk::locationRecordFromReplyItem(placeItem(id, "Loc " + std::to_string(id))));
+  for (int id = 1; id <= kStored; ++id)
+    TKCoreData::updateLocation(tk::locationRecordFromReplyItem(placeItem(id, "Loc " + std::to_string(id))));
   TKLocationsMutableArray::locationsArray().removeAll();
   TKCoreData::bringLocations();
 
@@ -44,9 +46,12 @@ TEST_F(ConcurrencyTest, ImportsOnTwoQueuesWhileMainReads) {
   members->async([&] {
     for (int id = 1; id <= kTotal; ++id) {
       TKCoreData::updateFriends(Value::dict({{"id", Value(id)}, {"nume", Value("M" + std::to_string(id))}}));
-      TKCoreData::updateNotifications(Value::dict({{"id", Value(id)}, {"date", Value("201406" + std::to_string(10 + id % 20))}}));
+      TKCoreData::updateNotifications(
+          Value::dict({{"id", Value(id)}, {"date", Value("201406" + std::to_string(10 + id % 20))}}));
       // The same places from a second queue, as another screen's reply would bring them.
-      if (id > kTotal - 50) TKCoreData::updateLocation(tk::locationRecordFromReplyItem(placeItem(id, "Nou " + std::to_string(id))));
+      if (id > kTotal - 50)
+        TKCoreData::updateLocation(
+            tk::locationRecordFromReplyItem(placeItem(id, "Nou " + std::to_string(id))));
     }
     finished++;
   });
@@ -58,11 +63,13 @@ TEST_F(ConcurrencyTest, ImportsOnTwoQueuesWhileMainReads) {
       EXPECT_EQ(p["judet"].isAbsent(), p.isDict());  // a dictionary keeps its fields nested
       ++reads;
     }
-    for (const Value& m : TKLocationsMutableArray::friendsArray().snapshot()) EXPECT_TRUE(m["nume"].isString());
+    for (const Value& m : TKLocationsMutableArray::friendsArray().snapshot())
+      EXPECT_TRUE(m["nume"].isString());
     Value notes = TKCoreData::bringNotifications();
     EXPECT_TRUE(notes.isList());
     // The finders' search by id runs on the list's lock.
-    TKLocationsMutableArray::locationsArray().firstWhere([](const Value& p) { return p["id"].intValue() == 50; });
+    TKLocationsMutableArray::locationsArray().firstWhere(
+        [](const Value& p) { return p["id"].intValue() == 50; });
     std::this_thread::yield();
   }
   fm::dispatch::runloop::drain();

@@ -29,7 +29,8 @@ Value item(int id) {
       {"zoom", Value(id % 12)},
       {"views", Value(id * 3)},
       {"informatii_generale", Value(std::string(200, 'a') + n)},
-      {"informatii_specifice", Value::dict({{"Judet", Value("Judet " + n)}, {"Pescuit din barca", Value("Da " + n)}})},
+      {"informatii_specifice",
+       Value::dict({{"Judet", Value("Judet " + n)}, {"Pescuit din barca", Value("Da " + n)}})},
       {"images", Value::list({Value(n + "_a.png"), Value(n + "_b.png")})},
       {"last_comments", Value::list({Value::dict({{"comment", Value("Comentariu " + n)}})})},
   });
@@ -40,7 +41,8 @@ std::string integrityCheck(const std::string& path) {
   std::string answer = "cannot open";
   if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
       answer = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
     sqlite3_finalize(stmt);
   }
@@ -97,7 +99,8 @@ TEST(CrashTest, AKilledImportLeavesEveryCommittedRecordWhole) {
     EXPECT_EQ(p->valueForKey("informatii_generale"), Value(std::string(200, 'a') + n));
     EXPECT_EQ(p->valueForKey("judet"), Value("Judet " + n));
     EXPECT_EQ(p->valueForKey("pescuitDinBarca"), Value("Da " + n));
-    EXPECT_EQ(tk::unarchiveToArray(p->valueForKey("images")), Value::list({Value(n + "_a.png"), Value(n + "_b.png")}));
+    EXPECT_EQ(tk::unarchiveToArray(p->valueForKey("images")),
+              Value::list({Value(n + "_a.png"), Value(n + "_b.png")}));
     EXPECT_EQ(tk::unarchiveToArray(p->valueForKey("last_comments")).count(), 1u);
   }
 }

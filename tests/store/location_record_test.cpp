@@ -10,24 +10,35 @@ using fm::Value;
 
 TEST(LocationRecordTest, HasExactlyTheFourteenKeys) {
   Value item = Value::dict({
-      {"id", Value(7)}, {"name", Value("Lac")}, {"type_name", Value("Balti")}, {"pin", Value("pin_2")},
-      {"gps_lat", Value("44.1")}, {"gps_long", Value("26.2")}, {"zoom", Value(8)}, {"views", Value(3)},
-      {"informatii_generale", Value("Despre")}, {"informatii_specifice", Value::dict({{"Judet", Value("Ilfov")}})},
-      {"images", Value::list({})}, {"largeimages", Value::list({})}, {"movies", Value::list({})},
-      {"last_comments", Value::list({})}, {"extra", Value("not copied")},
+      {"id", Value(7)},
+      {"name", Value("Lac")},
+      {"type_name", Value("Balti")},
+      {"pin", Value("pin_2")},
+      {"gps_lat", Value("44.1")},
+      {"gps_long", Value("26.2")},
+      {"zoom", Value(8)},
+      {"views", Value(3)},
+      {"informatii_generale", Value("Despre")},
+      {"informatii_specifice", Value::dict({{"Judet", Value("Ilfov")}})},
+      {"images", Value::list({})},
+      {"largeimages", Value::list({})},
+      {"movies", Value::list({})},
+      {"last_comments", Value::list({})},
+      {"extra", Value("not copied")},
   });
   Value record = tk::locationRecordFromReplyItem(item);
   std::vector<std::string> keys = record.dictRef()->keys();
   std::sort(keys.begin(), keys.end());
   EXPECT_EQ(keys, (std::vector<std::string>{"gps_lat", "gps_long", "id", "images", "informatii_generale",
-                                            "informatii_specifice", "largeimages", "last_comments", "movies", "name",
-                                            "pin", "type_name", "views", "zoom_level"}));
+                                            "informatii_specifice", "largeimages", "last_comments", "movies",
+                                            "name", "pin", "type_name", "views", "zoom_level"}));
   EXPECT_EQ(record["zoom_level"], Value(8));
   EXPECT_EQ(record["informatii_specifice"].dictRef(), item["informatii_specifice"].dictRef());
 }
 
 TEST(LocationRecordTest, AbsentKeysAreLeftOutButListsAndIntegersAreAlwaysThere) {
-  Value record = tk::locationRecordFromReplyItem(Value::dict({{"name", Value("Lac")}, {"pin", Value::null()}}));
+  Value record =
+      tk::locationRecordFromReplyItem(Value::dict({{"name", Value("Lac")}, {"pin", Value::null()}}));
   EXPECT_EQ(record["name"], Value("Lac"));
   EXPECT_TRUE(record["pin"].isNull());  // a null is passed on, to clear the stored value
   EXPECT_TRUE(record["gps_lat"].isAbsent());
@@ -42,8 +53,8 @@ TEST(LocationRecordTest, AbsentKeysAreLeftOutButListsAndIntegersAreAlwaysThere) 
 
 TEST(LocationRecordTest, IntegersAreReadTheWayTheServerMaySendThem) {
   const std::pair<Value, long long> cases[] = {
-      {Value(12), 12},    {Value("12"), 12}, {Value("12abc"), 12}, {Value(" 7"), 7},   {Value(3.9), 3},
-      {Value("-4"), -4},  {Value("abc"), 0}, {Value::null(), 0},   {Value(""), 0},     {Value(), 0},
+      {Value(12), 12},   {Value("12"), 12}, {Value("12abc"), 12}, {Value(" 7"), 7}, {Value(3.9), 3},
+      {Value("-4"), -4}, {Value("abc"), 0}, {Value::null(), 0},   {Value(""), 0},   {Value(), 0},
   };
   for (const auto& [in, out] : cases) {
     Value record = tk::locationRecordFromReplyItem(Value::dict({{"id", in}, {"views", in}, {"zoom", in}}));

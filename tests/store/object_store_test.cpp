@@ -16,16 +16,15 @@ using namespace fm::store;
 using fm::Value;
 
 std::shared_ptr<const Model> fishModel() {
-  auto made = Model::make("Test", {Entity("Fish",
-                                          {
-                                              {"id", AttributeType::Integer, true},
-                                              {"name", AttributeType::Text},
-                                              {"weight", AttributeType::Double},
-                                              {"photo", AttributeType::Data},
-                                              {"tag", AttributeType::JsonScalar, true},
-                                              {"email", AttributeType::Text},
-                                              {"eMail", AttributeType::Text},
-                                          })});
+  auto made = Model::make("Test", {Entity("Fish", {
+                                                      {"id", AttributeType::Integer, true},
+                                                      {"name", AttributeType::Text},
+                                                      {"weight", AttributeType::Double},
+                                                      {"photo", AttributeType::Data},
+                                                      {"tag", AttributeType::JsonScalar, true},
+                                                      {"email", AttributeType::Text},
+                                                      {"eMail", AttributeType::Text},
+                                                  })});
   EXPECT_TRUE(made.ok());
   return made.value();
 }
@@ -90,7 +89,8 @@ TEST(ModelTest, RefusesNamesThatCannotBeTablesOrColumns) {
   cases.push_back({"SQL in attribute", {Entity("Fish", {{"id; DROP TABLE x", AttributeType::Integer}})}});
   cases.push_back({"leading digit", {Entity("Fish", {{"1id", AttributeType::Integer}})}});
   cases.push_back({"leading underscore", {Entity("Fish", {{"_pk", AttributeType::Integer}})}});
-  cases.push_back({"same attribute twice", {Entity("Fish", {{"id", AttributeType::Integer}, {"id", AttributeType::Text}})}});
+  cases.push_back({"same attribute twice",
+                   {Entity("Fish", {{"id", AttributeType::Integer}, {"id", AttributeType::Text}})}});
   cases.push_back({"entities differing in case", {Entity("Fish", {}), Entity("FISH", {})}});
   for (auto& c : cases) EXPECT_FALSE(Model::make("M", std::move(c.entities)).ok()) << c.what;
 }
@@ -254,8 +254,9 @@ TEST_F(ObjectStoreTest, UnsavedChangesAreSeenByFetchesAndDeletesBySave) {
 }
 
 TEST_F(ObjectStoreTest, AFailedSaveKeepsItsChangesForTheNextSave) {
-  rawSql("CREATE TRIGGER refuse BEFORE INSERT ON Fish WHEN NEW.name = 'Stiuca' "
-         "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  rawSql(
+      "CREATE TRIGGER refuse BEFORE INSERT ON Fish WHEN NEW.name = 'Stiuca' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
   fish(1, "Crap");
   fish(2, "Stiuca");
   auto failed = context->save();
@@ -285,7 +286,9 @@ TEST_F(ObjectStoreTest, AStoreFromAnEarlierModelGainsTheNewColumnsAndKeepsItsRow
   context.reset();
   coordinator.reset();
   std::filesystem::remove(path());
-  rawSql("CREATE TABLE Fish (_pk INTEGER PRIMARY KEY, id INTEGER, name TEXT); INSERT INTO Fish(id, name) VALUES (7, 'Vechi');");
+  rawSql(
+      "CREATE TABLE Fish (_pk INTEGER PRIMARY KEY, id INTEGER, name TEXT); INSERT INTO Fish(id, name) VALUES "
+      "(7, 'Vechi');");
   open();
   auto all = context->fetchObjects(FetchRequest::all("Fish"));
   ASSERT_TRUE(all.ok());
@@ -322,7 +325,9 @@ TEST(StoreFileTest, CopyIfAbsentNeverReplacesAFile) {
   EXPECT_FALSE(copyFileIfAbsent(dir / "missing", dir / "other").ok());
   EXPECT_FALSE(std::filesystem::exists(dir / "other"));
   // Nothing but the two files is left behind.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 2);
+  EXPECT_EQ(
+      std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+      2);
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ std::string journalMode(const std::string& path) {
   std::string mode;
   if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
       mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
     sqlite3_finalize(stmt);
   }
@@ -49,7 +50,9 @@ TEST_F(PrepopulateTest, StoresTheSeedPlacesAndMembersInOneSelfContainedFile) {
   EXPECT_EQ(made->members, 2);
   EXPECT_FALSE(fm::files::exists(out + "-wal"));
   EXPECT_EQ(journalMode(out), "delete");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(
+      std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+      1);
 
   auto context = open(out);
   auto snagov = context->fetchObjects(FetchRequest::all("TKLocation").where("id", Value(11)));
@@ -90,7 +93,9 @@ TEST_F(PrepopulateTest, ABadSeedFileFailsAndLeavesTheEarlierStore) {
   EXPECT_FALSE(tk::makePrepopulatedStore(dir / "bad.json", "", out).ok());
   EXPECT_FALSE(tk::makePrepopulatedStore(dir / "wrong.json", "", out).ok());
   EXPECT_EQ(fm::files::read(out).value(), before.value());
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 3);
+  EXPECT_EQ(
+      std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+      3);
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ class StoreStackTest : public storetest::StoreTest {
     TKLocationsMutableArray::locationsArray().removeAll();
     TKCoreData::bringLocations();
     std::vector<std::string> names;
-    for (const auto& p : TKLocationsMutableArray::locationsArray().snapshot()) names.push_back(p["name"].text());
+    for (const auto& p : TKLocationsMutableArray::locationsArray().snapshot())
+      names.push_back(p["name"].text());
     return names;
   }
   // A write-ahead log that belongs to a copy of the shipped store in which every place was renamed.
@@ -67,7 +68,8 @@ TEST_F(StoreStackTest, FirstStartInstallsTheShippedStoreAndASecondKeepsEveryChan
   ASSERT_TRUE(fm::files::writeAtomically(bundle / (kStore + "-wal"), std::string_view()).ok());
   ASSERT_TRUE(fm::files::writeAtomically(bundle / (kStore + "-shm"), std::string_view()).ok());
   start();
-  for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_TRUE(fm::files::exists(docs / (kStore + suffix))) << suffix;
+  for (const char* suffix : {"", "-wal", "-shm"})
+    EXPECT_TRUE(fm::files::exists(docs / (kStore + suffix))) << suffix;
   EXPECT_EQ(placeNames(), (std::vector<std::string>{"Balta Greaca", "Delta Dunarii", "Lacul Snagov"}));
   TKCoreData::bringFriends();
   EXPECT_EQ(TKLocationsMutableArray::friendsArray().count(), 2u);
@@ -80,7 +82,8 @@ TEST_F(StoreStackTest, FirstStartInstallsTheShippedStoreAndASecondKeepsEveryChan
   // A newer shipped store must not replace the member's own.
   ASSERT_TRUE(fm::files::writeAtomically(bundle / kStore, std::string_view("a newer shipped store")).ok());
   start();
-  EXPECT_EQ(placeNames(), (std::vector<std::string>{"Balta Greaca", "Delta (schimbat)", "Lacul Snagov", "Loc nou"}));
+  EXPECT_EQ(placeNames(),
+            (std::vector<std::string>{"Balta Greaca", "Delta (schimbat)", "Lacul Snagov", "Loc nou"}));
   TKCoreData::bringFriends();
   EXPECT_EQ(TKLocationsMutableArray::friendsArray().count(), 0u);
   EXPECT_FALSE(stack->isWorkingInMemory());

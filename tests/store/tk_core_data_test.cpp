@@ -24,7 +24,8 @@ class TKCoreDataTest : public storetest::StoreTest {
  public:
   // The stored record of the entity with that id, read fresh from the store's context.
   Value stored(const char* entity, long long id) {
-    auto found = stack->managedObjectContext()->fetchObjects(FetchRequest::all(entity).where("id", Value(id)));
+    auto found =
+        stack->managedObjectContext()->fetchObjects(FetchRequest::all(entity).where("id", Value(id)));
     if (!found.ok() || found->empty()) return Value();
     return Value(found->front());
   }
@@ -128,8 +129,10 @@ TEST_F(TKCoreDataTest, MemberBooleansBecomeTextsWhileNumbersStayNumbers) {
 TEST_F(TKCoreDataTest, AStoredNotificationNeverChanges) {
   TKCoreData::updateNotifications(Value::dict(
       {{"id", Value(3)}, {"type", Value("like")}, {"date", Value("20140501")}, {"value", Value("{}")}}));
-  TKCoreData::updateNotifications(Value::dict(
-      {{"id", Value("3")}, {"type", Value("comment")}, {"date", Value("20140601")}, {"value", Value("{\"a\":1}")}}));
+  TKCoreData::updateNotifications(Value::dict({{"id", Value("3")},
+                                               {"type", Value("comment")},
+                                               {"date", Value("20140601")},
+                                               {"value", Value("{\"a\":1}")}}));
   Value all = TKCoreData::bringNotifications();
   ASSERT_EQ(all.count(), 1u);
   EXPECT_EQ(all.at(0)["type"], Value("like"));
@@ -139,8 +142,8 @@ TEST_F(TKCoreDataTest, AStoredNotificationNeverChanges) {
 
 TEST_F(TKCoreDataTest, NotificationsComeNewestFirstAsDictionaries) {
   for (auto [id, date] : {std::pair{1, "20140531"}, {2, "20140601"}, {3, "20131231"}})
-    TKCoreData::updateNotifications(
-        Value::dict({{"id", Value(id)}, {"member_id", Value(1)}, {"type", Value("like")}, {"date", Value(date)}}));
+    TKCoreData::updateNotifications(Value::dict(
+        {{"id", Value(id)}, {"member_id", Value(1)}, {"type", Value("like")}, {"date", Value(date)}}));
   Value all = TKCoreData::bringNotifications();
   ASSERT_TRUE(all.isList());
   ASSERT_EQ(all.count(), 3u);
@@ -152,7 +155,8 @@ TEST_F(TKCoreDataTest, NotificationsComeNewestFirstAsDictionaries) {
 }
 
 TEST_F(TKCoreDataTest, LoadingAppendsByNameAndTwiceGivesEveryPlaceTwice) {
-  for (auto [id, name] : {std::pair{1, "Crap"}, {2, "Avat"}, {3, "Biban"}}) TKCoreData::updateLocation(place(id, name));
+  for (auto [id, name] : {std::pair{1, "Crap"}, {2, "Avat"}, {3, "Biban"}})
+    TKCoreData::updateLocation(place(id, name));
   TKLocationsMutableArray::locationsArray().removeAll();
   TKCoreData::bringLocations();
   TKCoreData::bringLocations();
@@ -191,8 +195,10 @@ TEST_F(TKCoreDataTest, EmptyingDeletesOnlyTheNamedEntities) {
 TEST_F(TKCoreDataTest, AFailedSaveIsLoggedAndItsChangesGoWithTheNextSave) {
   TKCoreData::updateLocation(place(1, "Crap"));
   stack->managedObjectContext();
-  sql("CREATE TRIGGER no_insert BEFORE INSERT ON TKLocation WHEN NEW.name = 'Refuzat' BEGIN SELECT RAISE(ABORT, 'refused'); END;"
-      "CREATE TRIGGER no_update BEFORE UPDATE ON TKLocation WHEN NEW.name = 'Refuzat' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  sql("CREATE TRIGGER no_insert BEFORE INSERT ON TKLocation WHEN NEW.name = 'Refuzat' BEGIN SELECT "
+      "RAISE(ABORT, 'refused'); END;"
+      "CREATE TRIGGER no_update BEFORE UPDATE ON TKLocation WHEN NEW.name = 'Refuzat' BEGIN SELECT "
+      "RAISE(ABORT, 'refused'); END;");
   TKCoreData::updateLocation(place(2, "Refuzat"));
   EXPECT_EQ(storetest::consoleLinesWith("Whoops, couldn't save: ").size(), 1u);
   EXPECT_EQ(TKLocationsMutableArray::locationsArray().count(), 2u);
@@ -222,39 +228,71 @@ TEST_F(TKCoreDataTest, UnexpectedValuesAreSkippedWithAConsoleLine) {
   const Case cases[] = {
       {"a place that is not a dictionary",
        [] { TKCoreData::updateLocation(tk::locationRecordFromReplyItem(Value("loc"))); },
-       "Skipped a place that is not a dictionary", [](TKCoreDataTest& t) { EXPECT_EQ(t.count("TKLocation"), 0); }},
+       "Skipped a place that is not a dictionary",
+       [](TKCoreDataTest& t) { EXPECT_EQ(t.count("TKLocation"), 0); }},
       {"an id that is an object",
-       [&] { TKCoreData::updateLocation(item({{"id", Value::dict({{"x", Value(1)}})}, {"name", Value("A")}})); },
+       [&] {
+         TKCoreData::updateLocation(item({{"id", Value::dict({{"x", Value(1)}})}, {"name", Value("A")}}));
+       },
        "without a usable \"id\"", [](TKCoreDataTest& t) { EXPECT_EQ(t.count("TKLocation"), 0); }},
       {"type-specific fields in a list",
-       [&] { TKCoreData::updateLocation(item({{"id", Value(21)}, {"name", Value("B")}, {"informatii_specifice", Value::list({Value("x")})}})); },
+       [&] {
+         TKCoreData::updateLocation(item(
+             {{"id", Value(21)}, {"name", Value("B")}, {"informatii_specifice", Value::list({Value("x")})}}));
+       },
        "\"informatii_specifice\" of place 21",
        [](TKCoreDataTest& t) { EXPECT_EQ(t.stored("TKLocation", 21)["name"], Value("B")); }},
       {"a label that names nothing",
-       [&] { TKCoreData::updateLocation(item({{"id", Value(22)}, {"informatii_specifice", Value::dict({{"( - )", Value("x")}, {"Judet", Value("Cluj")}})}})); },
+       [&] {
+         TKCoreData::updateLocation(item(
+             {{"id", Value(22)},
+              {"informatii_specifice", Value::dict({{"( - )", Value("x")}, {"Judet", Value("Cluj")}})}}));
+       },
        "the label names no attribute",
        [](TKCoreDataTest& t) { EXPECT_EQ(t.stored("TKLocation", 22)["judet"], Value("Cluj")); }},
       {"a label without an attribute",
-       [&] { TKCoreData::updateLocation(item({{"id", Value(23)}, {"informatii_specifice", Value::dict({{"Adancime maxima", Value("5")}, {"Apa", Value("Lac")}})}})); },
+       [&] {
+         TKCoreData::updateLocation(
+             item({{"id", Value(23)},
+                   {"informatii_specifice",
+                    Value::dict({{"Adancime maxima", Value("5")}, {"Apa", Value("Lac")}})}}));
+       },
        "\"adancimeMaxima\" is not an attribute",
        [](TKCoreDataTest& t) { EXPECT_EQ(t.stored("TKLocation", 23)["apa"], Value("Lac")); }},
       {"a field that is a dictionary",
-       [&] { TKCoreData::updateLocation(item({{"id", Value(24)}, {"informatii_specifice", Value::dict({{"Judet", Value::dict({})}, {"Apa", Value("Rau")}})}})); },
+       [&] {
+         TKCoreData::updateLocation(item(
+             {{"id", Value(24)},
+              {"informatii_specifice", Value::dict({{"Judet", Value::dict({})}, {"Apa", Value("Rau")}})}}));
+       },
        "field \"Judet\" of place 24",
        [](TKCoreDataTest& t) { EXPECT_EQ(t.stored("TKLocation", 24)["apa"], Value("Rau")); }},
       {"an archive that does not decode",
-       [] { TKCoreData::updateLocation(Value::dict({{"id", Value(25)}, {"name", Value("E")}, {"images", Value(fm::Bytes{1, 2, 3})}})); },
+       [] {
+         TKCoreData::updateLocation(
+             Value::dict({{"id", Value(25)}, {"name", Value("E")}, {"images", Value(fm::Bytes{1, 2, 3})}}));
+       },
        "does not decode",
        [](TKCoreDataTest& t) {
          EXPECT_EQ(t.stored("TKLocation", 25)["name"], Value("E"));
          EXPECT_TRUE(t.stored("TKLocation", 25)["images"].isAbsent());
        }},
       {"a member that is not a dictionary", [] { TKCoreData::updateFriends(Value(5)); },
-       "Skipped a member that is not a dictionary", [](TKCoreDataTest& t) { EXPECT_EQ(t.count("TKFriend"), 0); }},
-      {"a member without an id", [] { TKCoreData::updateFriends(Value::dict({{"nume", Value("Fara id")}})); },
-       "Skipped a member without a usable \"id\"", [](TKCoreDataTest& t) { EXPECT_EQ(t.count("TKFriend"), 0); }},
+       "Skipped a member that is not a dictionary",
+       [](TKCoreDataTest& t) { EXPECT_EQ(t.count("TKFriend"), 0); }},
+      {"a member without an id",
+       [] {
+         TKCoreData::updateFriends(Value::dict({{"nume", Value("Fara id")}}));
+       },
+       "Skipped a member without a usable \"id\"",
+       [](TKCoreDataTest& t) { EXPECT_EQ(t.count("TKFriend"), 0); }},
       {"a member value that is an object",
-       [] { TKCoreData::updateFriends(Value::dict({{"id", Value(8)}, {"nume", Value::dict({})}, {"username", Value("u8")}, {"porecla", Value("x")}})); },
+       [] {
+         TKCoreData::updateFriends(Value::dict({{"id", Value(8)},
+                                                {"nume", Value::dict({})},
+                                                {"username", Value("u8")},
+                                                {"porecla", Value("x")}}));
+       },
        "\"nume\" of member 8",
        [](TKCoreDataTest& t) {
          EXPECT_EQ(t.stored("TKFriend", 8)["username"], Value("u8"));
@@ -267,7 +305,8 @@ TEST_F(TKCoreDataTest, UnexpectedValuesAreSkippedWithAConsoleLine) {
     fm::log::clearCaptured();
     TKCoreData::emptyCoreData();
     c.import();
-    EXPECT_EQ(storetest::consoleLinesWith(c.line).size(), 1u) << "console: " << ::testing::PrintToString(fm::log::captured());
+    EXPECT_EQ(storetest::consoleLinesWith(c.line).size(), 1u)
+        << "console: " << ::testing::PrintToString(fm::log::captured());
     c.check(*this);
     // The import goes on with the next element.
     TKCoreData::updateLocation(place(++next, "Urmatorul"));

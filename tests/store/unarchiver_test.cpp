@@ -24,7 +24,8 @@ TEST(UnarchiverTest, GivesEachReaderANewListOfItsOwn) {
 }
 
 TEST(UnarchiverTest, AnythingThatDoesNotDecodeGivesAnEmptyList) {
-  for (const Value& bad : {Value(fm::Bytes{1, 2, 3}), Value(fm::Bytes{}), Value("text"), Value(), Value::null()}) {
+  for (const Value& bad :
+       {Value(fm::Bytes{1, 2, 3}), Value(fm::Bytes{}), Value("text"), Value(), Value::null()}) {
     Value out = tk::unarchiveToArray(bad);
     EXPECT_TRUE(out.isList()) << bad.description();
     EXPECT_EQ(out.count(), 0u) << bad.description();

@@ -8,7 +8,9 @@ class Answers : public AlertViewDelegate, public ActionSheetDelegate {
   std::vector<std::string> calls;
   void alertViewClickedButton(AlertView& a, int i) override { calls.push_back(tagged(a, "clicked", i)); }
   void alertViewDidDismiss(AlertView& a, int i) override { calls.push_back(tagged(a, "dismissed", i)); }
-  void actionSheetClickedButton(ActionSheet&, int i) override { calls.push_back("sheet " + std::to_string(i)); }
+  void actionSheetClickedButton(ActionSheet&, int i) override {
+    calls.push_back("sheet " + std::to_string(i));
+  }
 
  private:
   static std::string tagged(AlertView& a, const char* what, int i) {
@@ -27,7 +29,8 @@ class AlertTest : public PhoneTest {
     w->layoutIfNeeded();
     auto top = w->topOverlay();
     if (!top) return false;
-    auto b = findView(top, [&](const View& v) { return dynamic_cast<const Button*>(&v) && v.text() == title; });
+    auto b =
+        findView(top, [&](const View& v) { return dynamic_cast<const Button*>(&v) && v.text() == title; });
     if (!b) return false;
     return w->tapAt(centreOf(*b)) != nullptr;
   }
@@ -36,8 +39,8 @@ class AlertTest : public PhoneTest {
 };
 
 TEST_F(AlertTest, AlertStaysUpUntilAButtonIsChosenThenTellsItsDelegate) {
-  auto alert = std::make_shared<AlertView>("Cont neconfirmat", "Confirmă adresa.\nVerifică e-mailul.", answers,
-                                           "Continuă", std::vector<std::string>{"Login"});
+  auto alert = std::make_shared<AlertView>("Cont neconfirmat", "Confirmă adresa.\nVerifică e-mailul.",
+                                           answers, "Continuă", std::vector<std::string>{"Login"});
   alert->setTag(3);
   EXPECT_EQ(alert->cancelButtonIndex(), 0);
   EXPECT_EQ(alert->firstOtherButtonIndex(), 1);
@@ -89,8 +92,9 @@ TEST_F(AlertTest, BadAnswersAndMissingDelegatesAreHarmless) {
 }
 
 TEST_F(AlertTest, ActionSheetIndexesRunOthersThenCancel) {
-  auto sheet = std::make_shared<ActionSheet>("Select source for profile photo:", answers, "Cancel", "",
-                                             std::vector<std::string>{"Take a new photo", "Load photo from Camera Roll"});
+  auto sheet = std::make_shared<ActionSheet>(
+      "Select source for profile photo:", answers, "Cancel", "",
+      std::vector<std::string>{"Take a new photo", "Load photo from Camera Roll"});
   EXPECT_EQ(sheet->indexOfButton("Take a new photo"), 0);
   EXPECT_EQ(sheet->indexOfButton("Load photo from Camera Roll"), 1);
   EXPECT_EQ(sheet->cancelButtonIndex(), 2);
@@ -105,7 +109,8 @@ TEST_F(AlertTest, ActionSheetIndexesRunOthersThenCancel) {
   EXPECT_EQ(answers->calls, (std::vector<std::string>{"sheet 1", "sheet 2", "sheet 2"}));
   EXPECT_FALSE(sheet->isVisible());
 
-  auto withDestructive = std::make_shared<ActionSheet>("", answers, "Anulează", "Șterge", std::vector<std::string>{"A"});
+  auto withDestructive =
+      std::make_shared<ActionSheet>("", answers, "Anulează", "Șterge", std::vector<std::string>{"A"});
   EXPECT_EQ(withDestructive->destructiveButtonIndex(), 0);
   EXPECT_EQ(withDestructive->indexOfButton("A"), 1);
   EXPECT_EQ(withDestructive->cancelButtonIndex(), 2);

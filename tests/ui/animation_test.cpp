@@ -10,8 +10,12 @@ class AnimationTest : public PhoneTest {};
 TEST_F(AnimationTest, OneSecondAnimationCompletesAtOneSecondAndNotBefore) {
   auto v = std::make_shared<View>(Rect{0, 568, 320, 100});
   std::optional<bool> finished;
-  animate(1.0, {0, AnimationCurve::EaseIn}, [&] { v->setFrame({0, 468, 320, 100}); },
-          [&](bool f) { finished = f; });
+  animate(
+      1.0, {0, AnimationCurve::EaseIn},
+      [&] {
+        v->setFrame({0, 468, 320, 100});
+      },
+      [&](bool f) { finished = f; });
   // The property holds where it is going; the presentation moves with the clock.
   EXPECT_EQ(v->frame().y(), 468);
   EXPECT_EQ(v->presentationFrame().y(), 568);
@@ -32,10 +36,20 @@ TEST_F(AnimationTest, OneSecondAnimationCompletesAtOneSecondAndNotBefore) {
 TEST_F(AnimationTest, InterruptedAnimationReportsNotFinished) {
   auto v = std::make_shared<View>(Rect{0, 0, 100, 100});
   std::vector<std::pair<std::string, bool>> done;
-  animate(1.0, [&] { v->setFrame({0, 100, 100, 100}); }, [&](bool f) { done.emplace_back("first", f); });
+  animate(
+      1.0,
+      [&] {
+        v->setFrame({0, 100, 100, 100});
+      },
+      [&](bool f) { done.emplace_back("first", f); });
   advance(0.5);
   Rect halfway = v->presentationFrame();
-  animate(1.0, [&] { v->setFrame({0, 300, 100, 100}); }, [&](bool f) { done.emplace_back("second", f); });
+  animate(
+      1.0,
+      [&] {
+        v->setFrame({0, 300, 100, 100});
+      },
+      [&](bool f) { done.emplace_back("second", f); });
   // The new animation starts from where the old one had got to.
   EXPECT_EQ(v->presentationFrame(), halfway);
   idle();
@@ -49,11 +63,13 @@ TEST_F(AnimationTest, InterruptedAnimationReportsNotFinished) {
 TEST_F(AnimationTest, UnanimatedChangeAndCancelInterruptToo) {
   auto v = std::make_shared<View>(Rect{0, 0, 100, 100});
   std::vector<bool> done;
-  animate(1.0, [&] { v->setAlpha(0); }, [&](bool f) { done.push_back(f); });
+  animate(
+      1.0, [&] { v->setAlpha(0); }, [&](bool f) { done.push_back(f); });
   v->setAlpha(0.5);
   idle();
   EXPECT_EQ(done, (std::vector<bool>{false}));
-  animate(1.0, [&] { v->setBackgroundColor(Color::white()); }, [&](bool f) { done.push_back(f); });
+  animate(
+      1.0, [&] { v->setBackgroundColor(Color::white()); }, [&](bool f) { done.push_back(f); });
   v->cancelAnimations();
   idle();
   EXPECT_EQ(done, (std::vector<bool>{false, false}));
@@ -75,7 +91,8 @@ TEST_F(AnimationTest, BackgroundColourFadesOnTheClock) {
 TEST_F(AnimationTest, DelayAndDisabledAnimations) {
   auto v = std::make_shared<View>(Rect{0, 0, 100, 100});
   std::optional<bool> finished;
-  animate(0.5, {0.5, AnimationCurve::Linear}, [&] { v->setAlpha(0); }, [&](bool f) { finished = f; });
+  animate(
+      0.5, {0.5, AnimationCurve::Linear}, [&] { v->setAlpha(0); }, [&](bool f) { finished = f; });
   advance(0.4);
   EXPECT_DOUBLE_EQ(v->presentationAlpha(), 1.0);
   advance(0.59);
@@ -85,14 +102,16 @@ TEST_F(AnimationTest, DelayAndDisabledAnimations) {
 
   setAnimationsEnabled(false);
   finished.reset();
-  animate(5, [&] { v->setAlpha(1); }, [&](bool f) { finished = f; });
+  animate(
+      5, [&] { v->setAlpha(1); }, [&](bool f) { finished = f; });
   EXPECT_DOUBLE_EQ(v->presentationAlpha(), 1.0);
   idle();
   EXPECT_EQ(finished, std::optional<bool>(true));
 }
 
 TEST_F(AnimationTest, CurvesStartAndEndAtTheEnds) {
-  for (auto c : {AnimationCurve::Linear, AnimationCurve::EaseIn, AnimationCurve::EaseOut, AnimationCurve::EaseInOut}) {
+  for (auto c :
+       {AnimationCurve::Linear, AnimationCurve::EaseIn, AnimationCurve::EaseOut, AnimationCurve::EaseInOut}) {
     EXPECT_NEAR(curveProgress(c, 0), 0, 1e-6);
     EXPECT_NEAR(curveProgress(c, 1), 1, 1e-6);
   }

@@ -42,9 +42,9 @@ TEST_F(ApplicationTest, LaunchGoesThroughTheDelegateAsOnThePhone) {
   app.enterBackground();
   app.enterForeground();
   EXPECT_EQ(delegate->calls,
-            (std::vector<std::string>{"launched", "active", "open fb123://authorize from com.facebook.Facebook",
-                                      "open http://example.test from ", "resign", "background", "foreground",
-                                      "active"}));
+            (std::vector<std::string>{
+                "launched", "active", "open fb123://authorize from com.facebook.Facebook",
+                "open http://example.test from ", "resign", "background", "foreground", "active"}));
   // Outside addresses are not opened by this phone: recorded and answered no.
   EXPECT_FALSE(app.openURL("http://www.example.test"));
   EXPECT_EQ(app.openedURLs().size(), 1u);

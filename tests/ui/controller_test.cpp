@@ -10,7 +10,9 @@ using Journal = std::shared_ptr<std::vector<std::string>>;
 class ControllerTest : public PhoneTest {
  protected:
   Journal journal = std::make_shared<std::vector<std::string>>();
-  std::shared_ptr<Recorder> make(const std::string& name) { return std::make_shared<Recorder>(name, journal); }
+  std::shared_ptr<Recorder> make(const std::string& name) {
+    return std::make_shared<Recorder>(name, journal);
+  }
   std::vector<std::string> take() {
     auto out = *journal;
     journal->clear();
@@ -30,15 +32,20 @@ TEST_F(ControllerTest, PushAndPopSendAppearanceCallsInThePlatformsOrder) {
     std::vector<std::string> expected;
   };
   std::vector<Step> steps = {
-      {"push B unanimated", [&] { nav->pushViewController(b, false); },
+      {"push B unanimated",
+       [&] { nav->pushViewController(b, false); },
        {"B:didLoad", "A:willDisappear", "B:willAppear", "A:didDisappear", "B:didAppear"}},
-      {"push C animated", [&] { nav->pushViewController(c, true); },
+      {"push C animated",
+       [&] { nav->pushViewController(c, true); },
        {"C:didLoad", "B:willDisappear", "C:willAppear"}},
       {"0.34 s later", [&] { advance(0.34); }, {}},
       {"transition over", [&] { advance(0.01); }, {"B:didDisappear", "C:didAppear"}},
-      {"pop animated", [&] { EXPECT_EQ(nav->popViewController(true), c); }, {"C:willDisappear", "B:willAppear"}},
+      {"pop animated",
+       [&] { EXPECT_EQ(nav->popViewController(true), c); },
+       {"C:willDisappear", "B:willAppear"}},
       {"pop over", [&] { advance(0.35); }, {"C:didDisappear", "B:didAppear"}},
-      {"pop to root", [&] { nav->popToRootViewController(false); },
+      {"pop to root",
+       [&] { nav->popToRootViewController(false); },
        {"B:willDisappear", "A:willAppear", "B:didDisappear", "A:didAppear"}},
       {"pop at the root", [&] { EXPECT_EQ(nav->popViewController(true), nullptr); }, {}},
   };
@@ -78,8 +85,9 @@ TEST_F(ControllerTest, PushWhileAnimatingFinishesTheRunningTransitionFirst) {
   take();
   nav->pushViewController(b, true);
   nav->pushViewController(c, true);
-  EXPECT_EQ(take(), (std::vector<std::string>{"B:didLoad", "A:willDisappear", "B:willAppear", "A:didDisappear",
-                                              "B:didAppear", "C:didLoad", "B:willDisappear", "C:willAppear"}));
+  EXPECT_EQ(take(),
+            (std::vector<std::string>{"B:didLoad", "A:willDisappear", "B:willAppear", "A:didDisappear",
+                                      "B:didAppear", "C:didLoad", "B:willDisappear", "C:willAppear"}));
   advance(1);
   EXPECT_EQ(take(), (std::vector<std::string>{"B:didDisappear", "C:didAppear"}));
   // A controller already on a stack is refused.
@@ -113,7 +121,8 @@ TEST_F(ControllerTest, NavigationBarShowsTheTopItemAndABackButtonThatPops) {
   EXPECT_EQ(bar.backButton(), nullptr);
   EXPECT_EQ(bar.titleDisplay(), logo);
   EXPECT_EQ(logo->frame(), (Rect{100, 7, 120, 30}));
-  auto button = findView(nav->view(), [](const View& v) { return v.kind() == "BarButton" && v.text() == "Înapoi"; });
+  auto button =
+      findView(nav->view(), [](const View& v) { return v.kind() == "BarButton" && v.text() == "Înapoi"; });
   ASSERT_NE(button, nullptr);
   w->tapAt(centreOf(*button));
   EXPECT_EQ(pressed, 1);
@@ -135,7 +144,7 @@ TEST_F(ControllerTest, OpaqueBarPutsContentUnderItAndHiddenBarGivesAllTheScreen)
 
 TEST_F(ControllerTest, AppWideBarAppearanceReachesBarsMadeBeforeItWasSet) {
   auto nav = std::make_shared<NavigationController>(make("A"));  // made first, as start-up does
-  nav->navigationBar().setTranslucent(false);                     // set on the bar: it stays
+  nav->navigationBar().setTranslucent(false);                    // set on the bar: it stays
   auto& a = NavigationBar::appearance();
   a.tintColor = Color::rgb(0x07, 0x60, 0x66);
   a.barStyle = BarStyle::Black;
@@ -168,8 +177,8 @@ TEST_F(ControllerTest, TabSwitchDisappearsTheOldTabAndAppearsTheNew) {
   auto w = showWindow(tabs);
   EXPECT_EQ(take(), (std::vector<std::string>{"A:didLoad", "A:willAppear", "A:didAppear"}));
   tabs->setSelectedIndex(1);
-  EXPECT_EQ(take(), (std::vector<std::string>{"B:didLoad", "A:willDisappear", "B:willAppear", "A:didDisappear",
-                                              "B:didAppear"}));
+  EXPECT_EQ(take(), (std::vector<std::string>{"B:didLoad", "A:willDisappear", "B:willAppear",
+                                              "A:didDisappear", "B:didAppear"}));
   EXPECT_EQ(a->tabBarController(), tabs);
   // Out of range: nothing changes, the console says why.
   tabs->setSelectedIndex(4);
@@ -188,7 +197,8 @@ TEST_F(ControllerTest, TabSwitchDisappearsTheOldTabAndAppearsTheNew) {
   a->tabBarItem()->setEnabled(true);
   w->tapAt(centreOf(*tabButton));
   EXPECT_EQ(tabs->selectedIndex(), 0);
-  EXPECT_EQ(take(), (std::vector<std::string>{"B:willDisappear", "A:willAppear", "B:didDisappear", "A:didAppear"}));
+  EXPECT_EQ(take(),
+            (std::vector<std::string>{"B:willDisappear", "A:willAppear", "B:didDisappear", "A:didAppear"}));
 }
 
 // The whole root of the application: a drawer around a tab bar of navigations.

@@ -16,7 +16,8 @@ class ControlsTest : public PhoneTest {
 
 TEST_F(ControlsTest, TypingGoesThroughTheDelegateAndSecureFieldsShowDots) {
   struct OnlyDigits : TextFieldDelegate {
-    bool textFieldShouldChangeCharacters(TextField&, std::size_t, std::size_t, const std::string& r) override {
+    bool textFieldShouldChangeCharacters(TextField&, std::size_t, std::size_t,
+                                         const std::string& r) override {
       return r.find_first_not_of("0123456789") == std::string::npos;
     }
   };
@@ -98,8 +99,9 @@ TEST_F(ControlsTest, ToolbarLaysItemsOutAroundAFlexibleSpaceAndPressesThem) {
   auto seg = std::make_shared<SegmentedControl>(std::vector<std::string>{"Precedentul", "Următorul"});
   seg->setFrame({0, 0, 150, 30});
   toolbar->setItems({std::make_shared<BarButtonItem>(seg), BarButtonItem::flexibleSpace(),
-                     std::make_shared<BarButtonItem>(BarButtonSystemItem::Done,
-                                                     [&](BarButtonItem& i) { pressed.push_back(i.title()); })});
+                     std::make_shared<BarButtonItem>(BarButtonSystemItem::Done, [&](BarButtonItem& i) {
+                       pressed.push_back(i.title());
+                     })});
   toolbar->sizeToFit();
   screen->view()->addSubview(toolbar);
   toolbar->setOrigin({0, 300});

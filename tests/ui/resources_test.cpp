@@ -155,7 +155,8 @@ TEST_F(ResourcesTest, EstimatedTextWrapsByWordsOrCharacters) {
   EXPECT_EQ(estimateText(words, f, 300, LineBreakMode::WordWrap).height, std::ceil(3 * f.lineHeight()));
   EXPECT_EQ(estimateText(words, f, 300, LineBreakMode::CharWrap).height, std::ceil(3 * f.lineHeight()));
   EXPECT_EQ(estimateText("a\nb", f, 300, LineBreakMode::WordWrap).height, std::ceil(2 * f.lineHeight()));
-  EXPECT_EQ(measureText(sixty, f, Size{300, 999}, LineBreakMode::CharWrap, 1).height, std::ceil(f.lineHeight()));
+  EXPECT_EQ(measureText(sixty, f, Size{300, 999}, LineBreakMode::CharWrap, 1).height,
+            std::ceil(f.lineHeight()));
 }
 
 }  // namespace

@@ -32,7 +32,9 @@ class ThreeSections : public TableViewController {
   }
   ViewRef viewForFooter(TableView&, int) override { return std::make_shared<View>(); }
   std::optional<double> heightForFooter(TableView&, int) override { return 0.1; }
-  void willDisplayCell(TableView&, TableViewCell& c, IndexPath) override { calls.push_back("display " + c.text()); }
+  void willDisplayCell(TableView&, TableViewCell& c, IndexPath) override {
+    calls.push_back("display " + c.text());
+  }
   void didSelectRow(TableView&, IndexPath ip) override { calls.push_back("select " + key(ip)); }
   void didDeselectRow(TableView&, IndexPath ip) override { calls.push_back("deselect " + key(ip)); }
   static std::string key(IndexPath ip) { return std::to_string(ip.section) + "." + std::to_string(ip.row); }
@@ -172,7 +174,9 @@ TEST_F(TableTest, ScrollToRowPlacesTheRowAtTheTopWithinTheContent) {
 TEST_F(TableTest, MissingCellsAndUnregisteredIdentifiersAreReportedNotFatal) {
   struct Broken : TableViewController {
     int numberOfRows(TableView&, int) override { return 2; }
-    TableViewCellRef cellForRow(TableView& t, IndexPath ip) override { return t.dequeueReusableCell("Nope", ip); }
+    TableViewCellRef cellForRow(TableView& t, IndexPath ip) override {
+      return t.dequeueReusableCell("Nope", ip);
+    }
   };
   auto broken = std::make_shared<Broken>();
   auto t = broken->tableView();
@@ -241,7 +245,7 @@ TEST_F(TableTest, RefreshControlPullsOnceEndsAndShowsItsTitle) {
   control->pull();
   EXPECT_TRUE(control->isRefreshing());
   EXPECT_EQ(table->contentOffset().y, -60);  // the control shows above the rows
-  control->pull();                            // already refreshing: nothing more
+  control->pull();                           // already refreshing: nothing more
   EXPECT_EQ(pulls, 1);
   EXPECT_EQ(control->text(), "Ultimul update  Dec 14, 6:12 AM");
   control->endRefreshing();

@@ -151,7 +151,9 @@ class FieldDelegate : public TextFieldDelegate {
     calls.push_back("should");
     return allowBegin;
   }
-  void textFieldDidBeginEditing(TextField& f) override { calls.push_back("began:" + std::to_string(f.tag())); }
+  void textFieldDidBeginEditing(TextField& f) override {
+    calls.push_back("began:" + std::to_string(f.tag()));
+  }
   void textFieldDidEndEditing(TextField& f) override { calls.push_back("ended:" + std::to_string(f.tag())); }
 };
 

@@ -23,15 +23,15 @@ TEST(Json, ParsesRepliesIntoValues) {
 
 TEST(Json, RejectsBadTextWithAMessage) {
   const char* bad[] = {
-      "",                       // empty
-      "{\"a\":1} trailing",     // trailing garbage
-      "{\"a\":01}",             // bad number
-      "{\"a\":1,}",             // trailing comma
-      "\"just a text\"",        // root not a container
-      "42",                     // root not a container
-      "<html>500</html>",       // an error page
-      "{\"a\":\"\xff\xfe\"}",   // invalid UTF-8
-      "[[[[[[[[[[",             // unterminated
+      "",                      // empty
+      "{\"a\":1} trailing",    // trailing garbage
+      "{\"a\":01}",            // bad number
+      "{\"a\":1,}",            // trailing comma
+      "\"just a text\"",       // root not a container
+      "42",                    // root not a container
+      "<html>500</html>",      // an error page
+      "{\"a\":\"\xff\xfe\"}",  // invalid UTF-8
+      "[[[[[[[[[[",            // unterminated
   };
   for (const char* text : bad) {
     auto r = json::parse(text);

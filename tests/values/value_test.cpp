@@ -25,11 +25,10 @@ TEST(Value, BoolReadingOfTexts) {
     Value v;
     bool expected;
   } cases[] = {
-      {Value(true), true},       {Value(1), true},         {Value("yes"), true},
-      {Value("  +0012"), true},  {Value("no"), false},     {Value(0), false},
-      {Value::null(), false},    {Value(), false},         {Value("True"), true},
-      {Value("000"), false},     {Value("-0009"), true},   {Value(""), false},
-      {Value(0.5), true},        {Value("  y"), true},     {Value("x1"), false},
+      {Value(true), true},   {Value(1), true},      {Value("yes"), true},   {Value("  +0012"), true},
+      {Value("no"), false},  {Value(0), false},     {Value::null(), false}, {Value(), false},
+      {Value("True"), true}, {Value("000"), false}, {Value("-0009"), true}, {Value(""), false},
+      {Value(0.5), true},    {Value("  y"), true},  {Value("x1"), false},
   };
   for (const auto& c : cases) EXPECT_EQ(c.v.boolValue(), c.expected) << c.v.description();
 }

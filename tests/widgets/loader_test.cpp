@@ -48,8 +48,10 @@ TEST_F(LoaderTest, BuildsLogoFloatAndCaptionInThatOrder) {
   ASSERT_TRUE(loader->logo()->image()) << "the bundle has the logo";
   ASSERT_TRUE(loader->fishingCork()->image()) << "the bundle has the float";
   fm::ui::Size logo = loader->logo()->image()->size(), cork = loader->fishingCork()->image()->size();
-  EXPECT_EQ(loader->logo()->frame(), Rect((320 - logo.width) / 2, (568 - logo.height) / 2 - 50, logo.width, logo.height));
-  EXPECT_EQ(loader->fishingCork()->frame(), Rect((320 - cork.width) / 2, 568 - cork.height / 2, cork.width, cork.height));
+  EXPECT_EQ(loader->logo()->frame(),
+            Rect((320 - logo.width) / 2, (568 - logo.height) / 2 - 50, logo.width, logo.height));
+  EXPECT_EQ(loader->fishingCork()->frame(),
+            Rect((320 - cork.width) / 2, 568 - cork.height / 2, cork.width, cork.height));
   EXPECT_EQ(loader->beginingFrame(), loader->fishingCork()->frame());
 
   auto caption = loader->infoTextField();

@@ -1,8 +1,8 @@
 #include "tools/make_prepopulated/prepopulate.h"
 
+#include <unistd.h>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 #include "core/state/locations_mutable_array.h"
 #include "core/store/location_record.h"
@@ -31,7 +31,8 @@ fm::Result<fm::Value> replyList(const std::string& path, const char* key) {
 
 }  // namespace
 
-fm::Result<PrepopulatedCounts> makePrepopulatedStore(const std::string& placesPath, const std::string& membersPath,
+fm::Result<PrepopulatedCounts> makePrepopulatedStore(const std::string& placesPath,
+                                                     const std::string& membersPath,
                                                      const std::string& outPath) {
   auto places = replyList(placesPath, "locations");
   if (!places.ok()) return places.error();
@@ -49,14 +50,15 @@ fm::Result<PrepopulatedCounts> makePrepopulatedStore(const std::string& placesPa
   {
     auto stack = std::make_shared<StoreStack>(work.string(), "");
     StoreStack::setShared(stack);
-    for (const fm::Value& item : *places->listRef()) TKCoreData::updateLocation(locationRecordFromReplyItem(item));
+    for (const fm::Value& item : *places->listRef())
+      TKCoreData::updateLocation(locationRecordFromReplyItem(item));
     for (const fm::Value& member : *members->listRef()) TKCoreData::updateFriends(member);
     auto context = stack->managedObjectContext();
     counts.places = context->count(fm::store::FetchRequest::all("TKLocation")).valueOr(0);
     counts.members = context->count(fm::store::FetchRequest::all("TKFriend")).valueOr(0);
-    fm::Status contained =
-        stack->isWorkingInMemory() ? fm::Status(fm::Error{"store", 4, "the new store could not be opened"})
-                                   : stack->persistentStoreCoordinator()->makeSelfContained();
+    fm::Status contained = stack->isWorkingInMemory()
+                               ? fm::Status(fm::Error{"store", 4, "the new store could not be opened"})
+                               : stack->persistentStoreCoordinator()->makeSelfContained();
     StoreStack::setShared(nullptr);
     TKLocationsMutableArray::locationsArray().removeAll();
     TKLocationsMutableArray::friendsArray().removeAll();

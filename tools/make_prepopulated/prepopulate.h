@@ -18,7 +18,8 @@ struct PrepopulatedCounts {
 // a new store, and installs it at `outPath` in one step as a single self-contained file (no
 // write-ahead log beside it). A reply file that does not exist adds nothing; one that is not
 // JSON, or has no list where the list belongs, is an error and `outPath` stays as it was.
-fm::Result<PrepopulatedCounts> makePrepopulatedStore(const std::string& placesPath, const std::string& membersPath,
+fm::Result<PrepopulatedCounts> makePrepopulatedStore(const std::string& placesPath,
+                                                     const std::string& membersPath,
                                                      const std::string& outPath);
 
 }  // namespace tk

@@ -22,9 +22,17 @@ constexpr double kPi = 3.14159265358979323846;
 using Bytes = std::vector<std::uint8_t>;
 
 void put8(Bytes& b, std::uint32_t v) { b.push_back(static_cast<std::uint8_t>(v)); }
-void put16(Bytes& b, std::uint32_t v) { put8(b, v >> 8); put8(b, v); }
-void put32(Bytes& b, std::uint32_t v) { put16(b, v >> 16); put16(b, v); }
-void putTag(Bytes& b, const char* t) { for (int i = 0; i < 4; ++i) put8(b, static_cast<std::uint8_t>(t[i])); }
+void put16(Bytes& b, std::uint32_t v) {
+  put8(b, v >> 8);
+  put8(b, v);
+}
+void put32(Bytes& b, std::uint32_t v) {
+  put16(b, v >> 16);
+  put16(b, v);
+}
+void putTag(Bytes& b, const char* t) {
+  for (int i = 0; i < 4; ++i) put8(b, static_cast<std::uint8_t>(t[i]));
+}
 void putZeros(Bytes& b, std::size_t n) { b.insert(b.end(), n, 0); }
 void append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
 
@@ -55,7 +63,10 @@ class BitWriter {
       fill_ = (fill_ + 1) % 8;
     }
   }
-  Bytes take() { fill_ = 0; return std::move(out_); }
+  Bytes take() {
+    fill_ = 0;
+    return std::move(out_);
+  }
 
  private:
   Bytes out_;
@@ -70,11 +81,11 @@ Bytes alacFrame(const std::vector<std::int16_t>& samples, std::size_t from, std:
   w.write(0, 4);   // element instance
   w.write(0, 12);  // unused
   w.write(partial ? 1 : 0, 1);
-  w.write(0, 2);   // no shifted bytes
-  w.write(1, 1);   // escape: samples follow verbatim
+  w.write(0, 2);  // no shifted bytes
+  w.write(1, 1);  // escape: samples follow verbatim
   if (partial) w.write(static_cast<std::uint32_t>(count), 32);
   for (std::size_t i = 0; i < count; ++i) w.write(static_cast<std::uint16_t>(samples[from + i]), 16);
-  w.write(7, 3);   // end element
+  w.write(7, 3);  // end element
   return w.take();
 }
 
@@ -110,7 +121,8 @@ Bytes m4a(const std::vector<std::int16_t>& samples) {
   put8(cookie, 1);   // channels
   put16(cookie, 255);
   put32(cookie, maxFrame);
-  put32(cookie, static_cast<std::uint32_t>(static_cast<std::uint64_t>(total) * 8 * kSampleRate / std::max<std::uint32_t>(duration, 1)));
+  put32(cookie, static_cast<std::uint32_t>(static_cast<std::uint64_t>(total) * 8 * kSampleRate /
+                                           std::max<std::uint32_t>(duration, 1)));
   put32(cookie, kSampleRate);
 
   Bytes entry;
@@ -132,8 +144,14 @@ Bytes m4a(const std::vector<std::int16_t>& samples) {
   std::uint32_t full = static_cast<std::uint32_t>(samples.size() / kFrameLength);
   std::uint32_t rest = static_cast<std::uint32_t>(samples.size() % kFrameLength);
   put32(stts, (full ? 1 : 0) + (rest ? 1 : 0));
-  if (full) { put32(stts, full); put32(stts, kFrameLength); }
-  if (rest) { put32(stts, 1); put32(stts, rest); }
+  if (full) {
+    put32(stts, full);
+    put32(stts, kFrameLength);
+  }
+  if (rest) {
+    put32(stts, 1);
+    put32(stts, rest);
+  }
 
   Bytes stsc;
   put32(stsc, 1);

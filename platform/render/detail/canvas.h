@@ -33,8 +33,8 @@ double drawText(cairo_t* cr, std::string_view text, TextStyle style, const ui::R
                 VAlign valign = VAlign::Center);
 
 // A soft shadow of a rectangle: `radius` of blur, `opacity` at the edge, moved by `offset`.
-void drawShadow(cairo_t* cr, const ui::Rect& r, double radius, double opacity, ui::Size offset, const Color& color,
-                double cornerRadius);
+void drawShadow(cairo_t* cr, const ui::Rect& r, double radius, double opacity, ui::Size offset,
+                const Color& color, double cornerRadius);
 
 // Drops cached surfaces of images that no longer exist.
 void pruneImageCache();

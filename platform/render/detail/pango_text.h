@@ -20,10 +20,10 @@ enum class Ellipsis { None, Start, Middle, End };
 struct TextStyle {
   std::string font;
   double size = 17;
-  double width = 0;       // <= 0: no wrapping
-  double height = 0;      // > 0: lines beyond this height are dropped
+  double width = 0;   // <= 0: no wrapping
+  double height = 0;  // > 0: lines beyond this height are dropped
   Wrap wrap = Wrap::Words;
-  int maxLines = 0;       // 0: as many as fit
+  int maxLines = 0;  // 0: as many as fit
   Align align = Align::Left;
   Ellipsis ellipsis = Ellipsis::None;  // how a text that does not fit is cut ("…")
 };

@@ -110,8 +110,8 @@ Result<Statement*> Database::prepare(const std::string& sql) {
   auto it = cache_.find(sql);
   if (it != cache_.end()) return it->second.get();
   sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                              nullptr);
+  int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                              &stmt, nullptr);
   if (rc != SQLITE_OK) return lastError(rc);
   auto owned = std::make_unique<Statement>(stmt);
   Statement* raw = owned.get();
@@ -122,7 +122,8 @@ Result<Statement*> Database::prepare(const std::string& sql) {
 std::int64_t Database::lastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
 
 Error Database::lastError(int code) const {
-  return Error{"sqlite", db_ ? sqlite3_extended_errcode(db_) : code, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code)};
+  return Error{"sqlite", db_ ? sqlite3_extended_errcode(db_) : code,
+               db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code)};
 }
 
 std::string quoted(const std::string& name) {

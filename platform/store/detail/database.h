@@ -67,7 +67,9 @@ class Database {
 class StatementUse {
  public:
   explicit StatementUse(Statement* s) : s_(s) {}
-  ~StatementUse() { if (s_) s_->reset(); }
+  ~StatementUse() {
+    if (s_) s_->reset();
+  }
   StatementUse(const StatementUse&) = delete;
   StatementUse& operator=(const StatementUse&) = delete;
   Statement* operator->() const { return s_; }
