@@ -27,7 +27,7 @@ Reply Store::members(const FormBody& form) {
   std::lock_guard lock(mutex_);
   fm::Value users = fm::Value::newList();
   Statement q(db_.handle(), "SELECT doc FROM members WHERE changed_day >= ? AND confirmed = 1 ORDER BY id");
-  q.bind({static_cast<std::int64_t>(*day)});
+  q.bind({static_cast<std::int64_t>(firstDayToSend(*day))});
   while (q.step()) {
     auto doc = fm::json::parse(q.text(0));
     if (doc.ok()) users.append(publicMember(*doc));
@@ -177,7 +177,7 @@ Reply Store::notifications(const FormBody& form) {
   Statement q(db_.handle(),
               "SELECT id, type, day, value FROM notifications WHERE member_id = ? AND day >= ? ORDER BY day "
               "DESC, id DESC");
-  q.bind({*member, static_cast<std::int64_t>(*day)});
+  q.bind({*member, static_cast<std::int64_t>(firstDayToSend(*day))});
   while (q.step()) {
     list.append(fm::Value::dict({{"id", q.integer(0)},
                                  {"type", q.text(1)},

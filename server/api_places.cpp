@@ -43,7 +43,7 @@ Reply Store::places(const FormBody& form) {
   std::lock_guard lock(mutex_);
   fm::Value list = fm::Value::newList();
   Statement q(db_.handle(), "SELECT doc FROM places WHERE changed_day >= ? ORDER BY id");
-  q.bind({static_cast<std::int64_t>(*day)});
+  q.bind({static_cast<std::int64_t>(firstDayToSend(*day))});
   while (q.step()) {
     auto doc = fm::json::parse(q.text(0));
     if (doc.ok()) list.append(publicPlace(*doc));
@@ -161,6 +161,9 @@ Reply Store::addPhoto(const FormBody& form) {
 Reply Store::addPlace(const FormBody& form) {
   const auto memberId = parseId(form.get("userId"));
   const auto typeId = parseId(form.get("locationTypeId"));
+  // The county is optional in every form: without one the application finds no district and
+  // sends an empty id. Such a place is kept, without a county.
+  const bool withDistrict = !form.get("locationDistrictId").empty();
   const auto districtId = parseId(form.get("locationDistrictId"));
   const std::string& name = form.get("locationName");
   const std::string& description = form.get("locationDescription");
@@ -169,7 +172,7 @@ Reply Store::addPlace(const FormBody& form) {
   const auto zoom = parseId(form.get("locationZoomLevel"));
   if (!memberId) return {400, refusal("Identificatorul membrului nu este valid.")};
   if (!typeId) return {400, refusal("Tipul de locație nu este valid.")};
-  if (!districtId) return {400, refusal("Județul nu este valid.")};
+  if (withDistrict && !districtId) return {400, refusal("Județul nu este valid.")};
   if (isBlank(name) || characterCount(name) > kMaxPlaceName) {
     return {200, refusal("Numele locației este obligatoriu (cel mult 200 de caractere).")};
   }
@@ -202,7 +205,7 @@ Reply Store::addPlace(const FormBody& form) {
     pin = q.text(1);
   }
   std::string districtName;
-  {
+  if (withDistrict) {
     Statement q(db_.handle(), "SELECT name FROM districts WHERE id = ?");
     q.bind({*districtId});
     if (!q.step()) return {200, refusal("Județul nu este cunoscut.")};
@@ -220,13 +223,15 @@ Reply Store::addPlace(const FormBody& form) {
   const std::string countyField = typeFields.empty() ? std::string() : typeFields.front().first;
 
   fm::Value specific = fm::Value::newDict();
-  specific.set("Judet", districtName);
+  if (withDistrict) specific.set("Judet", districtName);
   for (const auto& [number, value] : fields.dictRef()->items()) {
     const auto label = labelOf.find(number);
     if (label == labelOf.end())
       return {200, refusal("Câmpul " + number + " nu aparține acestui tip de locație.")};
     if (number == countyField) {
-      if (value.intValue() != *districtId) return {200, refusal("Județul din formular nu se potrivește.")};
+      // Without a district the county entry has nothing to name (null, empty or absent).
+      if (withDistrict && value.intValue() != *districtId)
+        return {200, refusal("Județul din formular nu se potrivește.")};
       continue;
     }
     std::string text;

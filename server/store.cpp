@@ -87,6 +87,18 @@ std::optional<int> parseDay(std::string_view text) {
   return value;
 }
 
+int firstDayToSend(int requestedDay) {
+  std::tm tm{};
+  tm.tm_year = requestedDay / 10000 - 1900;
+  tm.tm_mon = requestedDay / 100 % 100 - 1;
+  tm.tm_mday = requestedDay % 100 - 1;  // normalised by timegm
+  tm.tm_hour = 12;
+  const std::time_t t = timegm(&tm);
+  std::tm back{};
+  if (t == static_cast<std::time_t>(-1) || !gmtime_r(&t, &back)) return requestedDay;
+  return (back.tm_year + 1900) * 10000 + (back.tm_mon + 1) * 100 + back.tm_mday;
+}
+
 std::optional<std::int64_t> parseId(std::string_view text) {
   if (text.empty() || text.size() > 15) return std::nullopt;
   std::int64_t value = 0;

@@ -119,6 +119,11 @@ class Store {
 
 // Validation helpers shared by the handlers.
 std::optional<int> parseDay(std::string_view text);          // "yyyyMMdd"
+// The first day whose changes a "changed since" request gets. Change days are UTC days, while a
+// client names its own calendar day, up to a day ahead of UTC: going back one day means nothing
+// changed late in the evening (UTC) is missed by a client east of Greenwich. Clients match
+// records by id, so what they get twice costs nothing.
+int firstDayToSend(int requestedDay);
 std::optional<std::int64_t> parseId(std::string_view text);  // a positive decimal integer
 std::optional<double> parseDecimal(std::string_view text);   // a plain decimal number
 bool looksLikeEmail(std::string_view text);

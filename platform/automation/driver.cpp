@@ -405,13 +405,9 @@ Status drawer(const std::string& which) {
   if (wanted == "left" || wanted == "right") {
     bool left = wanted == "left";
     if (!(left ? container->left() : container->right())) return failure("there is no " + wanted + " drawer");
-    int open = left ? drawer::kLeftOpen : drawer::kRightOpen;
-    if (container->state() != open) {
-      if (left)
-        container->toggleLeft();
-      else
-        container->toggleRight();
-    }
+    // Asking for the state (not toggling) keeps a repeated command from closing a drawer that
+    // is still on its way open.
+    container->setState(left ? drawer::kLeftOpen : drawer::kRightOpen);
   } else if (wanted == "close") {
     container->close();
   } else {
@@ -518,7 +514,12 @@ Status row(int section, int rowIndex) {
   if (!cell || !window || !reachable(*window, *cell)) {
     (*table)->scrollToRow(*ip, ui::ScrollPosition::Middle, false);
     (*table)->layoutIfNeeded();
+    cell = (*table)->cellForRow(*ip);
   }
+  // A row whose cell (or anything holding it) ignores touches cannot be tapped by a person.
+  for (const ui::View* v = cell.get(); v; v = v->superview())
+    if (!v->isUserInteractionEnabled())
+      return failure("row " + std::to_string(section) + " " + std::to_string(rowIndex) + " ignores touches");
   (*table)->userTappedRow(*ip);
   settle();
   return Ok{};

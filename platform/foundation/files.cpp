@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -62,6 +63,26 @@ Status writeAll(int fd, const std::uint8_t* data, std::size_t size, const std::s
   return Ok{};
 }
 
+// The process's file-creation mask, read once without changing it. Learning it by setting it
+// (umask(0), then back) is not safe with several threads: meanwhile every file another thread makes
+// is world-writable, and two saves at once can leave the whole process with a mask of 0.
+mode_t creationMask() {
+  static const mode_t mask = [] {
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+      char line[256];
+      unsigned int value = 0;
+      bool found = false;
+      while (!found && std::fgets(line, sizeof line, status)) found = std::sscanf(line, "Umask: %o", &value) == 1;
+      std::fclose(status);
+      if (found) return static_cast<mode_t>(value);
+    }
+    mode_t current = ::umask(022);
+    ::umask(current);
+    return current;
+  }();
+  return mask;
+}
+
 // The new content goes to a temporary file beside the target (same file system, so the rename is
 // atomic) and is flushed to disk before it replaces the target.
 Status replaceAtomically(const std::string& path, const std::uint8_t* data, std::size_t size) {
@@ -72,9 +93,7 @@ Status replaceAtomically(const std::string& path, const std::uint8_t* data, std:
   Status written = writeAll(fd, data, size, path);
   if (written.ok() && ::fsync(fd) != 0) written = fileError(errno, "cannot flush", path);
   // mkostemp makes the file private; give it the usual permissions of a new file.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
+  ::fchmod(fd, 0666 & ~creationMask());
   if (::close(fd) != 0 && written.ok()) written = fileError(errno, "cannot close", path);
   if (written.ok() && ::rename(temp.c_str(), path.c_str()) != 0)
     written = fileError(errno, "cannot replace", path);

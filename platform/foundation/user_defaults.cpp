@@ -80,19 +80,20 @@ UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) { load(); 
 void UserDefaults::load() {
   Result<Bytes> bytes = files::read(path_);
   if (!bytes.ok()) {
-    if (bytes.error().code != ENOENT)
-      log::line("UserDefaults: cannot read " + path_ + " (" + bytes.error().message +
-                "); starting with empty defaults");
-    return;
+    if (bytes.error().code == ENOENT) return;
+    log::line("UserDefaults: cannot read " + path_ + " (" + bytes.error().message +
+              "); starting with empty defaults");
+  } else {
+    Result<Value> list = archive::decodeList(*bytes);
+    if (list.ok() && list->count() == 1 && list->at(0).isDict()) {
+      values_ = list->at(0);
+      return;
+    }
+    std::string why = list.ok() ? "it does not hold one dictionary" : list.error().message;
+    log::line("UserDefaults: " + path_ + " is damaged (" + why + "); starting with empty defaults");
   }
-  Result<Value> list = archive::decodeList(*bytes);
-  if (list.ok() && list->count() == 1 && list->at(0).isDict()) {
-    values_ = list->at(0);
-    return;
-  }
-  std::string why = list.ok() ? "it does not hold one dictionary" : list.error().message;
-  log::line("UserDefaults: " + path_ + " is damaged (" + why + "); starting with empty defaults");
-  // Keep the damaged file for inspection instead of letting the next synchronize overwrite it.
+  // Whatever stands there, damaged or unreadable, is kept aside for inspection instead of being
+  // overwritten by the next synchronize (or, for a folder, making every synchronize fail).
   std::error_code ec;
   std::filesystem::rename(path_, path_ + ".damaged", ec);
 }

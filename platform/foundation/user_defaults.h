@@ -6,9 +6,9 @@
 // them. A value is copied in and copied out, so later changes to a shared list never reach the
 // store behind its back; an object read by key is stored as the dictionary of its keys.
 // Changes live in memory until synchronize() writes the whole store at once (temporary file and
-// rename), so a crash leaves either the old file or the new one. A damaged file reads as empty
-// defaults, with a console line; it is kept beside the store as "<file>.damaged" rather than
-// overwritten by the next synchronize.
+// rename), so a crash leaves either the old file or the new one. A damaged or unreadable file
+// reads as empty defaults, with a console line; it is kept beside the store as "<file>.damaged"
+// rather than overwritten by the next synchronize.
 
 #include <memory>
 #include <mutex>

@@ -205,6 +205,10 @@ struct Client::Worker {
     bool hasExpect = false;
     for (const auto& [name, value] : r.headers) {
       if (sameHeaderName(name, "Expect")) hasExpect = true;
+      // The library writes the length of the body it sends itself. A given one would also be
+      // sent with the bodiless GET that a redirected POST becomes, and the server would then
+      // wait for bytes that never come.
+      if (sameHeaderName(name, "Content-Length")) continue;
       // "Name;" is libcurl's way of sending a header with an empty value.
       std::string line = value.empty() ? name + ";" : name + ": " + value;
       t->headers = curl_slist_append(t->headers, line.c_str());

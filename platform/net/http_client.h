@@ -19,7 +19,9 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 struct Request {
   std::string method = "POST";  // "POST" or "GET"
   std::string url;
-  Headers headers;   // sent exactly as given, replacing the library's own of the same name
+  // Sent as given, replacing the library's own of the same name; "Content-Length" is always
+  // the length of the body actually sent (none for GET).
+  Headers headers;
   std::string body;  // bytes; ignored for GET
 };
 

@@ -131,7 +131,7 @@ void paintSeparators(cairo_t* cr, const ui::TableView& table, const ui::Rect& b)
   for (const auto& cell : table.visibleCells()) {
     if (!cell || cell->isHidden()) continue;
     ui::Rect f = cell->presentationFrame();
-    ui::EdgeInsets inset = cell->separatorInset();
+    ui::EdgeInsets inset = cell->hasOwnSeparatorInset() ? cell->separatorInset() : table.separatorInset();
     double y = f.maxY() - offset.y - 0.25;
     if (y < -1 || y > b.height() + 1) continue;
     line(cr, f.x() + inset.left - offset.x, y, f.maxX() - inset.right - offset.x, y, table.separatorColor(),

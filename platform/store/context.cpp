@@ -411,7 +411,9 @@ Status Context::save() {
 
   if (Status s = db->exec("COMMIT"); !s.ok()) return fail(s.error());
 
-  // Committed: only now do the records take their rows and lose their pending state.
+  // Committed: only now do the records take their rows and lose their pending state. Deleted
+  // rows are forgotten first: an insert of this same save may have been given one of them.
+  for (const ObjectID& id : deleted_) identities_.erase(id);
   for (std::size_t i = 0; i < inserted_.size(); ++i) {
     const StoredObjectRef& object = inserted_[i];
     identities_.erase(ObjectID{object->entityIndex_, object->row_});
@@ -424,7 +426,6 @@ Status Context::save() {
     object->pendingUpdate_ = false;
     object->changed_ = false;
   }
-  for (const ObjectID& id : deleted_) identities_.erase(id);
   inserted_.clear();
   updated_.clear();
   deleted_.clear();

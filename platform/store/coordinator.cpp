@@ -100,6 +100,7 @@ Status Coordinator::prepareSchema() {
 
     // A store made by an earlier model may lack attributes added since: add their columns.
     std::set<std::string> present;
+    bool ownRowKey = false;
     {
       auto info = db_->prepare("PRAGMA table_info(" + table + ")");
       if (!info.ok()) return fail(info.error());
@@ -108,9 +109,14 @@ Status Coordinator::prepareSchema() {
         auto row = use->step();
         if (!row.ok()) return fail(row.error());
         if (!row.value()) break;
-        present.insert(lowerAscii(use->columnValue(1).text()));
+        const std::string column = use->columnValue(1).text();
+        present.insert(lowerAscii(column));
+        if (column == "_pk" && use->columnInt(5) == 1) ownRowKey = true;
       }
     }
+    // A table of that name made by something else cannot hold our records: refuse the file
+    // rather than change a table that is not ours.
+    if (!ownRowKey) return fail(Error{"store", 11, "the table " + table + " does not fit the model"});
     for (std::size_t i = 0; i < entity.attributes().size(); ++i) {
       const std::string& column = entity.columnName(static_cast<int>(i));
       if (present.count(lowerAscii(column))) continue;

@@ -580,6 +580,10 @@ void TableView::layoutRows(bool rebuildVisible) {
         cell = std::make_shared<TableViewCell>();
       }
       if (relayoutAfter_) break;
+      // A cell the data source keeps and hands back itself may still wait in its queue from
+      // an earlier scroll: it must not also be handed out to another row.
+      if (auto q = cellQueue_.find(cell->reuseIdentifier()); q != cellQueue_.end())
+        q->second.erase(std::remove(q->second.begin(), q->second.end(), cell), q->second.end());
       cell->setFrame(rectForRow(ip));
       cell->setSelected(isSelected(ip), false);
       if (cell->superview() != this) addSubview(cell);

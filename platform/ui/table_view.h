@@ -72,8 +72,13 @@ class TableViewCell : public View {
   }
   ViewRef accessoryView() const { return accessoryView_; }
   void setAccessoryView(ViewRef view);
+  // The cell's own separator inset; a cell that sets none follows its table's.
   EdgeInsets separatorInset() const { return separatorInset_; }
-  void setSeparatorInset(EdgeInsets inset) { separatorInset_ = inset; }
+  void setSeparatorInset(EdgeInsets inset) {
+    separatorInset_ = inset;
+    ownSeparatorInset_ = true;
+  }
+  bool hasOwnSeparatorInset() const { return ownSeparatorInset_; }
 
   bool isSelected() const { return selected_; }
   // Subclasses may add to it (call the base first).
@@ -99,6 +104,7 @@ class TableViewCell : public View {
   CellSelectionStyle selectionStyle_ = CellSelectionStyle::Default;
   CellAccessoryType accessoryType_ = CellAccessoryType::None;
   EdgeInsets separatorInset_{0, 15, 0, 0};
+  bool ownSeparatorInset_ = false;
   bool selected_ = false;
   bool highlighted_ = false;
 };
@@ -179,6 +185,7 @@ class TableView : public ScrollView {
   void setSeparatorStyle(SeparatorStyle s) { separatorStyle_ = s; }
   Color separatorColor() const { return separatorColor_; }
   void setSeparatorColor(Color c) { separatorColor_ = c; }
+  // Where the separator lines start and end, for every cell that sets no inset of its own.
   EdgeInsets separatorInset() const { return separatorInset_; }
   void setSeparatorInset(EdgeInsets inset) { separatorInset_ = inset; }
   ViewRef backgroundView() const { return backgroundView_; }

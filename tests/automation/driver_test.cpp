@@ -48,10 +48,12 @@ class Places : public ui::TableViewDataSource, public ui::TableViewDelegate {
     auto cell = table.dequeueReusableCell("Loc");
     if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::CellStyle::Default, "Loc");
     cell->textLabel()->setText("Loc " + std::to_string(ip.section) + "." + std::to_string(ip.row));
+    cell->setUserInteractionEnabled(ip != deaf);
     return cell;
   }
   void didSelectRow(ui::TableView&, ui::IndexPath ip) override { selected.push_back(ip); }
   std::vector<ui::IndexPath> selected;
+  ui::IndexPath deaf{-1, -1};  // the row whose cell ignores touches
 };
 
 // A form screen: a title, a field with a keyboard toolbar, buttons (one twice, one disabled).
@@ -273,6 +275,20 @@ TEST_F(DriverTest, TabRowScrollPullAndBack) {
   EXPECT_EQ(listNav->viewControllers().size(), 1u);
 }
 
+TEST_F(DriverTest, ARowWhoseCellIgnoresTouchesCannotBeTapped) {
+  places->deaf = {1, 20};
+  ASSERT_TRUE(tab(1).ok());
+  // Off screen at first: the row is scrolled to before the refusal.
+  auto refused = row(1, 20);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().message.find("row 1 20 ignores touches"), std::string::npos)
+      << refused.error().message;
+  EXPECT_TRUE(places->selected.empty());
+  ASSERT_TRUE(row(1, 21).ok());
+  ASSERT_EQ(places->selected.size(), 1u);
+  EXPECT_EQ(places->selected[0], (ui::IndexPath{1, 21}));
+}
+
 TEST_F(DriverTest, CommandsReachTheDriverWithLineArguments) {
   struct Case {
     const char* line;
@@ -388,6 +404,21 @@ TEST_F(DrawerDriverTest, DrawerCommandsMoveTheContainerAndTheCentreCastsItsShado
   EXPECT_LT(at(268, 300)[2], 0x37 - 8);
   EXPECT_EQ(at(280, 300)[0], 255);
 
+  ASSERT_TRUE(runLine("drawer close").ok());
+  ASSERT_TRUE(runLine("wait 0.5").ok());
+  EXPECT_EQ(container->state(), drawer::kClosed);
+}
+
+TEST_F(DrawerDriverTest, RepeatingAnOpenWhileTheDrawerMovesLeavesItOpen) {
+  // Scripts do not wait between lines: the second "drawer left" comes while the first still moves.
+  ASSERT_TRUE(runLine("drawer left").ok());
+  ASSERT_TRUE(runLine("drawer left").ok());
+  ASSERT_TRUE(runLine("wait 0.5").ok());
+  EXPECT_EQ(container->state(), drawer::kLeftOpen);
+  ASSERT_TRUE(runLine("drawer left").ok());
+  ASSERT_TRUE(runLine("wait 0.5").ok());
+  EXPECT_EQ(container->state(), drawer::kLeftOpen);
+  ASSERT_TRUE(runLine("drawer close").ok());
   ASSERT_TRUE(runLine("drawer close").ok());
   ASSERT_TRUE(runLine("wait 0.5").ok());
   EXPECT_EQ(container->state(), drawer::kClosed);

@@ -45,6 +45,8 @@ TEST_F(ZPTManagerTest, FirstStartHasEveryDefaultAndWritesNothing) {
   EXPECT_FALSE(m.isTimeToSendToApp());
   EXPECT_TRUE(m.mapMarkers().empty());
   EXPECT_FALSE(fm::files::exists(storePath()));
+  // Not even a change that a later synchronize would carry to the file.
+  EXPECT_EQ(fm::UserDefaults::standard().dictionaryRepresentation().count(), 0u);
   EXPECT_EQ(fm::log::captured(), std::vector<std::string>{"za login status is 203"});
 }
 

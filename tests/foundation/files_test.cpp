@@ -1,10 +1,12 @@
 #include "platform/foundation/files.h"
 
+#include <sys/stat.h>
 #include <sys/time.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "tests/foundation/temp_home.h"
 
@@ -45,6 +47,33 @@ TEST_F(Files, AFailedWriteKeepsTheOldContentAndSaysWhy) {
     EXPECT_EQ(*fm::files::readText(path), "old");
   }
   EXPECT_EQ(entries(home_.path()), std::vector<std::string>{"keep.txt"});
+}
+
+// Image downloads write cache entries from several queues at once. Each new file gets the usual
+// permissions, and the process's file-creation mask is the same afterwards.
+TEST_F(Files, WritesFromSeveralThreadsKeepThePermissionsAndTheProcessMask) {
+  mode_t mask = ::umask(022);  // no other thread runs yet: read it and put it back
+  ::umask(mask);
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 6; ++t) {
+    writers.emplace_back([this, t] {
+      for (int i = 0; i < 60; ++i) {
+        std::string name = "f" + std::to_string(t) + "-" + std::to_string(i);
+        EXPECT_TRUE(fm::files::writeAtomically(home_.file(name), std::string_view("x")).ok());
+      }
+    });
+  }
+  for (std::thread& w : writers) w.join();
+  mode_t after = ::umask(mask);
+  EXPECT_EQ(after, mask);
+  int wrongPermissions = 0;
+  for (const auto& e : std::filesystem::directory_iterator(home_.path())) {
+    struct stat st {};
+    ASSERT_EQ(::stat(e.path().c_str(), &st), 0);
+    wrongPermissions += (st.st_mode & 0777) != (0666 & ~mask);
+  }
+  EXPECT_EQ(wrongPermissions, 0);
+  EXPECT_EQ(entries(home_.path()).size(), 360u);
 }
 
 TEST_F(Files, MissingPlacesGiveErrorsNotCrashes) {

@@ -149,6 +149,23 @@ TEST_F(UserDefaults, ADamagedFileReadsAsEmptyIsReportedAndIsKeptAside) {
   }
 }
 
+// Something that cannot be read at all stands where the store belongs: it is kept aside too, and
+// saving works again rather than failing, or replacing it, at every change.
+TEST_F(UserDefaults, AnUnreadableStoreIsKeptAsideAndSavingStillWorks) {
+  ASSERT_TRUE(fm::files::makeDirectories(path()).ok());
+  ASSERT_TRUE(fm::files::writeAtomically(path() + "/inside", std::string_view("kept")).ok());
+  fm::log::clearCaptured();
+  fm::UserDefaults& d = fm::UserDefaults::standard();
+  EXPECT_EQ(d.dictionaryRepresentation().count(), 0u);
+  EXPECT_EQ(fm::log::captured().size(), 1u);
+  fm::Result<std::string> kept = fm::files::readText(path() + ".damaged/inside");
+  ASSERT_TRUE(kept.ok());
+  EXPECT_EQ(*kept, "kept");
+  d.setInteger(201, "loginStatus");
+  ASSERT_TRUE(d.synchronize());
+  EXPECT_EQ(reopened()->integerForKey("loginStatus"), 201);
+}
+
 TEST_F(UserDefaults, AFailedSaveIsReportedAndKeepsTheValuesInMemory) {
   ASSERT_TRUE(fm::files::writeAtomically(home_.file("file"), std::string_view("x")).ok());
   fm::UserDefaults d(home_.file("file/inside/standard.defaults"));  // a file stands where a folder must be

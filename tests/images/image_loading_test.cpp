@@ -115,6 +115,27 @@ TEST_F(ImageLoading, AnOlderAddressNeverShowsOnceTheViewWantsAnother) {
   EXPECT_EQ(redOf(view->image()), 200);
 }
 
+TEST_F(ImageLoading, ALateDownloadNeverReplacesAPictureTakenFromTheCache) {
+  // A table cell starts a download for one row, then is reused for a row whose picture is cached.
+  std::string a = server.url("/slow.png"), b = server.url("/cached.png");
+  server.serve("/slow.png", 200, tk::testing::pngBytes(4, 4, 100, 0, 0));
+  server.hold("/slow.png");
+  FTWCache::setObject(tk::testing::pngBytes(4, 4, 200, 0, 0), b);
+
+  tk::loadImageFromURL(view, a, placeholder, a);
+  tk::loadImageFromURL(view, b, placeholder, b);
+  EXPECT_EQ(redOf(view->image()), 200);
+  EXPECT_FALSE(tk::imageURL(*view));
+
+  server.release("/slow.png");
+  ASSERT_TRUE(runUntil([&] { return FTWCache::objectForKey(a).has_value(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  while (runloop::runOnce() > 0) {
+  }
+  EXPECT_EQ(redOf(view->image()), 200) << "the older row's picture must not show";
+  EXPECT_FALSE(tk::imageURL(*view));
+}
+
 TEST_F(ImageLoading, AFailedDownloadKeepsThePlaceholderAndCachesNothing) {
   struct Case {
     const char* name;

@@ -93,6 +93,52 @@ TEST_F(HttpClientTest, PostSendsExactlyWhatItIsGivenAndHandsOnEveryStatus) {
   }
 }
 
+TEST_F(HttpClientTest, ARedirectedPostCarriesALengthOnlyWithItsBody) {
+  struct Case {
+    int redirect;
+    std::string method;  // of the request that follows the redirect
+    std::string body;    // it carries
+  };
+  const std::string body = "email=a%40b.ro&apitoken=x";
+  const Case cases[] = {
+      {302, "GET", ""},
+      {303, "GET", ""},
+      {307, "POST", body},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.redirect);
+    LoopbackServer server;
+    server.setHandler([&](const fm::testing::RecordedRequest& req, httplib::Response& res) {
+      if (req.path == "/old") {
+        res.status = c.redirect;
+        res.set_header("Location", "/new");
+        return;
+      }
+      res.set_content(R"({"valid":true})", "application/json");
+    });
+    Client client(5);
+    Outcome out;
+    client.post(server.url("/old"),
+                {{"Content-Length", std::to_string(body.size())},
+                 {"Content-Type", "application/x-www-form-urlencoded"}},
+                body, record(out));
+    ASSERT_TRUE(runUntil([&] { return out.calls > 0; }));
+    ASSERT_TRUE(out.result->ok()) << out.result->error().description();
+    EXPECT_EQ((*out.result)->body, R"({"valid":true})");
+
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    const auto& followed = requests[1];
+    EXPECT_EQ(followed.path, "/new");
+    EXPECT_EQ(followed.method, c.method);
+    EXPECT_EQ(followed.body, c.body);
+    EXPECT_EQ(followed.headerCount("Content-Length"), c.body.empty() ? 0u : 1u);
+    if (!c.body.empty()) {
+      EXPECT_EQ(followed.header("Content-Length"), std::to_string(c.body.size()));
+    }
+  }
+}
+
 TEST_F(HttpClientTest, GetDownloadsBinaryBodiesAndNeverAnswersFromACache) {
   LoopbackServer server;
   int served = 0;

@@ -111,14 +111,22 @@ TEST_F(ServerReplyTest, EveryReplyThatArrivesIsHandedOnAndOnlyJsonIsAReply) {
 }
 
 TEST_F(ServerReplyTest, AJsonNullReadsAsEmpty) {
-  server_.setReply(200, R"({"valid":true,"user":null})");
+  server_.setReply(200, R"({"valid":true,"user":null,"locations":[null,{"id":null}]})");
   auto journal = ask();
   ASSERT_EQ(journal->replies.size(), 1u);
-  Value user = journal->replies[0]["user"];
-  EXPECT_TRUE(user.isNull());
-  EXPECT_EQ(user.description(), "0(NSNull)");
-  EXPECT_EQ(user.length(), 0u);
-  EXPECT_TRUE(user.last().isAbsent());
+  const Value& reply = journal->replies[0];
+  for (const Value& null : {reply["user"], reply["locations"].at(0), reply["locations"].at(1)["id"]}) {
+    EXPECT_TRUE(null.isNull());
+    EXPECT_EQ(null.description(), "0(NSNull)");
+    EXPECT_EQ(null.length(), 0u);
+    EXPECT_EQ(null.count(), 0u);
+    EXPECT_EQ(null.intValue(), 0);
+    EXPECT_EQ(null.doubleValue(), 0.0);
+    EXPECT_FALSE(null.boolValue());
+    EXPECT_EQ(null.text(), "");
+    EXPECT_TRUE(null["id"].isAbsent());
+    EXPECT_TRUE(null.last().isAbsent());
+  }
 }
 
 TEST_F(ServerReplyTest, TransportFailuresReachTheFailureAnswer) {

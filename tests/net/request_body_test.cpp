@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/net/communicator.h"
+#include "core/net/form_encoding.h"
 #include "core/net/informations_manager.h"
 #include "core/net/request_type.h"
 #include "core/state/zpt_manager.h"
@@ -126,6 +127,32 @@ TEST_F(ServerRequestTest, EveryTypeSendsItsPathHeadersAndExactBody) {
     EXPECT_EQ(journal.replies.size(), c.answer == Answer::Reply ? 1u : 0u);
     EXPECT_EQ(journal.locations.size(), c.answer == Answer::Places ? 1u : 0u);
     EXPECT_EQ(journal.friends.size(), c.answer == Answer::Members ? 1u : 0u);
+  }
+}
+
+TEST(FormValueTest, ReducesThenEscapesEveryByteOutsideTheUnreservedSet) {
+  using tk::FormCharset;
+  struct Case {
+    Value value;
+    FormCharset charset;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"AZaz09*-._", FormCharset::Ascii, "AZaz09*-._"},
+      {"~!'()/:;?@[]#$,", FormCharset::Ascii, "%7E%21%27%28%29%2F%3A%3B%3F%40%5B%5D%23%24%2C"},
+      {"a b\nc\t\x7F", FormCharset::Ascii, "a+b%0Ac%09%7F"},
+      {"ĂÂÎȘȚăâîșțşţ", FormCharset::Ascii, "AAISTaaistst"},
+      {"s\xCC\xA6t\xCC\xA6", FormCharset::Ascii, "st"},  // base letters with a combining comma below
+      {"ß€🎣", FormCharset::Ascii, "%3F%3F%3F"},          // nothing to reduce to: one "?" each
+      {"ă🎣+", FormCharset::Utf8, "%C4%83%F0%9F%8E%A3%2B"},
+      {42, FormCharset::Ascii, "42"},
+      {-7.25, FormCharset::Ascii, "-7.25"},
+      {true, FormCharset::Ascii, "1"},
+      {Value(), FormCharset::Ascii, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    EXPECT_EQ(tk::formValue(c.value, c.charset), c.body);
   }
 }
 

@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "platform/render/renderer.h"
 #include "platform/render/text.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
+#include "platform/ui/table_view.h"
 #include "platform/ui/text_metrics.h"
 #include "platform/ui/view.h"
 
@@ -227,6 +229,45 @@ TEST(ContentPainter, ModulesDrawTheirOwnViews) {
   expectColor(b, 15, 5, {255, 255, 255, 255}, 2, "plain view");
   Bitmap after = renderView(*root, 1);
   expectColor(after, 5, 5, {255, 255, 255, 255}, 2, "painter removed");
+}
+
+TEST(RenderView, SeparatorsFollowTheTablesInsetUnlessTheCellSetsItsOwn) {
+  // Two plain rows of 44 points with red separators; the line under row 0 is at y 44.
+  struct Rows : ui::TableViewDataSource {
+    std::optional<ui::EdgeInsets> cellInset;
+    int numberOfRows(ui::TableView&, int) override { return 2; }
+    ui::TableViewCellRef cellForRow(ui::TableView&, ui::IndexPath) override {
+      auto cell = std::make_shared<ui::TableViewCell>();
+      if (cellInset) cell->setSeparatorInset(*cellInset);
+      return cell;
+    }
+  };
+  struct Case {
+    const char* what;
+    std::optional<ui::EdgeInsets> tableInset, cellInset;
+    bool lineAtFive;  // whether the separator reaches x = 5
+  } cases[] = {
+      {"the default inset of 15", std::nullopt, std::nullopt, false},
+      {"zero insets on the table", ui::EdgeInsets{0, 0, 0, 0}, std::nullopt, true},
+      {"the cell's own inset wins", ui::EdgeInsets{0, 0, 0, 0}, ui::EdgeInsets{0, 15, 0, 0}, false},
+  };
+  for (const auto& c : cases) {
+    auto rows = std::make_shared<Rows>();
+    rows->cellInset = c.cellInset;
+    auto table = std::make_shared<ui::TableView>(ui::Rect{0, 0, 100, 120});
+    table->setSeparatorColor(Color::rgb(255, 0, 0));
+    if (c.tableInset) table->setSeparatorInset(*c.tableInset);
+    table->setDataSource(rows);
+    table->reloadData();
+    Bitmap b = renderView(*table, 2);
+    // The half-point line just above y 44 is the pixel row 87 at scale 2.
+    Rgba at5 = pixel(b, 5 * 2, 87), at40 = pixel(b, 40 * 2, 87);
+    EXPECT_LT(at40.g, 200) << c.what << ": a separator in the middle of the row";
+    if (c.lineAtFive)
+      EXPECT_LT(at5.g, 200) << c.what;
+    else
+      EXPECT_GT(at5.g, 240) << c.what;
+  }
 }
 
 }  // namespace

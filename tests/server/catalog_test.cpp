@@ -1,12 +1,21 @@
 // Members, notifications, the form fields of a type and the districts.
 
 #include "platform/foundation/json.h"
+#include "server/store.h"
 #include "tests/server/server_fixture.h"
 
 namespace fishmap::server::testing {
 namespace {
 
 using CatalogTest = ServerTest;
+
+TEST(ChangeDays, UpdatesStartTheDayBeforeTheClientsDay) {
+  const std::pair<int, int> cases[] = {
+      {20140416, 20140415}, {20150101, 20141231}, {20140301, 20140228},
+      {20160301, 20160229}, {19700101, 19691231},
+  };
+  for (const auto& [asked, first] : cases) EXPECT_EQ(firstDayToSend(asked), first) << asked;
+}
 
 TEST_F(CatalogTest, MembersCarryEveryKeyTheMemberScreensRead) {
   const HttpResult r = post("/mobileApi/users/getAllUsers", withToken({{"date", "19700101"}}));
@@ -20,7 +29,7 @@ TEST_F(CatalogTest, MembersCarryEveryKeyTheMemberScreensRead) {
   }
   EXPECT_EQ(member["profile_image"].text(), server_->baseUrl() + "/media/seed/membru1.png");
   EXPECT_TRUE(member["email"].isAbsent()) << "other members' addresses are not published";
-  EXPECT_EQ(post("/mobileApi/users/getAllUsers", withToken({{"date", "20140416"}})).json["users"].count(),
+  EXPECT_EQ(post("/mobileApi/users/getAllUsers", withToken({{"date", "20140417"}})).json["users"].count(),
             0u);
 }
 
@@ -41,8 +50,13 @@ TEST_F(CatalogTest, NotificationsSinceTheDateNewestFirst) {
     std::vector<long long> ids;
   };
   const Case cases[] = {
-      {"1", "20100101", {2, 3, 1}}, {"1", "20150101", {2, 3}}, {"1", "20200102", {}},
-      {"2", "20100101", {4}},       {"99", "20100101", {}},
+      {"1", "20100101", {2, 3, 1}},
+      {"1", "20150101", {2, 3}},
+      {"1", "20150102", {2, 3}},  // a client a day ahead of UTC still gets the day before
+      {"1", "20150103", {2}},
+      {"1", "20200103", {}},
+      {"2", "20100101", {4}},
+      {"99", "20100101", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.uid) + " " + c.date);

@@ -14,14 +14,17 @@ namespace {
 
 using PlacesTest = ServerTest;
 
-std::string todayText() {
-  const std::time_t t = std::time(nullptr);
+// The UTC calendar day `daysFromToday` days from now, as "yyyyMMdd".
+std::string dayText(int daysFromToday = 0) {
+  const std::time_t t = std::time(nullptr) + static_cast<std::time_t>(daysFromToday) * 86400;
   std::tm tm{};
   gmtime_r(&t, &tm);
   char buffer[16];
   std::strftime(buffer, sizeof buffer, "%Y%m%d", &tm);
   return buffer;
 }
+
+std::string todayText() { return dayText(); }
 
 Fields commentFields(const std::string& place, const std::string& member, const std::string& text) {
   return withToken({{"locationid", place}, {"userid", member}, {"comment", text}, {"source", "app"}});
@@ -45,7 +48,8 @@ std::string pngBase64(int width, int height) {
 TEST_F(PlacesTest, UpdatesListThePlacesChangedSinceTheDate) {
   EXPECT_EQ(placesSince("19700101").size(), 3u);
   EXPECT_EQ(placesSince("20140415").size(), 3u) << "the day itself counts";
-  EXPECT_EQ(placesSince("20140416").size(), 0u);
+  EXPECT_EQ(placesSince("20140416").size(), 3u) << "a client whose calendar is a day ahead of UTC";
+  EXPECT_EQ(placesSince("20140417").size(), 0u);
 
   const auto places = placesSince("20140415");
   const fm::Value place = places.at(1);
@@ -90,9 +94,20 @@ TEST_F(PlacesTest, ACommentIsAppendedAndMovesThePlacesDate) {
   EXPECT_EQ(comments.at(0)["first_name"].text(), "Ion");
   EXPECT_EQ(comments.at(0)["last_name"].text(), "Popescu");
 
-  const auto changed = placesSince(todayText());
-  ASSERT_EQ(changed.size(), 1u);
-  EXPECT_EQ(changed.begin()->first, 2);
+  // Asked with the client's own calendar day, which may already be tomorrow (east of UTC) or
+  // still yesterday (west of it), the change is sent; two days on, it is not.
+  struct Case {
+    int daysFromToday;
+    std::size_t count;
+  };
+  for (const Case& c : {Case{-1, 1}, Case{0, 1}, Case{1, 1}, Case{2, 0}}) {
+    SCOPED_TRACE(dayText(c.daysFromToday));
+    const auto changed = placesSince(dayText(c.daysFromToday));
+    ASSERT_EQ(changed.size(), c.count);
+    if (c.count) {
+      EXPECT_EQ(changed.begin()->first, 2);
+    }
+  }
 }
 
 TEST_F(PlacesTest, TextThatLooksLikeSqlOrMarkupIsStoredAsText) {
@@ -293,6 +308,25 @@ TEST_F(PlacesTest, ANewPlaceIsStoredAndInTheNextUpdate) {
   EXPECT_EQ(members.json["users"].at(0)["locatii"].last().intValue(), place["id"].intValue());
 }
 
+TEST_F(PlacesTest, ANewPlaceWithoutACountyIsKeptWithoutOne) {
+  // The county is not a required section: the application then has no district id to send.
+  const char* countyEntries[] = {
+      R"({"9": null, "10": "Maliuc"})",
+      R"({"9": "", "10": "Maliuc"})",
+      R"({"10": "Maliuc"})",
+  };
+  for (const char* fields : countyEntries) {
+    SCOPED_TRACE(fields);
+    const HttpResult r = post("/index.php?/mobileApi/locations/addLocation",
+                              placeFields({{"locationDistrictId", ""}, {"locationFields", fields}}));
+    ASSERT_TRUE(r.json["valid"].boolValue()) << r.body;
+    const fm::Value specific = r.json["locations"].at(0)["informatii_specifice"];
+    EXPECT_TRUE(specific["Judet"].isAbsent());
+    EXPECT_EQ(specific["Localitate"].text(), "Maliuc");
+  }
+  EXPECT_EQ(placesSince(todayText()).size(), std::size(countyEntries));
+}
+
 TEST_F(PlacesTest, NewPlaceRefusalsAddNothing) {
   struct Case {
     const char* name;
@@ -303,6 +337,7 @@ TEST_F(PlacesTest, NewPlaceRefusalsAddNothing) {
       {"latitude not a number", placeFields({{"locationGpsLat", "45,1"}})},
       {"finder-only type", placeFields({{"locationTypeId", "24"}})},
       {"unknown district", placeFields({{"locationDistrictId", "42"}, {"locationFields", R"({"9": 42})"}})},
+      {"district not a number", placeFields({{"locationDistrictId", "Tulcea"}})},
       {"county field disagrees", placeFields({{"locationFields", R"({"9": 1})"}})},
       {"field of another type", placeFields({{"locationFields", R"({"9": 2, "55": "Rame"})"}})},
       {"fields not json", placeFields({{"locationFields", "{\"9\": 2"}})},

@@ -170,6 +170,24 @@ TEST_F(ObjectStoreTest, TheSameRowFetchedTwiceIsTheSameObject) {
   EXPECT_EQ(held["name"], Value("Somn mare"));
 }
 
+// A row freed by a delete may be given to a record inserted in the same save; the new record
+// must still be the one object for its row.
+TEST_F(ObjectStoreTest, ARecordInsertedWhereADeletedOneWasStaysUnique) {
+  fish(1, "Crap");
+  ASSERT_TRUE(context->save().ok());
+  auto old = context->fetchObjects(FetchRequest::all("Fish"));
+  ASSERT_TRUE(old.ok() && old->size() == 1u);
+  context->deleteObject(old->front());
+  auto added = fish(2, "Somn");
+  ASSERT_TRUE(context->save().ok());
+  auto byId = context->fetchObjects(FetchRequest::all("Fish").where("id", Value(2)));
+  ASSERT_TRUE(byId.ok());
+  ASSERT_EQ(byId->size(), 1u);
+  EXPECT_EQ(byId->front().get(), added.get());
+  ASSERT_TRUE(byId->front()->setValue("name", Value("Somn mare")).ok());
+  EXPECT_EQ(added->valueForKey("name"), Value("Somn mare"));
+}
+
 TEST_F(ObjectStoreTest, ARecordOutlivesItsContextAndStore) {
   fish(1, "Crap");
   ASSERT_TRUE(context->save().ok());
@@ -309,6 +327,30 @@ TEST(StoreFileTest, AFileThatIsNotADatabaseIsRefusedAndLeftAsItWas) {
   EXPECT_FALSE(coordinator.hasStore());
   EXPECT_EQ(fm::files::readText(path).valueOr(""), garbage);
   EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+}
+
+// A database made by another program: its table has the entity's name but not the store's own
+// row key, so records could be read but never written back. It is refused, and left as it was.
+TEST_F(ObjectStoreTest, ATableThatDoesNotFitTheModelIsRefused) {
+  context.reset();
+  coordinator.reset();
+  std::filesystem::remove(path());
+  rawSql("CREATE TABLE Fish (id INTEGER, name TEXT); INSERT INTO Fish(id, name) VALUES (7, 'Strain');");
+  Coordinator other(fishModel());
+  auto added = other.addSQLiteStore(path());
+  EXPECT_FALSE(added.ok());
+  EXPECT_FALSE(other.hasStore());
+  EXPECT_EQ(rawCount("Fish"), 1);
+  // No column was added to the table that is not ours.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  int columns = -1;
+  if (sqlite3_prepare_v2(db, "SELECT * FROM Fish", -1, &stmt, nullptr) == SQLITE_OK)
+    columns = sqlite3_column_count(stmt);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  EXPECT_EQ(columns, 2);
 }
 
 TEST(StoreFileTest, CopyIfAbsentNeverReplacesAFile) {

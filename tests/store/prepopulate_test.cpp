@@ -2,9 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <set>
+
+#include "core/codestyle/code_style.h"
 #include "core/store/tk_model.h"
 #include "core/unarchive/unarchiver.h"
 #include "platform/foundation/files.h"
+#include "platform/foundation/json.h"
 #include "platform/store/context.h"
 #include "store_test_support.h"
 #include "tools/make_prepopulated/prepopulate.h"
@@ -72,6 +76,65 @@ TEST_F(PrepopulateTest, StoresTheSeedPlacesAndMembersInOneSelfContainedFile) {
   auto ana = context->fetchObjects(FetchRequest::all("TKFriend").where("id", Value(2)));
   ASSERT_TRUE(ana.ok() && ana->size() == 1u);
   EXPECT_EQ(ana->front()->valueForKey("numberofcomments"), Value("0"));
+}
+
+// The seed the build ships: every place of every type keeps every one of its fields, and every
+// member its lists, with nothing skipped on the way.
+TEST_F(PrepopulateTest, TheShippedSeedIsStoredWhole) {
+  const std::string seed = FISHMAP_SEED;
+  if (!fm::files::exists(seed + "/places.json")) GTEST_SKIP() << "no seed places";
+  fm::log::clearCaptured();
+  const std::string out = dir / "shipped.sqlite";
+  auto made = tk::makePrepopulatedStore(seed + "/places.json", seed + "/members.json", out);
+  ASSERT_TRUE(made.ok()) << made.error().description();
+  EXPECT_EQ(fm::log::captured(), std::vector<std::string>{});
+
+  auto places = fm::json::parse(fm::files::readText(seed + "/places.json").valueOr(""));
+  ASSERT_TRUE(places.ok());
+  const Value list = places.value()["locations"];
+  ASSERT_TRUE(list.isList());
+  EXPECT_EQ(made->places, static_cast<long long>(list.count()));
+  auto context = open(out);
+  std::set<std::string> types;
+  for (const Value& item : *list.listRef()) {
+    SCOPED_TRACE(item["name"].text());
+    auto found =
+        context->fetchObjects(FetchRequest::all("TKLocation").where("id", Value(item["id"].intValue())));
+    ASSERT_TRUE(found.ok());
+    ASSERT_EQ(found->size(), 1u);
+    const auto& p = found->front();
+    types.insert(item["type_name"].text());
+    for (const char* key : {"name", "type_name", "pin", "gps_lat", "gps_long", "informatii_generale"})
+      EXPECT_EQ(p->valueForKey(key), item[key]) << key;
+    EXPECT_EQ(p->valueForKey("zoom_level").intValue(), item["zoom"].intValue());
+    EXPECT_EQ(p->valueForKey("views").intValue(), item["views"].intValue());
+    std::size_t fields = 0;
+    for (const auto& [label, value] : item["informatii_specifice"].dictRef()->items()) {
+      EXPECT_EQ(p->valueForKey(tk::camelCasification(label)), value) << label;
+      ++fields;
+    }
+    std::size_t stored = 0;
+    for (const std::string& attribute : tk::locationTypeSpecificAttributes())
+      stored += p->valueForKey(attribute).isAbsent() ? 0 : 1;
+    EXPECT_EQ(stored, fields);
+    for (const char* key : {"images", "largeimages", "movies", "last_comments"})
+      EXPECT_EQ(tk::unarchiveToArray(p->valueForKey(key)), item[key]) << key;
+  }
+  EXPECT_GT(types.size(), 1u);
+
+  auto members = fm::json::parse(fm::files::readText(seed + "/members.json").valueOr(""));
+  if (!members.ok()) return;
+  const Value users = members.value()["users"];
+  EXPECT_EQ(made->members, static_cast<long long>(users.count()));
+  for (const Value& user : *users.listRef()) {
+    auto found =
+        context->fetchObjects(FetchRequest::all("TKFriend").where("id", Value(user["id"].intValue())));
+    ASSERT_TRUE(found.ok() && found->size() == 1u) << user["id"].description();
+    for (const auto& [key, value] : user.dictRef()->items()) {
+      Value stored = found->front()->valueForKey(key);
+      EXPECT_EQ(value.isList() ? tk::unarchiveToArray(stored) : stored, value) << key;
+    }
+  }
 }
 
 TEST_F(PrepopulateTest, WithoutSeedFilesMakesAnEmptyStoreWithEveryTable) {

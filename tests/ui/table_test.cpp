@@ -189,6 +189,28 @@ TEST_F(TableTest, MissingCellsAndUnregisteredIdentifiersAreReportedNotFatal) {
   EXPECT_EQ(t->dequeueReusableCell("Nope"), nullptr);
 }
 
+TEST_F(TableTest, ACellTheScreenKeepsIsNotHandedOutWhileItShows) {
+  // Media rows are made once by the screen and handed back directly, never dequeued.
+  struct Media : TableViewController {
+    TableViewCellRef photos = std::make_shared<TableViewCell>(CellStyle::Default, "PhotosCell");
+    int numberOfRows(TableView&, int) override { return 30; }
+    TableViewCellRef cellForRow(TableView& t, IndexPath ip) override {
+      if (ip.row == 0) return photos;
+      auto c = t.dequeueReusableCell("Cell");
+      return c ? c : std::make_shared<TableViewCell>(CellStyle::Default, "Cell");
+    }
+  };
+  auto media = std::make_shared<Media>();
+  auto t = media->tableView();
+  t->setFrame({0, 0, 320, 200});
+  t->layoutIfNeeded();
+  t->setContentOffset({0, 400});  // row 0 scrolls away and its cell goes to its queue
+  t->setContentOffset({0, 0});    // and comes back, handed over by the screen
+  ASSERT_EQ(t->cellForRow({0, 0}), media->photos);
+  EXPECT_EQ(t->queuedCellCount("PhotosCell"), 0u);
+  EXPECT_EQ(t->dequeueReusableCell("PhotosCell"), nullptr);
+}
+
 struct Header : TableViewHeaderFooterView {
   explicit Header(std::string id) : TableViewHeaderFooterView(std::move(id)) { ++made; }
   static inline int made = 0;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <utility>
+
 #include "core/util/hex_color.h"
 #include "platform/dispatch/dispatch.h"
 #include "platform/foundation/log.h"
@@ -83,6 +87,35 @@ TEST_F(LoaderTest, TheFloatAlternatesEachSecondBetweenRestAndARandomSpot) {
     EXPECT_TRUE(loader->fishingCork()->isAnimating(fm::ui::AnimatedProperty::Frame)) << "mid-step";
     runloop::advance(0.5);
   }
+}
+
+TEST_F(LoaderTest, TheRandomSpotsSpreadOverTheirWholeRange) {
+  loader->setRandomSeed(7);
+  Rect rest = loader->beginingFrame();
+  std::set<std::pair<double, double>> spots;
+  double maxRight = -1, maxDown = -1, minRight = 100, minDown = 100;
+  loader->startAnimatingWithFirstStep(true);
+  for (int bob = 0; bob < 200; ++bob) {
+    Rect where = loader->fishingCork()->frame();
+    double right = where.x() - rest.x(), down = where.y() - rest.y();
+    spots.emplace(right, down);
+    maxRight = std::max(maxRight, right);
+    maxDown = std::max(maxDown, down);
+    minRight = std::min(minRight, right);
+    minDown = std::min(minDown, down);
+    runloop::advance(1.0);
+    ASSERT_EQ(loader->fishingCork()->frame(), rest) << "back at rest after each spot";
+    runloop::advance(1.0);
+  }
+  EXPECT_GT(spots.size(), 100u) << "a fresh spot each time";
+  EXPECT_GE(minRight, 0);
+  EXPECT_GE(minDown, 0);
+  EXPECT_LE(maxRight, 49);
+  EXPECT_GE(maxRight, 45) << "up to 49 points right";
+  EXPECT_LE(maxDown, 39);
+  EXPECT_GE(maxDown, 35) << "up to 39 points down";
+  EXPECT_LE(minRight, 4);
+  EXPECT_LE(minDown, 4);
 }
 
 TEST_F(LoaderTest, StoppingSinksFadesThenRemovesAtAboutTwoSeconds) {

@@ -93,6 +93,9 @@ Result<std::unique_ptr<Database>> Database::open(const std::string& path) {
     return error;
   }
   sqlite3_extended_result_codes(db->db_, 1);
+  // A name that is not a column is an error, never read as a text literal.
+  sqlite3_db_config(db->db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(db->db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   sqlite3_busy_timeout(db->db_, 5000);
   return db;
 }
