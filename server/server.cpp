@@ -174,18 +174,25 @@ void Server::stop() {
 void Server::installRoutes() {
   Store* store = store_.get();
   const std::string token = options_.apiToken;
+  const std::size_t limit = options_.maxBodyBytes;
 
   // Bodies are read through a content reader: the library's own reading refuses form bodies
-  // above a few kilobytes, far less than a photo. The size limit still applies (413).
-  auto handleForm = [store, token](const Route& route, const httplib::Request& req, httplib::Response& res,
-                                   const httplib::ContentReader& reader) {
+  // above a few kilobytes, far less than a photo. The size limit still applies (413): the
+  // library checks a declared length, and a chunked body is cut off here once it passes it.
+  auto handleForm = [store, token, limit](const Route& route, const httplib::Request& req,
+                                          httplib::Response& res, const httplib::ContentReader& reader) {
     std::string body;
-    const bool read = reader([&body](const char* data, std::size_t length) {
+    bool tooLarge = false;
+    const bool read = reader([&body, &tooLarge, limit](const char* data, std::size_t length) {
+      if (length > limit - body.size()) {
+        tooLarge = true;
+        return false;
+      }
       body.append(data, length);
       return true;
     });
-    if (!read) {
-      const int status = res.status == 413 ? 413 : 400;
+    if (!read || tooLarge) {
+      const int status = tooLarge || res.status == 413 ? 413 : 400;
       sendJson(res, status, refusal(reasonFor(status)));
       return;
     }

@@ -2,40 +2,52 @@
 
 namespace tk {
 
-// Function-local statics: made on first use, once, thread-safely, and never replaced.
+namespace {
+
+// A list that is made on first use (once, thread-safely, as a function-local static) and never
+// destroyed: import and search work runs on worker threads that are never joined, and may still
+// touch the lists while the process exits and its statics are torn down.
+union Forever {
+  SharedList list;
+  Forever() : list() {}
+  ~Forever() {}
+};
+
+}  // namespace
+
 SharedList& TKLocationsMutableArray::locationsArray() {
-  static SharedList list;
-  return list;
+  static Forever forever;
+  return forever.list;
 }
 
 SharedList& TKLocationsMutableArray::friendsArray() {
-  static SharedList list;
-  return list;
+  static Forever forever;
+  return forever.list;
 }
 
 SharedList& TKLocationsMutableArray::searchedLocationsArray() {
-  static SharedList list;
-  return list;
+  static Forever forever;
+  return forever.list;
 }
 
 SharedList& TKLocationsMutableArray::locationsType() {
-  static SharedList list;
-  return list;
+  static Forever forever;
+  return forever.list;
 }
 
 SharedList& TKLocationsMutableArray::searchString() {
-  static SharedList list;
-  return list;
+  static Forever forever;
+  return forever.list;
 }
 
 SharedList& TKLocationsMutableArray::coordinateToZoomTo() {
-  static SharedList list;
-  return list;
+  static Forever forever;
+  return forever.list;
 }
 
 SharedList& TKLocationsMutableArray::dummyForCrapWork() {
-  static SharedList list;
-  return list;
+  static Forever forever;
+  return forever.list;
 }
 
 }  // namespace tk

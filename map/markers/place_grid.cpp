@@ -28,6 +28,8 @@ void PlaceGrid::build(const std::vector<float>& lat, const std::vector<float>& l
   rows_ = columns_ = side;
   lat0_ = minLat;
   lon0_ = minLon;
+  lat1_ = maxLat;
+  lon1_ = maxLon;
   cellLat_ = std::max((maxLat - minLat) / side, 1e-9);
   cellLon_ = std::max((maxLon - minLon) / side, 1e-9);
 
@@ -46,20 +48,25 @@ void PlaceGrid::build(const std::vector<float>& lat, const std::vector<float>& l
   }
 }
 
-int PlaceGrid::row(double latitude) const {
-  return std::clamp(static_cast<int>(std::floor((latitude - lat0_) / cellLat_)), 0, rows_ - 1);
+namespace {
+// The cell of an offset, clamped before it becomes an int: narrow cells and a wide region give
+// quotients far beyond what an int holds.
+int cellIndex(double offset, double cell, int cells) {
+  double at = std::floor(offset / cell);
+  return at <= 0 ? 0 : (at >= cells - 1 ? cells - 1 : static_cast<int>(at));
 }
+}  // namespace
 
-int PlaceGrid::column(double longitude) const {
-  return std::clamp(static_cast<int>(std::floor((longitude - lon0_) / cellLon_)), 0, columns_ - 1);
-}
+int PlaceGrid::row(double latitude) const { return cellIndex(latitude - lat0_, cellLat_, rows_); }
+
+int PlaceGrid::column(double longitude) const { return cellIndex(longitude - lon0_, cellLon_, columns_); }
 
 bool PlaceGrid::visit(double north, double west, double south, double east,
                       const std::function<void(std::size_t)>& visit) {
   if (!built_) return false;
   if (rows_ == 0 || !(south <= north) || !(west <= east)) return true;  // nothing can be inside
-  if (north < lat0_ || south > lat0_ + cellLat_ * rows_ || east < lon0_ ||
-      west > lon0_ + cellLon_ * columns_) {
+  // Against the places' own extremes: the cells added up may fall short of them by a rounding.
+  if (north < lat0_ || south > lat1_ || east < lon0_ || west > lon1_) {
     return true;
   }
   int r0 = row(south), r1 = row(north), c0 = column(west), c1 = column(east);

@@ -29,7 +29,7 @@ class PlaceGrid {
 
   bool built_ = false;
   std::size_t count_ = 0;
-  double lat0_ = 0, lon0_ = 0, cellLat_ = 1, cellLon_ = 1;
+  double lat0_ = 0, lon0_ = 0, lat1_ = 0, lon1_ = 0, cellLat_ = 1, cellLon_ = 1;
   int rows_ = 0, columns_ = 0;
   std::vector<std::uint32_t> start_;  // per cell, where its indexes begin in items_
   std::vector<std::uint32_t> items_;

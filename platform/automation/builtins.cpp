@@ -13,9 +13,14 @@ namespace {
 
 Error usageError(const std::string& usage) { return Error{"command", 4, "usage: " + usage}; }
 
+// Longer waits are typing mistakes: on the real clock they would block the host for that long,
+// and on the manual clock a repeating timer would fire for every second of them.
+constexpr double kLongestWait = 86400;
+
 Result<std::string> waitCommand(const Command& c) {
   auto seconds = parseNumber(c.arg(0));
   if (c.args.size() != 1 || !seconds || *seconds < 0) return usageError("wait <seconds>");
+  if (*seconds > kLongestWait) return Error{"command", 4, "wait: at most 86400 seconds (one day) at a time"};
   dispatch::runloop::advance(*seconds);
   return std::string();
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/picker_view.h"
 #include "platform/ui/search_bar.h"
 #include "platform/ui/segmented_control.h"
 #include "platform/ui/tab_bar_controller.h"
@@ -465,6 +466,27 @@ Status sheet(const std::string& buttonTitle) {
   return Ok{};
 }
 
+Status picker(const std::string& rowTitle) {
+  ui::Window* window = drivenWindow();
+  if (!window) return noWindow();
+  window->layoutIfNeeded();
+  auto wheel = frontmost<ui::PickerView>(*window);
+  if (!wheel) return failure("no picker is showing");
+  std::string wanted = trimmed(rowTitle);
+  std::string titles;
+  for (int c = 0; c < wheel->numberOfComponents(); ++c)
+    for (int r = 0; r < wheel->numberOfRows(c); ++r) {
+      std::string title = trimmed(wheel->titleForRow(r, c));
+      if (title == wanted) {
+        wheel->chooseRow(r, c);
+        settle();
+        return Ok{};
+      }
+      if (titles.size() <= 400) titles += (titles.empty() ? "" : ", ") + quoted(title);
+    }
+  return failure("the picker has no row " + quoted(wanted) + (titles.empty() ? " (it has no rows)" : " (rows: " + titles + ")"));
+}
+
 namespace {
 
 Result<std::shared_ptr<ui::TableView>> visibleTable() {
@@ -657,6 +679,13 @@ void registerScreenCommands() {
           return done(sheet(c.rest));
         },
         "sheet <button title>", "answer the action sheet on top");
+    registerCommand(
+        "picker",
+        [](const Command& c) -> Result<std::string> {
+          if (c.rest.empty()) return usage("picker <row title>");
+          return done(picker(c.rest));
+        },
+        "picker <row title>", "choose a row of the picker on screen");
     registerCommand(
         "pull",
         [](const Command& c) -> Result<std::string> {

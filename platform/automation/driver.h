@@ -49,6 +49,9 @@ Status drawer(const std::string& which);
 // Answers the alert (or the action sheet) on top by a button title.
 Status alert(const std::string& buttonTitle);
 Status sheet(const std::string& buttonTitle);
+// Chooses the row with that title in the picker on screen (the one riding on the keyboard, or
+// the front one), as a person turning the wheel to it: the picker's delegate is told.
+Status picker(const std::string& rowTitle);
 // Pulls the visible table's refresh control.
 Status pull();
 // Taps the row (scrolling it into view first) / scrolls it to the top of the visible table.
@@ -64,8 +67,8 @@ Status expectText(const std::string& text);
 // Runs the main queue until nothing is pending now (no clock movement).
 void settle();
 
-// Registers the commands above (screen, tap, type, toolbar, tab, drawer, alert, sheet, pull,
-// row, scroll, back, shot, expect) together with the built-in ones. Idempotent.
+// Registers the commands above (screen, tap, type, toolbar, tab, drawer, alert, sheet, picker,
+// pull, row, scroll, back, shot, expect) together with the built-in ones. Idempotent.
 void registerScreenCommands();
 
 }  // namespace fm::automation

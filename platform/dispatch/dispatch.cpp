@@ -203,15 +203,17 @@ void fireDueTimersLocked(Loop& l, double now) {
 
 }  // namespace
 
+// The process-wide queues are never destroyed: worker threads may still post to them while the
+// process exits.
 QueueRef main() {
-  static QueueRef q = std::make_shared<MainQueue>();
-  return q;
+  static auto* q = new QueueRef(std::make_shared<MainQueue>());
+  return *q;
 }
 
 QueueRef serial(std::string label) { return std::make_shared<SerialQueue>(std::move(label)); }
 
 QueueRef global(Priority priority) {
-  static QueueRef queues[4] = {
+  static auto* queues = new QueueRef[4]{
       std::make_shared<GlobalQueue>(Priority::High, "com.apple.root.high-priority"),
       std::make_shared<GlobalQueue>(Priority::Default, "com.apple.root.default-priority"),
       std::make_shared<GlobalQueue>(Priority::Low, "com.apple.root.low-priority"),

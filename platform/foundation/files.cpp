@@ -72,7 +72,8 @@ mode_t creationMask() {
       char line[256];
       unsigned int value = 0;
       bool found = false;
-      while (!found && std::fgets(line, sizeof line, status)) found = std::sscanf(line, "Umask: %o", &value) == 1;
+      while (!found && std::fgets(line, sizeof line, status))
+        found = std::sscanf(line, "Umask: %o", &value) == 1;
       std::fclose(status);
       if (found) return static_cast<mode_t>(value);
     }

@@ -99,6 +99,7 @@ void writeString(std::string& out, const std::string& s) {
 }
 
 struct Writer {
+  static constexpr int kMaxDepth = 512;
   Style style;
   bool strict;
   std::string out;
@@ -125,6 +126,15 @@ struct Writer {
 
   bool write(const Value& v, int depth) {
     using K = Value::Kind;
+    // A list that holds itself (or absurd nesting) must not run the stack out.
+    if (depth > kMaxDepth && (v.isList() || v.isDict() || v.isObject())) {
+      if (strict) {
+        error = "the value is nested too deeply to be written";
+        return false;
+      }
+      out += "null";
+      return true;
+    }
     switch (v.kind()) {
       case K::Absent:
       case K::Null:

@@ -8,18 +8,20 @@ namespace fm::log {
 
 namespace {
 
+// Kept for the whole life of the process (never destroyed): worker threads may still write a
+// line while the process exits.
 std::mutex& mutex() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex;
+  return *m;
 }
 // Lines since the last takeCaptured(), and since the start (bounded, oldest dropped first).
 std::vector<std::string>& pending() {
-  static std::vector<std::string> v;
-  return v;
+  static auto* v = new std::vector<std::string>;
+  return *v;
 }
 std::vector<std::string>& all() {
-  static std::vector<std::string> v;
-  return v;
+  static auto* v = new std::vector<std::string>;
+  return *v;
 }
 std::atomic<bool> echo{true};
 constexpr std::size_t kMaxKept = 100000;

@@ -19,9 +19,16 @@ struct PhoneState {
   double systemVersion = 7.0;
 };
 
+// Never destroyed: work on worker threads that are never joined (cache writes, date formatting)
+// may still ask for the folders and regional settings while the process exits.
 PhoneState& state() {
-  static PhoneState s;
-  return s;
+  union Forever {
+    PhoneState s;
+    Forever() : s() {}
+    ~Forever() {}
+  };
+  static Forever forever;
+  return forever.s;
 }
 
 // Until the host says otherwise the phone lives in a per-user folder of the temporary directory,

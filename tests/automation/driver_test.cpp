@@ -18,6 +18,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/picker_view.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/segmented_control.h"
 #include "platform/ui/tab_bar_controller.h"
@@ -190,6 +191,40 @@ TEST_F(DriverTest, TapOnAFieldByPlaceholderStartsEditingAndTypeFillsIt) {
   auto unknown = toolbar("Caută");
   ASSERT_FALSE(unknown.ok());
   EXPECT_NE(unknown.error().message.find("has no \"Caută\""), std::string::npos) << unknown.error().message;
+}
+
+TEST_F(DriverTest, PickerInPlaceOfTheKeyboardIsTurnedToARowByItsTitle) {
+  struct Waters : ui::PickerViewDataSource, ui::PickerViewDelegate {
+    std::vector<std::string> titles{"Lac", "Râu", "Baltă"};
+    std::vector<int> chosen;
+    int numberOfRows(ui::PickerView&, int) override { return static_cast<int>(titles.size()); }
+    std::string titleForRow(ui::PickerView&, int row, int) override { return titles[row]; }
+    void didSelectRow(ui::PickerView&, int row, int) override { chosen.push_back(row); }
+  };
+  auto waters = std::make_shared<Waters>();
+  auto wheel = std::make_shared<ui::PickerView>();
+  wheel->setDataSource(waters);
+  wheel->setDelegate(waters);
+  auto kind = std::make_shared<ui::TextField>(ui::Rect{20, 280, 280, 30});
+  kind->setPlaceholder("Tipul apei");
+  kind->setInputView(wheel);
+  form->view()->addSubview(kind);
+  settle();
+
+  auto none = picker("Lac");
+  ASSERT_FALSE(none.ok());
+  EXPECT_NE(none.error().message.find("no picker is showing"), std::string::npos);
+  ASSERT_TRUE(tap("Tipul apei").ok());
+  ASSERT_EQ(window->keyboard().inputView, wheel);
+  ASSERT_TRUE(runLine("picker Baltă").ok());
+  EXPECT_EQ(waters->chosen, (std::vector<int>{2}));
+  EXPECT_EQ(wheel->selectedRow(0), 2);
+  auto missing = picker("Mare");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.error().message.find("has no row \"Mare\" (rows: \"Lac\", \"Râu\", \"Baltă\")"),
+            std::string::npos)
+      << missing.error().message;
+  EXPECT_EQ(waters->chosen, (std::vector<int>{2}));
 }
 
 TEST_F(DriverTest, ToolbarWithoutKeyboardSaysSo) {

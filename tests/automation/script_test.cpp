@@ -108,6 +108,25 @@ TEST_F(ScriptTest, WaitMovesTheManualClockOnly) {
   EXPECT_DOUBLE_EQ(dispatch::runloop::now(), 1.0);
 }
 
+TEST_F(ScriptTest, WaitRefusesWhatIsNotADurationOrTooLong) {
+  struct Case {
+    const char* line;
+    const char* says;
+  } cases[] = {
+      {"wait", "usage: wait <seconds>"},      {"wait -1", "usage: wait <seconds>"},
+      {"wait soon", "usage: wait <seconds>"}, {"wait 1 2", "usage: wait <seconds>"},
+      {"wait 1e12", "at most 86400 seconds"}, {"wait inf", "usage: wait <seconds>"},
+  };
+  for (const auto& c : cases) {
+    ScriptOutcome outcome = run(std::string(c.line) + "\n");
+    EXPECT_FALSE(outcome.ok) << c.line;
+    EXPECT_EQ(outcome.failedLine, 1) << c.line;
+    EXPECT_NE(outcome.message.find(c.says), std::string::npos) << c.line << ": " << outcome.message;
+  }
+  EXPECT_DOUBLE_EQ(dispatch::runloop::now(), 0.0);  // the clock did not move
+  EXPECT_TRUE(run("wait 86400\n").ok);
+}
+
 TEST_F(ScriptTest, LogPrintsNewLinesOnceAndExpectLogSearchesAll) {
   log::line("Unresolved error one");
   EXPECT_TRUE(run("log\n").ok);

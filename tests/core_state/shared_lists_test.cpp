@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <map>
 #include <thread>
 
@@ -130,6 +131,28 @@ TEST_F(SharedLists, AppendsFromTwoQueuesWhileTheMainQueueIterates) {
   EXPECT_EQ(places.count(), 2u * kEach);
   while (foundByGlobalQueue < 0) std::this_thread::yield();
   EXPECT_EQ(foundByGlobalQueue, 1);
+}
+
+// Import and search work runs on worker threads that are never joined, so the lists must still be
+// usable while the process exits. A handler registered before the lists were made runs after
+// everything they registered for their own end.
+void useTheListsAtExit() {
+  for (SharedList* list : allLists()) {
+    list->append(Value("late"));
+    if (list->count() != 2 || list->last().text() != "late" || list->at(0).at(0).text() != "x") std::_Exit(1);
+  }
+  std::_Exit(0);
+}
+
+TEST(SharedListsLifetime, TheListsOutliveTheEndOfTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, whose lists are not made yet
+  EXPECT_EXIT(
+      {
+        std::atexit(useTheListsAtExit);
+        for (SharedList* list : allLists()) list->append(Value::list({Value("x")}));
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

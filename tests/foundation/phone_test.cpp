@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/foundation/files.h"
@@ -46,6 +47,26 @@ TEST_F(Phone, AResourceIsFoundOnlyInsideTheBundle) {
   EXPECT_EQ(fm::phone::pathForResource("images", ""), "");  // a folder is no resource
   fm::phone::setBundle("");
   EXPECT_EQ(fm::phone::pathForResource("pin_3", "png"), "");
+}
+
+// Cache writes and date formatting run on worker threads that are never joined, so the phone's
+// settings must still answer while the process exits. A handler registered before they were first
+// used runs after everything they registered for their own end.
+void askThePhoneAtExit() {
+  bool same = fm::phone::home() == "/tmp/fishmap-phone-at-exit" &&
+              fm::phone::timeZone() == "Europe/Bucharest" && fm::phone::locale() == "ro_RO";
+  std::_Exit(same ? 0 : 1);
+}
+
+TEST(PhoneLifetime, TheSettingsOutliveTheEndOfTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, whose settings are not made yet
+  EXPECT_EXIT(
+      {
+        std::atexit(askThePhoneAtExit);
+        fm::phone::setHome("/tmp/fishmap-phone-at-exit");
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

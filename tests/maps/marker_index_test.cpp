@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
+#include <vector>
 
 #include "map/markers/place_grid.h"
 #include "map/markers/position_counts.h"
@@ -89,6 +91,73 @@ TEST(PlaceGrid, VisitsEveryPlaceInsideInListOrder) {
   EXPECT_EQ(visits, 0);
   // A region over most of the grid is left to a plain pass.
   EXPECT_FALSE(grid.visit(48.5, 20, 43.5, 30, [&](std::size_t) { ++visits; }));
+}
+
+// Places whose outermost latitude (or longitude) a region touches with its edge, for spreads
+// where the grid's cells, added up again, fall short of that outermost value by a rounding.
+TEST(PlaceGrid, ARegionTouchingTheOutermostPlaceFindsIt) {
+  struct Case {
+    float low, high;
+  } cases[] = {{-21.62995719909668f, 28.546710968017578f},
+               {-0.08016976714134216f, 70.9681625366211f},
+               {-28.53656768798828f, 56.9923095703125f},
+               {43.5f, 48.25f}};
+  for (const auto& c : cases) {
+    for (int count : {20, 1700, 30000, 300000}) {
+      // Place 1 lies on the outermost value of one axis and midway on the other; the rest spread
+      // between the extremes on both.
+      const float mid = (c.low + c.high) / 2;
+      std::vector<float> outer{c.low, c.high}, middle{c.low, mid};
+      for (int i = 2; i < count; ++i) {
+        outer.push_back(c.low + (c.high - c.low) * static_cast<float>(i) / static_cast<float>(count));
+        middle.push_back(c.low +
+                         (c.high - c.low) * static_cast<float>(count - i) / static_cast<float>(count));
+      }
+      std::vector<char> usable(outer.size(), 1);
+      const double edge = c.high, m = mid;
+      struct Region {
+        const char* name;
+        const std::vector<float>*lats, *lons;
+        double north, west, south, east;
+      } regions[] = {
+          {"south edge on the highest latitude", &outer, &middle, edge + 0.001, m - 0.001, edge, m + 0.001},
+          {"west edge on the highest longitude", &middle, &outer, m + 0.001, edge, m - 0.001, edge + 0.001}};
+      for (const auto& r : regions) {
+        PlaceGrid grid;
+        grid.build(*r.lats, *r.lons, usable);
+        std::vector<std::size_t> seen;
+        bool used = grid.visit(r.north, r.west, r.south, r.east, [&](std::size_t i) { seen.push_back(i); });
+        if (!used) continue;  // a plain pass looks at every place
+        EXPECT_NE(std::find(seen.begin(), seen.end(), std::size_t{1}), seen.end())
+            << r.name << ", " << c.low << " to " << c.high << ", " << count << " places";
+      }
+    }
+  }
+}
+
+// Places on nearly one meridian make cells so narrow that a wide region spans more cells than
+// an int counts; every place inside must still be found.
+TEST(PlaceGrid, NarrowCellsAndAWideRegionStillFindEveryPlace) {
+  std::vector<float> lats, lons;
+  const float west = 25.0f, east = std::nextafter(25.0f, 26.0f);
+  for (int i = 0; i < 40000; ++i) {
+    lats.push_back(44.0f + static_cast<float>(i % 400) * 0.01f);
+    lons.push_back((i / 400) % 2 ? east : west);
+  }
+  std::vector<char> usable(lats.size(), 1);
+  PlaceGrid grid;
+  grid.build(lats, lons, usable);
+  struct Region {
+    double north, west, south, east;
+    std::size_t inside;
+  } regions[] = {{44.005, -179.9, 43.9, 179.9, 100}, {44.005, 24.0, 43.9, 179.9, 100}};
+  for (const auto& r : regions) {
+    std::vector<std::size_t> seen;
+    if (!grid.visit(r.north, r.west, r.south, r.east, [&](std::size_t i) { seen.push_back(i); })) continue;
+    std::size_t found = 0;
+    for (std::size_t i : seen) found += lats[i] <= r.north && lats[i] >= r.south ? 1 : 0;
+    EXPECT_EQ(found, r.inside) << r.west << " to " << r.east;
+  }
 }
 
 }  // namespace

@@ -43,16 +43,25 @@ TEST_F(MarkersTest, TheRegionsEdgesAreInclusive) {
   auto r = map->visibleRegion();
   ASSERT_EQ(r.farLeft.longitude, 21.62109375);
   ASSERT_EQ(r.nearRight.longitude, 23.37890625);
-  places().append({place(1, "45", "21.62109375", 5), place(2, "45", "23.37890625", 5),
-                   place(3, "45", "21.621092", 5), place(4, "45", "23.378909", 5)});
-  refresh();
-  EXPECT_EQ(markerIds(), (std::vector<long long>{1, 2}));
-  // A marker exactly on the edge also survives the removal pass.
-  refresh();
-  EXPECT_EQ(markerIds(), (std::vector<long long>{1, 2}));
-  setCamera(kEdgeCameraLat, kEdgeCameraLon + 0.001, kEdgeZoom);
-  refresh();
-  EXPECT_EQ(markerIds(), (std::vector<long long>{2, 4}));
+  // Alone, and among many places out of view (then only the places near the view are looked at).
+  for (int others : {0, 3000}) {
+    SetUp();
+    map->setCamera(Camera::at(kEdgeCameraLat, kEdgeCameraLon, kEdgeZoom));
+    places().append({place(1, "45", "21.62109375", 5), place(2, "45", "23.37890625", 5),
+                     place(3, "45", "21.621092", 5), place(4, "45", "23.378909", 5)});
+    for (int i = 0; i < others; ++i) {
+      places().append(
+          place(100 + i, std::to_string(47 + (i % 100) * 0.01), std::to_string(26 + (i / 100) * 0.1), 5));
+    }
+    refresh();
+    EXPECT_EQ(markerIds(), (std::vector<long long>{1, 2})) << others;
+    // A marker exactly on the edge also survives the removal pass.
+    refresh();
+    EXPECT_EQ(markerIds(), (std::vector<long long>{1, 2})) << others;
+    setCamera(kEdgeCameraLat, kEdgeCameraLon + 0.001, kEdgeZoom);
+    refresh();
+    EXPECT_EQ(markerIds(), (std::vector<long long>{2, 4})) << others;
+  }
 }
 
 TEST_F(MarkersTest, MarkersThatStillQualifyAreKeptNotMadeAgain) {

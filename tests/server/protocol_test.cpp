@@ -8,6 +8,10 @@ namespace {
 
 using ProtocolTest = ServerTest;
 
+Fields commentOn(const std::string& place, const std::string& text) {
+  return withToken({{"locationid", place}, {"userid", "1"}, {"comment", text}, {"source", "app"}});
+}
+
 void expectJsonRefusal(const HttpResult& r, int status) {
   EXPECT_EQ(r.status, status) << r.body;
   EXPECT_NE(r.contentType.find("application/json"), std::string::npos);
@@ -72,10 +76,38 @@ TEST_F(ProtocolTest, MalformedBodiesGetAReasonAndChangeNothing) {
 }
 
 TEST_F(ProtocolTest, BodiesOverTheLimitGet413AndTheServerCarriesOn) {
+  // The limit here is 1 MiB; a body is refused whether it declares its length or comes in
+  // chunks without one.
   const std::string huge =
       formEncode(withToken({{"date", "19700101"}, {"pad", std::string(1100 * 1024, 'a')}}));
   expectJsonRefusal(postRaw("/mobileApi/locations/getAllLocations", huge), 413);
+
+  httplib::Client client("127.0.0.1", server_->port());
+  client.set_read_timeout(10, 0);
+  std::size_t offered = 0;
+  const auto chunked = client.Post(
+      "/mobileApi/comments/addComment",
+      [&](std::size_t, httplib::DataSink& sink) {
+        if (offered == 0) {
+          const std::string start = formEncode(commentOn("2", "x")) + "&pad=";
+          sink.write(start.data(), start.size());
+          offered += start.size();
+          return true;
+        }
+        if (offered > 1100u * 1024) {
+          sink.done();
+          return true;
+        }
+        const std::string pad(64 * 1024, 'a');
+        if (!sink.write(pad.data(), pad.size())) return false;
+        offered += pad.size();
+        return true;
+      },
+      "application/x-www-form-urlencoded");
+  ASSERT_TRUE(chunked) << httplib::to_string(chunked.error());
+  expectJsonRefusal(toResult(chunked), 413);
   EXPECT_EQ(placesSince("19700101").size(), 3u);
+  EXPECT_EQ(placesSince("19700101")[2]["last_comments"].count(), 0u);
 }
 
 TEST_F(ProtocolTest, UnknownAddressesGetAJson404) {

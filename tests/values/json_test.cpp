@@ -77,3 +77,12 @@ TEST(Json, StrictWritingRefusesWhatJsonCannotHold) {
   ASSERT_TRUE(ok.ok());
   EXPECT_TRUE(json::parse(*ok)->valueForKey("8") == Value("Da"));
 }
+
+TEST(Json, AListThatHoldsItselfIsRefusedNotOverflowed) {
+  Value list = Value::newList();
+  list.append(list);
+  EXPECT_FALSE(json::writeStrict(list).ok());
+  std::string text = json::write(list);  // lenient: cut off, still JSON
+  EXPECT_TRUE(json::parse(text).ok());
+  list.listRef()->clear();  // break the cycle so the list can go
+}
