@@ -118,7 +118,7 @@ class Store {
 };
 
 // Validation helpers shared by the handlers.
-std::optional<int> parseDay(std::string_view text);          // "yyyyMMdd"
+std::optional<int> parseDay(std::string_view text);  // "yyyyMMdd"
 // The first day whose changes a "changed since" request gets. Change days are UTC days, while a
 // client names its own calendar day, up to a day ahead of UTC: going back one day means nothing
 // changed late in the evening (UTC) is missed by a client east of Greenwich. Clients match

@@ -16,6 +16,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/picker_view.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/search_bar.h"
 #include "platform/ui/segmented_control.h"
 #include "platform/ui/tab_bar_controller.h"
@@ -484,7 +485,35 @@ Status picker(const std::string& rowTitle) {
       }
       if (titles.size() <= 400) titles += (titles.empty() ? "" : ", ") + quoted(title);
     }
-  return failure("the picker has no row " + quoted(wanted) + (titles.empty() ? " (it has no rows)" : " (rows: " + titles + ")"));
+  return failure("the picker has no row " + quoted(wanted) +
+                 (titles.empty() ? " (it has no rows)" : " (rows: " + titles + ")"));
+}
+
+Status swipe(const std::string& direction) {
+  ui::Window* window = drivenWindow();
+  if (!window) return noWindow();
+  window->layoutIfNeeded();
+  std::string wanted = trimmed(direction);
+  bool horizontal = wanted == "left" || wanted == "right";
+  if (!horizontal && wanted != "up" && wanted != "down") return failure("usage: swipe left|right|up|down");
+  // The content moves with the finger: a swipe left shows more of what lies to the right.
+  int sign = wanted == "left" || wanted == "up" ? 1 : -1;
+  auto canMove = [&](const ui::ScrollView& s) {
+    if (!s.isScrollEnabled()) return false;
+    ui::Point now = s.contentOffset(), lo = s.minContentOffset(), hi = s.maxContentOffset();
+    double at = horizontal ? now.x : now.y;
+    return sign > 0 ? at < (horizontal ? hi.x : hi.y) - 0.5 : at > (horizontal ? lo.x : lo.y) + 0.5;
+  };
+  auto views = reachableViews(*window, [&](const ui::View& v) {
+    auto* s = dynamic_cast<const ui::ScrollView*>(&v);
+    return s && canMove(*s);
+  });
+  if (views.empty()) return failure("nothing on screen scrolls " + wanted);
+  auto scroller = std::static_pointer_cast<ui::ScrollView>(views.back());
+  ui::Size page = scroller->bounds().size;
+  scroller->drag(horizontal ? sign * page.width : 0, horizontal ? 0 : sign * page.height);
+  settle();
+  return Ok{};
 }
 
 namespace {
@@ -686,6 +715,13 @@ void registerScreenCommands() {
           return done(picker(c.rest));
         },
         "picker <row title>", "choose a row of the picker on screen");
+    registerCommand(
+        "swipe",
+        [](const Command& c) -> Result<std::string> {
+          if (c.args.size() != 1) return usage("swipe left|right|up|down");
+          return done(swipe(c.args[0]));
+        },
+        "swipe left|right|up|down", "swipe the front scroll view by one screenful");
     registerCommand(
         "pull",
         [](const Command& c) -> Result<std::string> {

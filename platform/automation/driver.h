@@ -52,6 +52,10 @@ Status sheet(const std::string& buttonTitle);
 // Chooses the row with that title in the picker on screen (the one riding on the keyboard, or
 // the front one), as a person turning the wheel to it: the picker's delegate is told.
 Status picker(const std::string& rowTitle);
+// A person's swipe over the front scroll view that can move that way ("left" brings in what
+// is to the right, as a finger moving left does): one screenful, settling on a page when the
+// view pages.
+Status swipe(const std::string& direction);
 // Pulls the visible table's refresh control.
 Status pull();
 // Taps the row (scrolling it into view first) / scrolls it to the top of the visible table.
@@ -68,7 +72,7 @@ Status expectText(const std::string& text);
 void settle();
 
 // Registers the commands above (screen, tap, type, toolbar, tab, drawer, alert, sheet, picker,
-// pull, row, scroll, back, shot, expect) together with the built-in ones. Idempotent.
+// swipe, pull, row, scroll, back, shot, expect) together with the built-in ones. Idempotent.
 void registerScreenCommands();
 
 }  // namespace fm::automation

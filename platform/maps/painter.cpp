@@ -65,8 +65,13 @@ void image(cairo_t* cr, const ImageAt& at) {
   if (w <= 0 || h <= 0 || at.rect.width() <= 0 || at.rect.height() <= 0) return;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   unsigned char* data = cairo_image_surface_get_data(surface);
-  int stride = cairo_image_surface_get_stride(surface);
   const auto& px = img.pixels();
+  // An icon larger than the painter can hold is left out.
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || !data) {
+    cairo_surface_destroy(surface);
+    return;
+  }
+  int stride = cairo_image_surface_get_stride(surface);
   for (int y = 0; y < h; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
     for (int x = 0; x < w; ++x) {

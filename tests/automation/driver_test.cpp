@@ -227,6 +227,40 @@ TEST_F(DriverTest, PickerInPlaceOfTheKeyboardIsTurnedToARowByItsTitle) {
   EXPECT_EQ(waters->chosen, (std::vector<int>{2}));
 }
 
+TEST_F(DriverTest, SwipeMovesTheFrontScrollViewByAScreenfulOrSaysNothingScrolls) {
+  // A gallery of three pages of 200 points on the form.
+  auto gallery = std::make_shared<ui::ScrollView>(ui::Rect{60, 280, 200, 100});
+  gallery->setContentSize({600, 100});
+  gallery->setPagingEnabled(true);
+  form->view()->addSubview(gallery);
+  settle();
+  struct Step {
+    const char* line;
+    bool ok;
+    double x;
+  } steps[] = {
+      {"swipe right", false, 0},  // already on the first page
+      {"swipe left", true, 200},  {"swipe left", true, 400}, {"swipe left", false, 400},  // the last page
+      {"swipe right", true, 200}, {"swipe up", false, 200},  {"swipe sideways", false, 200},
+  };
+  for (const auto& s : steps) {
+    auto result = runLine(s.line);
+    EXPECT_EQ(result.ok(), s.ok) << s.line;
+    EXPECT_EQ(gallery->contentOffset().x, s.x) << s.line;
+  }
+  auto stuck = swipe("up");
+  ASSERT_FALSE(stuck.ok());
+  EXPECT_NE(stuck.error().message.find("nothing on screen scrolls up"), std::string::npos);
+
+  // The list of the other tab scrolls by the height of the table.
+  ASSERT_TRUE(tab(1).ok());
+  auto list = table->tableView();
+  ASSERT_TRUE(swipe("up").ok());
+  EXPECT_EQ(list->contentOffset().y, list->bounds().height());
+  ASSERT_TRUE(swipe("down").ok());
+  EXPECT_EQ(list->contentOffset().y, 0);
+}
+
 TEST_F(DriverTest, ToolbarWithoutKeyboardSaysSo) {
   auto s = toolbar("done");
   ASSERT_FALSE(s.ok());

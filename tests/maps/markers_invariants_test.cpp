@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 
+#include "core/state/codes.h"
 #include "map/markers/tk_location_info.h"
 #include "platform/foundation/text.h"
 #include "tests/maps/markers_fixture.h"
@@ -153,6 +154,129 @@ TEST_F(MarkerInvariants, HoldAfterEveryRefreshOfARandomSession) {
     EXPECT_EQ(map->markersAdded() - addedBefore, came);
     EXPECT_EQ(map->markersRemoved() - removedBefore, previous.size() + came - now.size());
     previous = now;
+  }
+}
+
+// A stored place: an import changes it in place and then moves the places' date on.
+class StoredPlace : public fm::Object {
+ public:
+  explicit StoredPlace(Value dict) : dict_(std::move(dict)) {}
+  Value valueForKey(std::string_view key) const override { return dict_.valueForKey(key); }
+  std::vector<std::string> keys() const override { return dict_.dictRef()->keys(); }
+  void set(const std::string& key, Value v) { dict_.set(key, std::move(v)); }
+
+ private:
+  Value dict_;
+};
+
+// The refresh step by step, reading every record afresh each time: what the kept state must
+// agree with, marker for marker and in the same order.
+struct PlainRefresh {
+  struct Shown {
+    Value record;
+    float lat, lon;
+  };
+  std::vector<Shown> shown;
+
+  static bool coordinate(const Value& v, float& out) {
+    if (!v.isString()) return false;
+    out = static_cast<float>(std::strtod(v.text().c_str(), nullptr));
+    return true;
+  }
+
+  void run(const Oracle& o, const std::vector<Value>& list) {
+    auto passes = [&](const Value& r) { return o.passesFilters(r); };
+    auto inRegion = [&](float lat, float lon) { return o.inRegion(lat, lon); };
+    std::vector<Shown> kept;
+    for (const auto& m : shown) {
+      if (m.record["zoom_level"].intValue() > o.zoom || !inRegion(m.lat, m.lon) || !passes(m.record))
+        continue;
+      kept.push_back(m);
+    }
+    shown = kept;
+    for (const auto& r : list) {
+      float lat, lon;
+      if (r["zoom_level"].isNothing() || !coordinate(r["gps_lat"], lat) || !coordinate(r["gps_long"], lon))
+        continue;
+      if (r["zoom_level"].intValue() > o.zoom || !inRegion(lat, lon)) continue;
+      bool taken = std::any_of(shown.begin(), shown.end(),
+                               [&](const Shown& m) { return m.lat == lat && m.lon == lon; });
+      if (taken || !passes(r)) continue;
+      shown.push_back({r, lat, lon});
+    }
+  }
+};
+
+TEST_F(MarkerInvariants, AgreeWithAPlainRefreshThroughReloadsAndImports) {
+  long long nextId = 1;
+  std::vector<std::shared_ptr<StoredPlace>> stored;
+  auto addStored = [&] {
+    stored.push_back(std::make_shared<StoredPlace>(randomPlace(nextId++)));
+    return Value(std::static_pointer_cast<fm::Object>(stored.back()));
+  };
+  for (int i = 0; i < 300; ++i) places().append(addStored());
+  for (int i = 0; i < 100; ++i) places().append(randomPlace(nextId++));
+  map->setCamera(Camera::at(45.5, 25, 8));
+
+  PlainRefresh plain;
+  double date = 1000;
+  for (int step = 0; step < 300; ++step) {
+    switch (uniform(0, 7)) {
+      case 0:
+      case 1:
+        map->setCamera(
+            Camera::at(uniformReal(44, 47), uniformReal(23, 27), static_cast<float>(uniformReal(6, 13))));
+        break;
+      case 2: {
+        TKLocationsMutableArray::locationsType().removeAll();
+        for (int k = uniform(0, 2); k > 0; --k)
+          TKLocationsMutableArray::locationsType().append(Value(kTypes[uniform(0, 3)]));
+        break;
+      }
+      case 3:
+        search(kSearches[uniform(0, 8)]);
+        break;
+      case 4: {
+        // An import: stored places change in place (position, zoom, type, name), a few new
+        // places arrive as dictionaries, and the places' date moves on.
+        for (int k = uniform(1, 15); k > 0; --k) {
+          auto& p = stored[static_cast<std::size_t>(uniform(0, static_cast<int>(stored.size()) - 1))];
+          Value fresh = randomPlace(0);
+          for (const char* key : {"gps_lat", "gps_long", "zoom_level", "type_name", "name"}) {
+            if (uniform(0, 1)) p->set(key, fresh[key]);
+          }
+        }
+        for (int k = uniform(0, 5); k > 0; --k) places().append(randomPlace(nextId++));
+        zpt().changeUpdateDateFor(tk::UpdateKind::Places, fm::Date{date += 1});
+        break;
+      }
+      case 5: {
+        // A load from the store: the list emptied and filled again, in another order, with the
+        // stored places only.
+        std::vector<Value> again;
+        for (const auto& p : stored) again.push_back(Value(std::static_pointer_cast<fm::Object>(p)));
+        std::shuffle(again.begin(), again.end(), rng);
+        places().removeAll();
+        places().append(again);
+        break;
+      }
+      case 6:
+        for (int k = uniform(1, 10); k > 0; --k) places().append(addStored());
+        break;
+      case 7:
+        map->pan(uniformReal(-200, 200), uniformReal(-300, 300));
+        break;
+    }
+    SCOPED_TRACE("step " + std::to_string(step));
+    plain.run(oracle(), places().snapshot());
+    refresh();
+    auto now = markers();
+    ASSERT_EQ(now.size(), plain.shown.size());
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      EXPECT_EQ(now[i]->userData(), plain.shown[i].record) << i;
+      EXPECT_EQ(static_cast<float>(now[i]->position().latitude), plain.shown[i].lat) << i;
+      EXPECT_EQ(static_cast<float>(now[i]->position().longitude), plain.shown[i].lon) << i;
+    }
   }
 }
 

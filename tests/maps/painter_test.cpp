@@ -76,6 +76,18 @@ TEST_F(MapPainting, AMarkerIconIsDrawnWhereTheMarkerStands) {
   EXPECT_TRUE(near(colorAt(*image, {160, 290}), palette::kLand)) << "below the anchor is the map";
 }
 
+TEST_F(MapPainting, AnIconTooLargeToPaintIsLeftOutAndTheRestIsDrawn) {
+  auto map = *MapView::create({0, 0, 320, 568}, Camera::at(44.6, 26.3, 9));
+  // Wider than any surface the painter can make, though small in points.
+  auto wide = Marker::create({44.6, 26.3});
+  wide->setIcon(
+      std::make_shared<const ui::Image>(40000, 1, 1000.0, std::vector<std::uint8_t>(40000 * 4, 255)));
+  wide->setMap(map);
+  auto image = paintMapContent(*map, 2);
+  ASSERT_TRUE(image);
+  EXPECT_TRUE(near(colorAt(*image, {160, 290}), palette::kLand));
+}
+
 TEST_F(MapPainting, OtherViewsAndEmptyMapsAreNotPainted) {
   ui::View plain(ui::Rect{0, 0, 50, 50});
   EXPECT_EQ(paintMapContent(plain, 2), nullptr);

@@ -50,13 +50,10 @@ TEST_F(CatalogTest, NotificationsSinceTheDateNewestFirst) {
     std::vector<long long> ids;
   };
   const Case cases[] = {
-      {"1", "20100101", {2, 3, 1}},
-      {"1", "20150101", {2, 3}},
+      {"1", "20100101", {2, 3, 1}}, {"1", "20150101", {2, 3}},
       {"1", "20150102", {2, 3}},  // a client a day ahead of UTC still gets the day before
-      {"1", "20150103", {2}},
-      {"1", "20200103", {}},
-      {"2", "20100101", {4}},
-      {"99", "20100101", {}},
+      {"1", "20150103", {2}},       {"1", "20200103", {}},
+      {"2", "20100101", {4}},       {"99", "20100101", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.uid) + " " + c.date);

@@ -116,8 +116,8 @@ class ClientBodiesTest : public ::testing::Test {
 
   // Signs the seeded member in the way the sign-in screen does and keeps the "user" record.
   fm::Value signInSeededMember() {
-    const Answer in =
-        send(tk::RequestType::EmailSignIn, fm::Value::dict({{"email", kSeedEmail}, {"password", kSeedPassword}}));
+    const Answer in = send(tk::RequestType::EmailSignIn,
+                           fm::Value::dict({{"email", kSeedEmail}, {"password", kSeedPassword}}));
     EXPECT_TRUE(in.json["valid"].boolValue());
     tk::ZPTManager::sharedManager().setInfoUser(in.json["user"]);
     return in.json["user"].last();
@@ -138,10 +138,11 @@ void expectAccepted(const Answer& a, const char* what) {
 TEST_F(ClientBodiesTest, AccountsAsTheSignInAndSignUpScreensSendThem) {
   // Reserved characters and diacritics in every field; the client folds the letters to ASCII.
   const std::string password = "Parolă+&=% 1";
-  const Answer up = send(tk::RequestType::EmailSignUp, fm::Value::dict({{"email", "stefan.manescu@example.com"},
-                                                                        {"password", password},
-                                                                        {"firstName", "Ștefan"},
-                                                                        {"lastName", "Mănescu & Fiul"}}));
+  const Answer up =
+      send(tk::RequestType::EmailSignUp, fm::Value::dict({{"email", "stefan.manescu@example.com"},
+                                                          {"password", password},
+                                                          {"firstName", "Ștefan"},
+                                                          {"lastName", "Mănescu & Fiul"}}));
   expectAccepted(up, "e-mail sign-up");
   const auto links = server_->confirmationLinks();
   ASSERT_FALSE(links.empty());
@@ -168,19 +169,20 @@ TEST_F(ClientBodiesTest, AccountsAsTheSignInAndSignUpScreensSendThem) {
   const Answer unknown = send(tk::RequestType::SocialSignIn, social);
   EXPECT_EQ(unknown.status, 200);
   EXPECT_FALSE(unknown.json["valid"].boolValue());
-  const Answer socialUp = send(tk::RequestType::SocialSignUp, fm::Value::dict({{"email", "andreea.turcanu@example.com"},
-                                                                               {"password", digest},
-                                                                               {"firstName", "Andreea"},
-                                                                               {"lastName", "Țurcanu"},
-                                                                               {"username", "Andreea Țurcanu"},
-                                                                               {"timezone", 2},
-                                                                               {"facebookid", "100004321"}}));
+  const Answer socialUp =
+      send(tk::RequestType::SocialSignUp, fm::Value::dict({{"email", "andreea.turcanu@example.com"},
+                                                           {"password", digest},
+                                                           {"firstName", "Andreea"},
+                                                           {"lastName", "Țurcanu"},
+                                                           {"username", "Andreea Țurcanu"},
+                                                           {"timezone", 2},
+                                                           {"facebookid", "100004321"}}));
   expectAccepted(socialUp, "social sign-up");
   EXPECT_EQ(socialUp.json["user"].last()["facebook_id"].text(), "100004321");
   expectAccepted(send(tk::RequestType::SocialSignIn, social), "social sign-in");
-  expectAccepted(
-      send(tk::RequestType::EmailSignIn, fm::Value::dict({{"email", kSeedEmail}, {"password", kSeedPassword}})),
-      "seeded member");
+  expectAccepted(send(tk::RequestType::EmailSignIn,
+                      fm::Value::dict({{"email", kSeedEmail}, {"password", kSeedPassword}})),
+                 "seeded member");
 }
 
 TEST_F(ClientBodiesTest, ReadsWithTheClientsDatesAndMemberId) {
@@ -247,9 +249,9 @@ TEST_F(ClientBodiesTest, ReadsWithTheClientsDatesAndMemberId) {
 TEST_F(ClientBodiesTest, CommentsAndPhotosAsThePlaceDetailSendsThem) {
   const fm::Value member = signInSeededMember();
   const std::string comment = "Știucă de 5 kg & „crap” 100% + = 🎣\nla mal";
-  const Answer reply = send(tk::RequestType::Comment, fm::Value::dict({{"locationID", 7},
-                                                                       {"userID", member["id"]},
-                                                                       {"comment", comment}}));
+  const Answer reply =
+      send(tk::RequestType::Comment,
+           fm::Value::dict({{"locationID", 7}, {"userID", member["id"]}, {"comment", comment}}));
   expectAccepted(reply, "comment");
   ASSERT_EQ(reply.json["locations"].count(), 1u);
   const std::string stored = reply.json["locations"].at(0)["last_comments"].last()["comment"].text();
@@ -274,10 +276,10 @@ TEST_F(ClientBodiesTest, CommentsAndPhotosAsThePlaceDetailSendsThem) {
     if (i) wrapped += "\r\n";
     wrapped += flat.substr(i, 64);
   }
-  const Answer photo = send(tk::RequestType::Photo, fm::Value::dict({{"locationID", 7},
-                                                                     {"userID", member["id"]},
-                                                                     {"image", wrapped},
-                                                                     {"imagename", "test.png"}}));
+  const Answer photo =
+      send(tk::RequestType::Photo,
+           fm::Value::dict(
+               {{"locationID", 7}, {"userID", member["id"]}, {"image", wrapped}, {"imagename", "test.png"}}));
   expectAccepted(photo, "photo");
   ASSERT_EQ(photo.json["locations"].count(), 1u);
   const std::string thumb = photo.json["locations"].at(0)["images"].last().text();
@@ -302,21 +304,43 @@ const std::vector<PlaceForm>& placeForms() {
   static const std::vector<PlaceForm> forms = {
       {2,
        9,
-       {{5, 10}, {6, 11}, {7, 183}, {8, 37}, {9, 38}, {10, 8}, {11, 31}, {12, 12}, {13, 13}, {14, 14},
-        {15, 157}, {16, 69}},
+       {{5, 10},
+        {6, 11},
+        {7, 183},
+        {8, 37},
+        {9, 38},
+        {10, 8},
+        {11, 31},
+        {12, 12},
+        {13, 13},
+        {14, 14},
+        {15, 157},
+        {16, 69}},
        {11, 183, 12}},
       {3, 16, {{5, 39}, {6, 40}, {7, 41}, {8, 55}, {9, 47}, {10, 43}, {11, 42}}, {}},
       {4, 19, {{5, 35}, {6, 44}, {7, 132}, {8, 92}, {9, 159}}, {}},
       {5, 21, {{5, 22}, {6, 158}, {7, 45}, {8, 24}, {9, 23}}, {}},
       {8, 53, {{5, 52}, {6, 161}, {7, 54}, {8, 48}, {9, 49}, {10, 50}, {11, 160}, {12, 51}}, {}},
-      {9, 57, {{5, 58}, {6, 59}, {7, 60}, {8, 65}, {9, 64}, {10, 107}, {11, 63}, {12, 62}, {13, 61}}, {64, 107}},
+      {9,
+       57,
+       {{5, 58}, {6, 59}, {7, 60}, {8, 65}, {9, 64}, {10, 107}, {11, 63}, {12, 62}, {13, 61}},
+       {64, 107}},
       {10, 67, {{5, 68}, {6, 71}, {7, 184}, {8, 150}, {9, 72}, {10, 162}}, {71}},
       {12, 82, {{5, 83}, {6, 84}, {7, 87}, {8, 86}, {9, 85}}, {84}},
       {13, 90, {{5, 91}, {6, 163}, {7, 97}, {8, 95}, {9, 96}, {10, 94}}, {}},
       {14, 99, {{5, 100}, {6, 106}, {7, 105}, {8, 104}, {9, 103}}, {}},
       {17,
        113,
-       {{5, 114}, {6, 110}, {7, 112}, {8, 115}, {9, 130}, {10, 118}, {11, 129}, {12, 116}, {13, 156}, {14, 164},
+       {{5, 114},
+        {6, 110},
+        {7, 112},
+        {8, 115},
+        {9, 130},
+        {10, 118},
+        {11, 129},
+        {12, 116},
+        {13, 156},
+        {14, 164},
         {15, 165}},
        {118, 129, 116}},
       {18, 120, {{5, 121}, {6, 122}, {7, 131}, {8, 123}, {9, 126}, {10, 125}, {11, 124}}, {131}},
