@@ -1,12 +1,93 @@
 // What every request path shares: the api token, strict bodies, the size limit, JSON errors.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <thread>
+
 #include "platform/foundation/files.h"
+#include "platform/foundation/json.h"
 #include "tests/server/server_fixture.h"
 
 namespace fishmap::server::testing {
 namespace {
 
 using ProtocolTest = ServerTest;
+
+// Posts `start` and then chunks of padding, up to 8 MiB or until the server stops taking them,
+// on a raw connection, and reads the one answer meanwhile.
+HttpResult postChunkedWithoutEnd(int port, const std::string& path, const std::string& start) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return {};
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  timeval timeout{10, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return {};
+  }
+  std::thread writer([fd, path, start] {
+    auto sendAll = [fd](const std::string& bytes) {
+      std::size_t sent = 0;
+      while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent += static_cast<std::size_t>(n);
+      }
+      return true;
+    };
+    auto chunk = [](const std::string& bytes) {
+      char size[32];
+      std::snprintf(size, sizeof size, "%zx\r\n", bytes.size());
+      return size + bytes + "\r\n";
+    };
+    if (!sendAll("POST " + path +
+                 " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                 "Transfer-Encoding: chunked\r\n\r\n" +
+                 chunk(start)))
+      return;
+    const std::string pad = chunk(std::string(64 * 1024, 'a'));
+    for (int i = 0; i < 128; ++i) {
+      if (!sendAll(pad)) return;
+    }
+    sendAll("0\r\n\r\n");
+  });
+  std::string reply;
+  char buffer[4096];
+  for (;;) {
+    const auto headerEnd = reply.find("\r\n\r\n");
+    if (headerEnd != std::string::npos) {
+      const auto lengthAt = reply.find("Content-Length: ");
+      if (lengthAt != std::string::npos && lengthAt < headerEnd &&
+          reply.size() >= headerEnd + 4 + std::stoul(reply.substr(lengthAt + 16)))
+        break;
+    }
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    reply.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::shutdown(fd, SHUT_RDWR);
+  writer.join();
+  ::close(fd);
+
+  HttpResult out;
+  const auto headerEnd = reply.find("\r\n\r\n");
+  if (reply.rfind("HTTP/1.1 ", 0) != 0 || headerEnd == std::string::npos) return out;
+  out.status = std::atoi(reply.c_str() + 9);
+  const auto typeAt = reply.find("Content-Type: ");
+  if (typeAt != std::string::npos && typeAt < headerEnd)
+    out.contentType = reply.substr(typeAt + 14, reply.find("\r\n", typeAt) - typeAt - 14);
+  out.body = reply.substr(headerEnd + 4);
+  if (auto parsed = fm::json::parse(out.body); parsed.ok()) out.json = *parsed;
+  return out;
+}
 
 Fields commentOn(const std::string& place, const std::string& text) {
   return withToken({{"locationid", place}, {"userid", "1"}, {"comment", text}, {"source", "app"}});
@@ -82,30 +163,11 @@ TEST_F(ProtocolTest, BodiesOverTheLimitGet413AndTheServerCarriesOn) {
       formEncode(withToken({{"date", "19700101"}, {"pad", std::string(1100 * 1024, 'a')}}));
   expectJsonRefusal(postRaw("/mobileApi/locations/getAllLocations", huge), 413);
 
-  httplib::Client client("127.0.0.1", server_->port());
-  client.set_read_timeout(10, 0);
-  std::size_t offered = 0;
-  const auto chunked = client.Post(
-      "/mobileApi/comments/addComment",
-      [&](std::size_t, httplib::DataSink& sink) {
-        if (offered == 0) {
-          const std::string start = formEncode(commentOn("2", "x")) + "&pad=";
-          sink.write(start.data(), start.size());
-          offered += start.size();
-          return true;
-        }
-        if (offered > 1100u * 1024) {
-          sink.done();
-          return true;
-        }
-        const std::string pad(64 * 1024, 'a');
-        if (!sink.write(pad.data(), pad.size())) return false;
-        offered += pad.size();
-        return true;
-      },
-      "application/x-www-form-urlencoded");
-  ASSERT_TRUE(chunked) << httplib::to_string(chunked.error());
-  expectJsonRefusal(toResult(chunked), 413);
+  // The chunked body is written on its own thread while this one reads the answer: the server
+  // answers as soon as the limit is passed and stops reading, so the writer's later chunks fail.
+  const HttpResult chunked = postChunkedWithoutEnd(server_->port(), "/mobileApi/comments/addComment",
+                                                   formEncode(commentOn("2", "x")) + "&pad=");
+  expectJsonRefusal(chunked, 413);
   EXPECT_EQ(placesSince("19700101").size(), 3u);
   EXPECT_EQ(placesSince("19700101")[2]["last_comments"].count(), 0u);
 }
