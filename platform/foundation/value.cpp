@@ -90,7 +90,14 @@ Value Value::null() {
 }
 
 Value::Value(const char* s) : Value(std::string(s ? s : "")) {}
-Value::Value(std::string s) : kind_(Kind::String), ref_(std::make_shared<const std::string>(std::move(s))) {}
+Value::Value(std::string s) : kind_(Kind::String) {
+  // Within the library's small-string buffer a copy is cheaper than a shared allocation.
+  if (s.size() <= 15) {
+    ref_ = std::move(s);
+  } else {
+    ref_ = std::make_shared<const std::string>(std::move(s));
+  }
+}
 Value::Value(Bytes bytes) : kind_(Kind::Data), ref_(std::make_shared<const Bytes>(std::move(bytes))) {}
 Value::Value(BytesRef bytes) : kind_(bytes ? Kind::Data : Kind::Absent), ref_(std::move(bytes)) {}
 Value::Value(ListRef list) : kind_(list ? Kind::List : Kind::Absent), ref_(std::move(list)) {}
@@ -162,6 +169,7 @@ bool Value::boolValue() const {
 
 const std::string& Value::text() const {
   if (kind_ != Kind::String) return kEmptyText;
+  if (const auto* shortText = std::get_if<std::string>(&ref_)) return *shortText;
   return *std::get<std::shared_ptr<const std::string>>(ref_);
 }
 

@@ -151,7 +151,10 @@ class Value {
   Kind kind_ = Kind::Absent;
   long long i_ = 0;
   double d_ = 0;
-  std::variant<std::monostate, std::shared_ptr<const std::string>, BytesRef, ListRef, DictRef, ObjectRef>
+  // Short texts (most of a reply: ids, numbers as text, dates, pins) sit in the value itself and
+  // cost no allocation; longer ones are shared.
+  std::variant<std::monostate, std::string, std::shared_ptr<const std::string>, BytesRef, ListRef, DictRef,
+               ObjectRef>
       ref_;
 };
 
