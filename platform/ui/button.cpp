@@ -50,6 +50,20 @@ ImageRef Button::image(int state) const { return lookup(images_, state).value_or
 void Button::setBackgroundImage(ImageRef image, int state) { backgrounds_[state] = std::move(image); }
 ImageRef Button::backgroundImage(int state) const { return lookup(backgrounds_, state).value_or(nullptr); }
 
+// Where image and title, `total` points wide together, start within the content rectangle.
+double Button::contentStartX(Rect content, double total) const {
+  switch (contentHorizontalAlignment()) {
+    case ContentHorizontalAlignment::Left:
+      return content.x();
+    case ContentHorizontalAlignment::Right:
+      return content.maxX() - total;
+    case ContentHorizontalAlignment::Fill:
+    case ContentHorizontalAlignment::Center:
+      break;
+  }
+  return content.x() + (content.width() - total) / 2;
+}
+
 Rect Button::imageRect() const {
   Rect content = bounds().inset(contentInsets_);
   ImageRef img = currentImage();
@@ -57,18 +71,7 @@ Rect Button::imageRect() const {
   Size t = titleRect().size;
   double w = std::min(img->width(), content.width()), h = std::min(img->height(), content.height());
   double total = w + t.width;
-  double x = content.x();
-  switch (contentHorizontalAlignment()) {
-    case ContentHorizontalAlignment::Left:
-      break;
-    case ContentHorizontalAlignment::Right:
-      x = content.maxX() - total;
-      break;
-    case ContentHorizontalAlignment::Fill:
-    case ContentHorizontalAlignment::Center:
-      x = content.x() + (content.width() - total) / 2;
-      break;
-  }
+  double x = contentStartX(content, total);
   Rect r{x, content.y() + (content.height() - h) / 2, w, h};
   return r.inset(imageInsets_);
 }
@@ -82,18 +85,7 @@ Rect Button::titleRect() const {
   Size s = measureText(t, titleLabel_->font(), 0, LineBreakMode::Clip);
   double w = std::min(s.width, std::max(0.0, content.width() - imgW));
   double total = imgW + w;
-  double x = content.x();
-  switch (contentHorizontalAlignment()) {
-    case ContentHorizontalAlignment::Left:
-      break;
-    case ContentHorizontalAlignment::Right:
-      x = content.maxX() - total;
-      break;
-    case ContentHorizontalAlignment::Fill:
-    case ContentHorizontalAlignment::Center:
-      x = content.x() + (content.width() - total) / 2;
-      break;
-  }
+  double x = contentStartX(content, total);
   Rect r{x + imgW, content.y() + (content.height() - s.height) / 2, w, s.height};
   return r.inset(titleInsets_);
 }

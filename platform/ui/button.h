@@ -59,6 +59,7 @@ class Button : public Control {
   Size sizeThatFits(Size size) const override;
 
  private:
+  double contentStartX(Rect content, double total) const;
   template <class T>
   static std::optional<T> lookup(const std::map<int, T>& m, int state);
 
