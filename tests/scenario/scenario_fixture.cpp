@@ -133,7 +133,6 @@ void ScenarioTest::restartServer() {
 }
 
 void ScenarioTest::boot() {
-  fm::host::Options options;
   options.home = home;
   options.server = serverAddress();
   options.clock = runloop::ClockMode::Manual;
