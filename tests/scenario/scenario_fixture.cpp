@@ -146,7 +146,6 @@ void ScenarioTest::restartServer() {
 }
 
 void ScenarioTest::boot() {
-  fm::host::Options options;
   options.home = home;
   options.server = serverAddress();
   options.clock = runloop::ClockMode::Manual;

@@ -26,6 +26,7 @@
 #include "platform/foundation/result.h"
 #include "platform/foundation/value.h"
 #include "server/server.h"
+#include "app/host.h"
 
 namespace tk::testing {
 
@@ -40,8 +41,11 @@ class ScenarioTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Launches the application as `fishmap --clock manual` does, pointed at the test's server.
+  // Launches the application as `fishmap --clock manual` does, pointed at the test's server,
+  // with `options` (screen size, system version, time zone...; home, server and clock are set
+  // here).
   void boot();
+  fm::host::Options options;
   // Ends the running application and launches it again over the same home (what a member does
   // when the phone kills the application and they open it again).
   void relaunch();
