@@ -212,7 +212,7 @@ void TKMapViewController::redrawAccountMenu() {
 
 void TKMapViewController::showVisitingReminder() {
   auto alert = std::make_shared<fm::ui::AlertView>(
-      kVisitingAlertTitle, visitingReminderMessage(/*TMPMERGE*/ "trelvik.ro"),
+      kVisitingAlertTitle, visitingReminderMessage(fm::settings().webDomain),
       std::static_pointer_cast<fm::ui::AlertViewDelegate>(self()), kVisitingAlertContinue,
       std::vector<std::string>{kVisitingAlertLogin});
   alert->show();

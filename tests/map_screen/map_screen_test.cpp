@@ -23,6 +23,7 @@
 #include "platform/dispatch/dispatch.h"
 #include "platform/drawer/drawer_container.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/settings.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
@@ -245,20 +246,26 @@ TEST_F(MapScreenTest, PlacesAreAskedForAfterSixWholeHoursAtEveryAppearance) {
   setPlacesUpdatedHoursAgo(5 + 59.0 / 60);
   boot();
   RUN("idle");
-  EXPECT_EQ(requestsTo(kPlacesPath), 0);
-  EXPECT_EQ(logCount("UPDATE TIME with 5"), 0);
-
-  setPlacesUpdatedHoursAgo(6);
+  EXPECT_EQ(requestsTo(kPlacesPath), 0) << "5 h 59 min";
   comeBackToTheMap();
   RUN("idle");
-  EXPECT_EQ(requestsTo(kPlacesPath), 1);
+  EXPECT_EQ(requestsTo(kPlacesPath), 0) << "the check repeats, still too early";
+
+  RUN("wait 60");
+  comeBackToTheMap();
+  RUN("idle");
+  EXPECT_EQ(requestsTo(kPlacesPath), 1) << "6 h 00 min";
   EXPECT_EQ(logCount("UPDATE TIME with 6"), 1);
-  // The reply set the places date: the next appearance asks nothing.
-  EXPECT_LT(fm::Date::now().seconds - state().locationsUpdate().seconds, 60);
+  EXPECT_EQ(state().locationsUpdate(), fm::Date::now()) << "the reply set the places date";
   comeBackToTheMap();
   RUN("idle");
   EXPECT_EQ(requestsTo(kPlacesPath), 1);
   EXPECT_EQ(places(), 271u) << "the reply's places were already known";
+
+  RUN("wait 21600");
+  comeBackToTheMap();
+  RUN("idle");
+  EXPECT_EQ(requestsTo(kPlacesPath), 2);
 }
 
 TEST_F(MapScreenTest, AnUpdateBringsNewPlacesIntoTheStoreWithoutMarkersUntilTheNextRefresh) {
@@ -288,7 +295,7 @@ TEST_F(MapScreenTest, AnUpdateBringsNewPlacesIntoTheStoreWithoutMarkersUntilTheN
   EXPECT_EQ(places(), 272u);
   EXPECT_EQ(placeIds().size(), 272u) << "every place once";
   EXPECT_EQ(state().mapMarkers().size(), markers) << "markers follow at the next refresh";
-  EXPECT_LT(fm::Date::now().seconds - state().locationsUpdate().seconds, 60);
+  EXPECT_EQ(state().locationsUpdate(), fm::Date::now());
 }
 
 TEST_F(MapScreenTest, AFailedUpdateReadsTheStoreAgainAndKeepsEveryPlaceOnce) {
@@ -322,6 +329,8 @@ TEST_F(MapScreenTest, AVisitorIsRemindedAtEveryAppearanceAndMayGoSignIn) {
   EXPECT_EQ(alert()->buttonTitle(0), "Continuă");
   EXPECT_EQ(alert()->buttonTitle(1), "Login");
   EXPECT_NE(alert()->message().find("Perioada de valabilitate a linkului este de 24 ore."), std::string::npos);
+  ASSERT_FALSE(fm::settings().webDomain.empty());
+  EXPECT_NE(alert()->message().find("contul pentru " + fm::settings().webDomain + ". Daca"), std::string::npos);
   EXPECT_TRUE(map()->isSyncedFirstTime()) << "a visitor's places are read too";
   for (int i = 1; i <= 3; ++i) EXPECT_FALSE(tabs()->tabBar().items()[i]->isEnabled()) << "tab " << i;
   EXPECT_FALSE(map()->navigationItem().leftBarButtonItem());
@@ -345,10 +354,14 @@ TEST_F(MapScreenTest, AVisitorIsRemindedAtEveryAppearanceAndMayGoSignIn) {
 TEST_F(MapScreenTest, AVisitorsTimeUpIsOnlyWrittenDown) {
   state().changeIsJustVisitingTo(true);
   state().changeLoginStatusTo(LoginStatus::SignedIn);
-  state().changeUpdateDateFor(UpdateKind::VisitingStart, fm::Date{fm::Date::now().seconds - 25 * 3600});
+  state().changeUpdateDateFor(UpdateKind::VisitingStart, fm::Date{fm::Date::now().seconds - 23.5 * 3600});
   boot();
   RUN("idle");
-  EXPECT_EQ(logCount("vISITING TIME IS UP 25"), 1);
+  EXPECT_EQ(logCount("vISITING TIME IS UP 23"), 0);
+  RUN("alert Continuă");
+  RUN("wait 1800");
+  comeBackToTheMap();
+  EXPECT_EQ(logCount("vISITING TIME IS UP 24"), 1);
   EXPECT_TRUE(state().isJustVisiting());
   ASSERT_TRUE(alert());
 }
