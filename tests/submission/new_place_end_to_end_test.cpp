@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,10 +12,6 @@
 
 #include "core/net/request_type.h"
 #include "core/state/zpt_manager.h"
-#include "platform/dispatch/dispatch.h"
-#include "platform/foundation/files.h"
-#include "platform/foundation/log.h"
-#include "platform/foundation/phone.h"
 #include "platform/foundation/settings.h"
 #include "platform/net/http_client.h"
 #include "submission/forms/custom_check_box_view.h"
@@ -25,45 +20,23 @@
 #include "submission/place_request/add_location_type_ids.h"
 #include "tests/net/recording_screen.h"
 #include "tests/net/run_loop_wait.h"
-#include "tests/server/server_fixture.h"
+#include "tests/scenario/scenario_fixture.h"
 
-namespace fishmap::server::testing {
+namespace tk::testing {
 namespace {
 
-constexpr const char* kMemberEmail = "ion.popescu@example.com";
-constexpr const char* kMemberPassword = "undita2014";
-
-class NewPlaceEndToEndTest : public ServerTest {
+// The shared scenario set-up (fresh home, the build's bundle, the shipped seed on an in-process
+// server), without booting the screens: the requests go out as the add-place flow sends them.
+class NewPlaceEndToEndTest : public ScenarioTest {
  protected:
   void SetUp() override {
-    phoneRoot_ = freshFolder("phone");
-    std::filesystem::create_directories(phoneRoot_ + "/home");
-    std::filesystem::create_directories(phoneRoot_ + "/bundle");
-    const std::string settings = std::string(R"({"serverHost": "127.0.0.1:9", "apiToken": ")") + kToken +
-                                 R"(", "mapServiceKey": "k", "socialAccountPassword": ")" + kSocialPassword +
-                                 R"("})";
-    ASSERT_TRUE(fm::files::writeAtomically(phoneRoot_ + "/bundle/settings.json", std::string_view(settings)).ok());
-    fm::log::setEcho(false);
-    fm::phone::setHome(phoneRoot_ + "/home");
-    fm::phone::setBundle(phoneRoot_ + "/bundle");
-    fm::reloadSettings();
-    fm::dispatch::runloop::setClockMode(fm::dispatch::runloop::ClockMode::Manual);
-    tk::ZPTManager::resetForTests();
-
-    // The shipped seed, the one the application's prepopulated store is made from.
-    seedDir_ = FISHMAP_SEED_DIR;
-    dataDir_ = freshFolder("data");
-    startServer();
-    fm::overrideServerHost("127.0.0.1:" + std::to_string(server_->port()));
+    ScenarioTest::SetUp();
+    fm::overrideServerHost(serverAddress().substr(std::string("http://").size()));
   }
   void TearDown() override {
     // Let go of the client's kept-alive connections first: the server waits for them to close.
     fm::net::setDefaultClient(nullptr);
-    ServerTest::TearDown();
-    tk::ZPTManager::resetForTests();
-    std::error_code ignored;
-    std::filesystem::remove_all(dataDir_, ignored);
-    std::filesystem::remove_all(phoneRoot_, ignored);
+    ScenarioTest::TearDown();
   }
 
   // One request through a fresh manager and communicator, as a screen sends it; its reply.
@@ -73,11 +46,17 @@ class NewPlaceEndToEndTest : public ServerTest {
     EXPECT_TRUE(fm::testing::runUntil([&] { return screen->journal().answers() > 0; }))
         << "request " << type << " got no answer";
     EXPECT_TRUE(screen->journal().failures.empty())
-        << "request " << type << ": " << (screen->journal().failures.empty() ? "" : screen->journal().failures[0].description());
+        << "request " << type << ": "
+        << (screen->journal().failures.empty() ? "" : screen->journal().failures[0].description());
     return screen->journal().replies.empty() ? fm::Value() : screen->journal().replies.front();
   }
 
-  std::string phoneRoot_;
+  void signIn() {
+    const fm::Value reply =
+        ask(RequestType::EmailSignIn, fm::Value::dict({{"email", kSeedEmail}, {"password", kSeedPassword}}));
+    ASSERT_TRUE(reply["valid"].boolValue());
+    ZPTManager::sharedManager().changeLogedInUserInfoTo(reply["user"]);
+  }
 };
 
 // The form of a type filled in by a member: a first pick in every picker (the county picked by
@@ -120,11 +99,8 @@ FilledForm fillIn(int type, const std::string& county, int n) {
 }
 
 TEST_F(NewPlaceEndToEndTest, PlacesOfEveryTypeBuiltFromTheServersDefinitionsArriveInTheNextUpdate) {
-  auto& state = tk::ZPTManager::sharedManager();
-  const fm::Value signedIn =
-      ask(tk::RequestType::EmailSignIn, fm::Value::dict({{"email", kMemberEmail}, {"password", kMemberPassword}}));
-  ASSERT_TRUE(signedIn["valid"].boolValue());
-  state.changeLogedInUserInfoTo(signedIn["user"]);
+  auto& state = ZPTManager::sharedManager();
+  ASSERT_NO_FATAL_FAILURE(signIn());
 
   std::map<std::string, int> sentTypeOfName;
   for (int type = 0; type < tk::LocationTypeIndex::Count; ++type) {
@@ -180,10 +156,8 @@ TEST_F(NewPlaceEndToEndTest, PlacesOfEveryTypeBuiltFromTheServersDefinitionsArri
 }
 
 TEST_F(NewPlaceEndToEndTest, ACountyTheServerDoesNotKnowBuildsNoRequest) {
-  auto& state = tk::ZPTManager::sharedManager();
-  const fm::Value signedIn =
-      ask(tk::RequestType::EmailSignIn, fm::Value::dict({{"email", kMemberEmail}, {"password", kMemberPassword}}));
-  state.changeLogedInUserInfoTo(signedIn["user"]);
+  auto& state = ZPTManager::sharedManager();
+  ASSERT_NO_FATAL_FAILURE(signIn());
   state.setLocationsTypeFields(ask(tk::RequestType::PlaceTypeFields, fm::Value::dict({{"locationID", "2"}}))["locationsTypeFields"]);
   state.setDistrictIDs(ask(tk::RequestType::Districts)["locationsDistricts"]);
   ASSERT_EQ(state.districtIDs().count(), 42u);
@@ -196,4 +170,4 @@ TEST_F(NewPlaceEndToEndTest, ACountyTheServerDoesNotKnowBuildsNoRequest) {
 }
 
 }  // namespace
-}  // namespace fishmap::server::testing
+}  // namespace tk::testing
