@@ -6,14 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/automation/registry.h"
 #include "platform/dispatch/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/phone.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/application.h"
 #include "platform/ui/image.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 #include "submission/check_box/check_box.h"
+#include "submission/check_box/check_box_commands.h"
 #include "submission/check_box/check_box_view.h"
 
 namespace {
@@ -33,7 +36,10 @@ class CheckBoxTest : public ::testing::Test {
     fm::phone::setBundle(FISHMAP_BUNDLE_DIR);
     fm::ui::Image::clearCache();
   }
-  void TearDown() override { fm::dispatch::runloop::reset(); }
+  void TearDown() override {
+    fm::dispatch::runloop::reset();
+    fm::ui::Application::shared().reset();
+  }
 
   // The group in a window, as the form shows it, so taps go through hit testing.
   std::shared_ptr<fm::ui::Window> windowWith(const std::shared_ptr<TKCheckBoxView>& group) {
@@ -171,6 +177,31 @@ TEST_F(CheckBoxTest, AGroupOutlivedByNoOneReleasesItsRows) {
   }
   EXPECT_TRUE(weakGroup.expired()) << "the boxes must not keep their group alive";
   EXPECT_TRUE(weakRow.expired());
+}
+
+TEST_F(CheckBoxTest, AScriptTicksABoxByItsTitle) {
+  tk::registerCheckBoxCommands();
+  auto fish = TKCheckBoxView::initWithInfo({"Crap", "Șalău", "Somn"});
+  auto bait = TKCheckBoxView::initWithInfo({"Porumb", "Somn"});
+  bait->setOrigin({0, 200});
+  auto window = windowWith(fish);
+  window->addSubview(bait);
+
+  auto run = [](const std::string& line) { return fm::automation::runLine(line); };
+  auto ticked = run("tick Șalău");
+  ASSERT_TRUE(ticked.ok()) << ticked.error().description();
+  EXPECT_EQ(*ticked, "[\"Șalău\"]");
+  EXPECT_EQ(*run("tick Crap"), "[\"Șalău\",\"Crap\"]");
+  EXPECT_EQ(*run("tick Porumb"), "[\"Porumb\"]") << "each group keeps its own ticks";
+  EXPECT_EQ(*run("tick Șalău"), "[\"Crap\"]") << "a second tap unticks";
+  EXPECT_EQ(selected(*fish), (std::vector<std::string>{"Crap"}));
+
+  EXPECT_FALSE(run("tick Somn").ok()) << "two boxes carry that title";
+  EXPECT_FALSE(run("tick Biban").ok());
+  EXPECT_FALSE(run("tick").ok());
+  bait->setHidden(true);
+  EXPECT_FALSE(run("tick Porumb").ok()) << "a hidden box cannot be reached";
+  EXPECT_EQ(*run("tick Somn"), "[\"Crap\",\"Somn\"]");
 }
 
 TEST_F(CheckBoxTest, TheTickedBoxIsDrawnWhereItsRowStands) {
