@@ -13,9 +13,10 @@ namespace tk {
 
 class TKCheckBox : public fm::ui::View {
  public:
-  // Loads "TKCheckBox" with a new row as owner and answers the resource's first top-level
-  // object, the row itself, with its outlets connected; nothing when the resource is missing
-  // (the loader has written the console line).
+  // Loads "TKCheckBox" and answers the resource's first top-level object, the row itself, with
+  // its outlets connected; nothing when the resource is missing (the loader has written the
+  // console line). The resource is loaded without an owner: its outlets are the row's own, and
+  // an owner of the row's class would take them instead.
   static std::shared_ptr<TKCheckBox> init();
 
   TKCheckBox() = default;
@@ -34,7 +35,7 @@ class TKCheckBox : public fm::ui::View {
   std::weak_ptr<TKCheckBoxButton> button_;
 };
 
-// Registers the "TKCheckBox" layout (done by TKCheckBox::init on first use; safe to repeat).
-void registerCheckBoxInterface();
+// Declares the "TKCheckBox" layout (done by TKCheckBox::init; only the first call declares).
+void declareCheckBoxLayout();
 
 }  // namespace tk

@@ -20,6 +20,7 @@ class TKCheckBoxButton : public fm::ui::Button {
 
   static std::shared_ptr<TKCheckBoxButton> initWithFrame(fm::ui::Rect frame);
   explicit TKCheckBoxButton(fm::ui::Rect frame);
+  TKCheckBoxButton() : TKCheckBoxButton(fm::ui::Rect{}) {}
 
   std::string kind() const override { return "TKCheckBoxButton"; }
 
