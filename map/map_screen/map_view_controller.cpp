@@ -63,10 +63,6 @@ TKMapViewController::TKMapViewController(std::string nibName) : ViewController(s
   tabBarItem()->setImage(fm::ui::Image::named("hartaTabBarImage.png"));
 }
 
-TKMapViewController::~TKMapViewController() {
-  fm::ui::NotificationCenter::defaultCenter().removeObserver(this);
-}
-
 std::shared_ptr<TKMapViewController> TKMapViewController::self() {
   return std::static_pointer_cast<TKMapViewController>(shared_from_this());
 }

@@ -41,7 +41,6 @@ class TKMapViewController : public fm::ui::ViewController,
   // The title view, title, tab image and drawer bar buttons are set here.
   static std::shared_ptr<TKMapViewController> initWithNibName(const std::string& nibName);
   explicit TKMapViewController(std::string nibName);
-  ~TKMapViewController() override;
 
   std::string kind() const override { return "TKMapViewController"; }
   // The screen's view is the main map: the one kept in ZPTManager, or a new one kept there.
