@@ -65,6 +65,8 @@ TEST_F(LocationFinderTest, TheSearchBarHeadsTheDarkTable) {
   EXPECT_EQ(table->headerViewForSection(0), bar);
   EXPECT_EQ(table->rectForHeader(0).height(), 64);
   EXPECT_EQ(table->rectForFooter(0).height(), 1);
+  table->setContentOffset(table->maxContentOffset());
+  window->layoutIfNeeded();
   auto footer = table->footerViewForSection(0);
   ASSERT_TRUE(footer);
   EXPECT_EQ(footer->backgroundColor(), colorWithHexString("01161b"));
