@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/util/hex_color.h"
 #include "finder_test_support.h"
 #include "map/drawer_cell/side_menu_table_cell.h"
@@ -93,7 +95,10 @@ TEST_F(LocationFinderTest, TickingAndUntickingWriteTheSharedSelectionInPlace) {
   EXPECT_TRUE(selectedTypes().empty()) << "no type ticked: every type shows again";
 }
 
-TEST_F(LocationFinderTest, ReusedRowsShowOnlyTheirOwnPin) {
+TEST_F(LocationFinderTest, ReusedRowsShowOnlyTheirOwnPinAndSelection) {
+  table->userTappedRow({0, 0});
+  table->userTappedRow({0, 1});
+  auto firstRowCell = rowCell(0);
   table->scrollToRow({0, 17}, fm::ui::ScrollPosition::Bottom, false);
   window->layoutIfNeeded();
   table->scrollToRow({0, 0}, fm::ui::ScrollPosition::Top, false);
@@ -101,6 +106,7 @@ TEST_F(LocationFinderTest, ReusedRowsShowOnlyTheirOwnPin) {
   table->scrollToRow({0, 17}, fm::ui::ScrollPosition::Bottom, false);
   window->layoutIfNeeded();
   auto rows = table->indexPathsForVisibleRows();
+  auto shown = table->visibleCells();
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows.back().row, 17);
   for (const IndexPath& ip : rows) {
@@ -113,7 +119,14 @@ TEST_F(LocationFinderTest, ReusedRowsShowOnlyTheirOwnPin) {
     EXPECT_EQ(pins, 1);
     EXPECT_EQ(cell->imageViewAccessory()->image(), TKPinImage::imageForRow(ip.row));
     EXPECT_EQ(cell->cellTitle()->text(), fm::ui::localizedString("LocationsSearchLabel" + std::to_string(ip.row)));
+    EXPECT_EQ(cell->contentView()->backgroundColor(), colorWithHexString("01161b")) << "only rows 0 and 1 are ticked";
   }
+  EXPECT_TRUE(std::count(shown.begin(), shown.end(), firstRowCell)) << "the ticked row's cell was reused";
+  table->scrollToRow({0, 0}, fm::ui::ScrollPosition::Top, false);
+  window->layoutIfNeeded();
+  EXPECT_EQ(rowCell(0)->contentView()->backgroundColor(), colorWithHexString("063b45"));
+  EXPECT_EQ(rowCell(2)->contentView()->backgroundColor(), colorWithHexString("01161b"));
+  EXPECT_EQ(selectedTypes(), (std::vector<fm::Value>{fm::Value("Locuri de pescuit"), fm::Value("Magazine de pescuit")}));
 }
 
 TEST_F(LocationFinderTest, ASearchIsPassedOnAsAPlacesSearch) {
