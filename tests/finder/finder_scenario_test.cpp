@@ -1,4 +1,4 @@
-// A signed-in member opens the left drawer, ticks two place types, unticks one and searches a
+// A signed-in member opens the left drawer by the map's own bar button, ticks two place types, unticks one and searches a
 // text: the shared selection and search text follow, and the screen that installed the finder
 // hears of the search once, as a places search.
 
@@ -19,7 +19,7 @@ TEST_F(ScenarioTest, TheFinderTicksTypesAndSearchesAText) {
   presetSignedIn();
   boot();
   RUN("wait 2");
-  RUN("drawer left");
+  RUN("tap @searchNavigationBarButtonItem");
   RUN("wait 0.5");
   RUN("expect Locuri de pescuit");
   RUN("expect Caută o locație");
@@ -41,6 +41,9 @@ TEST_F(ScenarioTest, TheFinderTicksTypesAndSearchesAText) {
   RUN("expect-state searchString null");
   RUN("tap lac");
   RUN("type ul");
+  RUN("key search");
+  RUN("expect-state searchString null");
+  EXPECT_TRUE(recorder->kinds.empty()) << "the keyboard's own search key starts nothing";
   RUN("toolbar Caută");
   RUN(R"(expect-state searchString "lacul")");
   RUN("expect-log IN SEARCH BAR TRIMITE");
