@@ -140,8 +140,8 @@ void TKLocationsCell::buildPlaceRow() {
   location_ = rowLabel(kLocationFrame, kRegularFontKey, 12, "4a4a4a");
   views_ = rowLabel(kViewsFrame, kRegularFontKey, 12, "4a4a4a");
   type_ = std::make_shared<fm::ui::ImageView>(kTypeFrame);
-  // The marker keeps its shape inside the box whatever the image's size.
-  type_->setContentMode(fm::ui::ContentMode::ScaleAspectFit);
+  // The marker at its own size in the middle of its box, as it stands on the map.
+  type_->setContentMode(fm::ui::ContentMode::Center);
   for (const fm::ui::ViewRef& v : std::initializer_list<fm::ui::ViewRef>{name_, location_, views_, type_})
     contentView()->addSubview(v);
 }
