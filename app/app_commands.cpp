@@ -2,11 +2,15 @@
 
 #include "core/state/locations_mutable_array.h"
 #include "core/state/zpt_manager.h"
+#include "map/places_list/locations_table_view_controller.h"
 #include "platform/automation/registry.h"
+#include "platform/drawer/drawer_container.h"
 #include "platform/foundation/calendar.h"
 #include "platform/foundation/json.h"
 #include "platform/media/image_picker.h"
 #include "platform/media/movie_player.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/tab_bar_controller.h"
 
 namespace fm::host {
 namespace {
@@ -14,6 +18,19 @@ namespace {
 using automation::Command;
 
 Value dateValue(Date d) { return Value(calendar::format(d, "yyyy-MM-dd HH:mm:ss")); }
+
+// The rows the places list shows (the second tab), or null before its view has loaded.
+Value placesListRows(tk::ZPTManager& m) {
+  auto root = std::static_pointer_cast<drawer::DrawerContainer>(m.mainTabMenu());
+  auto tabs = root ? std::dynamic_pointer_cast<ui::TabBarController>(root->centre()) : nullptr;
+  if (!tabs || tabs->viewControllers().size() < 2) return Value::null();
+  auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[1]);
+  auto list = navigation && !navigation->viewControllers().empty()
+                  ? std::dynamic_pointer_cast<tk::TKLocationsTableViewController>(navigation->viewControllers().front())
+                  : nullptr;
+  if (!list || !list->isViewLoaded()) return Value::null();
+  return static_cast<long long>(list->tableView()->numberOfRows(0));
+}
 
 // Every property of the application state and the sizes of the shared lists, as one object.
 Result<std::string> state(const Command& c) {
@@ -52,6 +69,7 @@ Result<std::string> state(const Command& c) {
       {"locationsType", static_cast<long long>(Lists::locationsType().count())},
       {"searchString", searchText},
       {"coordinateToZoomTo", static_cast<long long>(Lists::coordinateToZoomTo().count())},
+      {"placesListRows", placesListRows(m)},
   });
   return json::write(s);
 }
