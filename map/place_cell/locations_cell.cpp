@@ -60,16 +60,21 @@ std::shared_ptr<fm::ui::Label> rowLabel(Rect frame, int fontKey, double size, co
 // A record's value as it reads in a text: nothing gives no text.
 std::string textOf(const fm::Value& v) { return v.isNothing() ? std::string() : v.description(); }
 
-// The still behind a thumbnail, read whole on a global queue; the button shows it only when the
-// bytes are an image. Stills are not cached: a strip shows what the service has now.
+// The still behind a thumbnail, fetched and decoded off the main queue; the button shows it only
+// when the bytes are an image. Stills are not cached: a strip shows what the service has now.
 void fetchThumbnail(const std::string& address, std::weak_ptr<fm::ui::Button> button) {
   if (address.empty()) return;
-  fm::dispatch::global(fm::dispatch::Priority::Default)->async([address, button] {
-    fm::net::defaultClient()->get(address, [button](fm::Result<fm::net::Response> reply) {
+  auto queue = fm::dispatch::global(fm::dispatch::Priority::Default);
+  queue->async([address, button, queue] {
+    fm::net::defaultClient()->get(address, [button, queue](fm::Result<fm::net::Response> reply) {
       if (!reply.ok() || reply->status < 200 || reply->status >= 300) return;
-      fm::ui::ImageRef image = fm::ui::Image::fromData(fm::Bytes(reply->body.begin(), reply->body.end()));
-      if (!image) return;
-      if (auto shown = button.lock()) shown->setImage(image);
+      queue->async([button, body = std::move(reply->body)] {
+        fm::ui::ImageRef image = fm::ui::Image::fromData(fm::Bytes(body.begin(), body.end()));
+        if (!image) return;
+        fm::dispatch::async(fm::dispatch::main(), [button, image] {
+          if (auto shown = button.lock()) shown->setImage(image);
+        });
+      });
     });
   });
 }
