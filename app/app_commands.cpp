@@ -1,16 +1,14 @@
 #include "app/app_commands.h"
 
+#include "core/drawer_buttons/menu_bar_buttons.h"
 #include "core/state/locations_mutable_array.h"
 #include "core/state/zpt_manager.h"
-#include "map/places_list/locations_table_view_controller.h"
+#include "platform/automation/driver.h"
 #include "platform/automation/registry.h"
-#include "platform/drawer/drawer_container.h"
 #include "platform/foundation/calendar.h"
 #include "platform/foundation/json.h"
 #include "platform/media/image_picker.h"
 #include "platform/media/movie_player.h"
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/tab_bar_controller.h"
 
 namespace fm::host {
 namespace {
@@ -18,19 +16,6 @@ namespace {
 using automation::Command;
 
 Value dateValue(Date d) { return Value(calendar::format(d, "yyyy-MM-dd HH:mm:ss")); }
-
-// The rows the places list shows (the second tab), or null before its view has loaded.
-Value placesListRows(tk::ZPTManager& m) {
-  auto root = std::static_pointer_cast<drawer::DrawerContainer>(m.mainTabMenu());
-  auto tabs = root ? std::dynamic_pointer_cast<ui::TabBarController>(root->centre()) : nullptr;
-  if (!tabs || tabs->viewControllers().size() < 2) return Value::null();
-  auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[1]);
-  auto list = navigation && !navigation->viewControllers().empty()
-                  ? std::dynamic_pointer_cast<tk::TKLocationsTableViewController>(navigation->viewControllers().front())
-                  : nullptr;
-  if (!list || !list->isViewLoaded()) return Value::null();
-  return static_cast<long long>(list->tableView()->numberOfRows(0));
-}
 
 // Every property of the application state and the sizes of the shared lists, as one object.
 Result<std::string> state(const Command& c) {
@@ -69,8 +54,9 @@ Result<std::string> state(const Command& c) {
       {"locationsType", static_cast<long long>(Lists::locationsType().count())},
       {"searchString", searchText},
       {"coordinateToZoomTo", static_cast<long long>(Lists::coordinateToZoomTo().count())},
-      {"placesListRows", placesListRows(m)},
   });
+  // What the screens keep (registered by their modules).
+  automation::addRegisteredState(s);
   return json::write(s);
 }
 
@@ -95,6 +81,8 @@ Result<std::string> movieEnd(const Command& c) {
 }  // namespace
 
 void registerApplicationCommands() {
+  // "drawer left|right" presses these when the screen on view shows them.
+  automation::setDrawerButtonImages(tk::kLeftMenuButtonImage, tk::kRightMenuButtonImage);
   automation::registerCommand("state", state, "state", "the application state as one JSON object");
   automation::registerCommand("pick-photo", pickPhoto, "pick-photo <png file>|cancel",
                               "what the person picks in the image picker on screen");

@@ -60,21 +60,17 @@ std::shared_ptr<fm::ui::Label> rowLabel(Rect frame, int fontKey, double size, co
 // A record's value as it reads in a text: nothing gives no text.
 std::string textOf(const fm::Value& v) { return v.isNothing() ? std::string() : v.description(); }
 
-// The still behind a thumbnail, fetched and decoded off the main queue; the button shows it only
-// when the bytes are an image. Stills are not cached: a strip shows what the service has now.
+// The still behind a thumbnail, read whole and decoded on a global queue; the button shows it
+// only when the bytes are an image. Stills are not cached: a strip shows what the service has now.
 void fetchThumbnail(const std::string& address, std::weak_ptr<fm::ui::Button> button) {
   if (address.empty()) return;
-  auto queue = fm::dispatch::global(fm::dispatch::Priority::Default);
-  queue->async([address, button, queue] {
-    fm::net::defaultClient()->get(address, [button, queue](fm::Result<fm::net::Response> reply) {
-      if (!reply.ok() || reply->status < 200 || reply->status >= 300) return;
-      queue->async([button, body = std::move(reply->body)] {
-        fm::ui::ImageRef image = fm::ui::Image::fromData(fm::Bytes(body.begin(), body.end()));
-        if (!image) return;
-        fm::dispatch::async(fm::dispatch::main(), [button, image] {
-          if (auto shown = button.lock()) shown->setImage(image);
-        });
-      });
+  fm::dispatch::global(fm::dispatch::Priority::Default)->async([address, button] {
+    fm::Result<fm::net::Response> reply = fm::net::getBlocking(address);
+    if (!reply.ok() || reply->status < 200 || reply->status >= 300) return;
+    fm::ui::ImageRef image = fm::ui::Image::fromData(fm::Bytes(reply->body.begin(), reply->body.end()));
+    if (!image) return;
+    fm::dispatch::async(fm::dispatch::main(), [button, image] {
+      if (auto shown = button.lock()) shown->setImage(image);
     });
   });
 }
@@ -205,7 +201,6 @@ void TKLocationsCell::drawSlideShowFor(int kind, const fm::Value& links) {
   const bool photos = kind == MediaKind::Photo;
   fm::ui::ImageRef placeholder = fm::ui::Image::named(photos ? "imagePreview" : "videoPreview");
   const int tagBase = photos ? CellTag::FirstPhoto : CellTag::FirstVideo;
-  const VideoService service = videoServiceFromSettings();
 
   scrollView_->removeAllSubviews();
   std::weak_ptr<TKLocationsCell> weak = std::static_pointer_cast<TKLocationsCell>(shared_from_this());
@@ -219,7 +214,7 @@ void TKLocationsCell::drawSlideShowFor(int kind, const fm::Value& links) {
       if (auto self = weak.lock()) self->touchMediaCell(sender);
     });
     scrollView_->addSubview(button);
-    fetchThumbnail(thumbnailAddress(kind, links.at(static_cast<std::size_t>(i)).text(), service), button);
+    fetchThumbnail(thumbnailAddress(kind, links.at(static_cast<std::size_t>(i)).text()), button);
   }
   scrollView_->setContentSize({2 * kThumbLeft + kThumbStep * n, kStripHeight});
   contentView()->addSubview(scrollView_);

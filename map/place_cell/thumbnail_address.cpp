@@ -5,13 +5,8 @@
 
 namespace tk {
 
-VideoService videoServiceFromSettings() {
-  // PENDING(platform settings): videoServiceAddress / videoImageHost.
-  return {};
-}
-
-std::string videoIdFromLink(const std::string& link, const VideoService& service) {
-  const std::string prefix = service.linkPrefix();
+std::string videoIdFromLink(const std::string& link, const std::string& prefix) {
+  if (prefix.empty()) return link;
   std::string id;
   id.reserve(link.size());
   std::size_t from = 0;
@@ -21,9 +16,9 @@ std::string videoIdFromLink(const std::string& link, const VideoService& service
   return id;
 }
 
-std::string thumbnailAddress(int kind, const std::string& link, const VideoService& service) {
+std::string thumbnailAddress(int kind, const std::string& link) {
   if (kind != MediaKind::Video) return link;
-  return service.imageHost + "/vi/" + videoIdFromLink(link, service) + "/1.jpg";
+  return fm::videoThumbnailAddress(videoIdFromLink(link, fm::videoLinkPrefix()));
 }
 
 }  // namespace tk

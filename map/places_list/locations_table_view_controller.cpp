@@ -10,6 +10,7 @@
 #include "map/finder/side_menu_manager.h"
 #include "map/place_cell/locations_cell.h"
 #include "map/place_detail/location_detail_view_controller.h"
+#include "platform/automation/registry.h"
 #include "platform/dispatch/dispatch.h"
 #include "platform/drawer/drawer_container.h"
 #include "platform/ui/navigation_controller.h"
@@ -34,6 +35,13 @@ int rowBackgroundCodeFor(int row) { return row % 2 == 0 ? kEvenRowBackground : k
 std::shared_ptr<TKLocationsTableViewController> TKLocationsTableViewController::init() {
   auto screen = std::make_shared<TKLocationsTableViewController>();
   screen->setupMenuBarButtonItems();
+  // For scripts: how many places the list shows (null until its view has loaded).
+  std::weak_ptr<TKLocationsTableViewController> weak = screen;
+  fm::automation::registerStateKey("placesListRows", [weak]() -> fm::Value {
+    auto list = weak.lock();
+    if (!list || !list->isViewLoaded()) return fm::Value::null();
+    return static_cast<long long>(list->tableView()->numberOfRows(0));
+  });
   return screen;
 }
 

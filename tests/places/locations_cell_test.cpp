@@ -8,6 +8,7 @@
 
 #include "core/cache/ftw_cache.h"
 #include "core/util/hex_color.h"
+#include "platform/foundation/settings.h"
 #include "platform/dispatch/dispatch.h"
 #include "platform/ui/text_metrics.h"
 #include "tests/images/test_images.h"
@@ -259,6 +260,24 @@ TEST_F(LocationsCell, ThumbnailsShowWhatTheAddressServesAndKeepThePlaceholderOth
   runloop::drain();
   runloop::runUntilIdle();
   EXPECT_EQ(server.hits("/a.png"), 2);
+}
+
+TEST_F(LocationsCell, AVideoThumbnailIsTheServicesStillOfTheVideosId) {
+  tk::testing::ImageServer server;
+  // The video service stands on the application's server, wherever that is.
+  std::string host = server.url("").substr(std::string("http://").size());
+  fm::overrideServerHost(host);
+  server.serve("/vi/yCWKRh6p_bq/1.jpg", 200, tk::testing::jpegBytes(8, 6, 0, 160, 0));
+  fm::Value videos = fm::Value::list({server.url("/v/yCWKRh6p_bq"), server.url("/v/nu-exista")});
+  auto cell = TKLocationsCell::initWithStyle(CellStyle::Default, MediaCellType::VideoStrip, videos);
+  cell->drawSlideShowFor(MediaKind::Video, videos);
+  runloop::drain();
+  runloop::runUntilIdle();
+  auto still = buttonTagged(*cell, 10000)->image();
+  ASSERT_NE(still, fm::ui::Image::named("videoPreview"));
+  EXPECT_EQ((still->pixelAt(0, 0) >> 16) & 0xff, 160u);
+  EXPECT_EQ(buttonTagged(*cell, 10001)->image(), fm::ui::Image::named("videoPreview"));
+  EXPECT_EQ(server.hits("/vi/nu-exista/1.jpg"), 1);
 }
 
 TEST_F(LocationsCell, TheCommentBoxReportsItsTextEvenEmptyAndThenEmptiesItself) {

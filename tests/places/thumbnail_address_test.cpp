@@ -5,15 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "map/place_cell/media_cell_delegate.h"
+#include "platform/foundation/settings.h"
+#include "tests/places/places_fixture.h"
 
 namespace {
 
 namespace MediaKind = tk::MediaKind;
-using tk::VideoService;
 
-const VideoService kService{"http://video.test", "http://img.video.test"};
-
-TEST(ThumbnailAddress, AVideoIdIsTheLinkWithoutEveryLinkPrefix) {
+TEST(VideoId, IsTheLinkWithoutEveryLinkPrefix) {
+  const std::string prefix = "http://video.test/v/";
   struct Case {
     const char* link;
     const char* id;
@@ -27,14 +27,22 @@ TEST(ThumbnailAddress, AVideoIdIsTheLinkWithoutEveryLinkPrefix) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link);
-    EXPECT_EQ(tk::videoIdFromLink(c.link, kService), c.id);
+    EXPECT_EQ(tk::videoIdFromLink(c.link, prefix), c.id);
   }
+  EXPECT_EQ(tk::videoIdFromLink("abc", ""), "abc");
 }
 
-TEST(ThumbnailAddress, APhotoIsItsOwnAddressAndAVideoAStillOnTheImageHost) {
-  EXPECT_EQ(tk::thumbnailAddress(MediaKind::Photo, "http://x.test/p/1_t.png", kService), "http://x.test/p/1_t.png");
-  EXPECT_EQ(tk::thumbnailAddress(MediaKind::Video, "http://video.test/v/yCWKRh6p_bq", kService),
-            "http://img.video.test/vi/yCWKRh6p_bq/1.jpg");
+class ThumbnailAddress : public tk::testing::PlacesTest {};
+
+TEST_F(ThumbnailAddress, APhotoIsItsOwnAddressAndAVideoAStillOnTheServicesImageHost) {
+  EXPECT_EQ(tk::thumbnailAddress(MediaKind::Photo, "http://x.test/p/1_t.png"), "http://x.test/p/1_t.png");
+  std::string link = fm::videoLinkPrefix() + "yCWKRh6p_bq";
+  EXPECT_EQ(tk::thumbnailAddress(MediaKind::Video, link), fm::settings().videoImageHost + "/vi/yCWKRh6p_bq/1.jpg");
+
+  // The stand-ins follow the server the application is pointed at, and so do the stills.
+  fm::overrideServerHost("127.0.0.1:40404");
+  EXPECT_EQ(tk::thumbnailAddress(MediaKind::Video, "http://127.0.0.1:40404/v/abc"),
+            "http://127.0.0.1:40404/vi/abc/1.jpg");
 }
 
 }  // namespace
