@@ -87,6 +87,9 @@ void TKLocationsTableViewController::viewWillAppear(bool) {
   if (fm::ui::systemVersion() >= 7.0) {
     if (auto navigation = navigationController()) navigation->navigationBar().setTranslucent(false);
   }
+  // Back from a place: its row no longer shows as chosen, as a phone's table screen does.
+  auto table = tableView();
+  if (auto chosen = table->indexPathForSelectedRow()) table->deselectRow(*chosen, false);
 }
 
 int TKLocationsTableViewController::numberOfRows(fm::ui::TableView&, int) {

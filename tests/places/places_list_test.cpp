@@ -241,6 +241,10 @@ TEST_F(PlacesList, ATappedRowOpensThePlaceDetailWithItsRecord) {
   ASSERT_TRUE(detail);
   EXPECT_EQ(detail->nibName(), "TKLocationDetailViewController");
   EXPECT_EQ(detail->info()["name"].text(), "Balta Albă");
+
+  list->navigationController()->popViewController(true);
+  runloop::advance(1);
+  EXPECT_FALSE(list->tableView()->indexPathForSelectedRow()) << "back on the list, no row stays chosen";
 }
 
 TEST_F(PlacesList, ScrollingAThousandPlacesMakesNoMoreCellsThanTheVisibleRowsAndOne) {
