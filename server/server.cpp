@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
@@ -160,7 +161,14 @@ fm::Status Server::start() {
   http_->set_socket_options([](socket_t) {});
   if (listenSocket >= 0) ::listen(listenSocket, SOMAXCONN);
   store_->setPublicBase(baseUrl());
-  thread_ = std::thread([this] { http_->listen_after_bind(); });
+  auto loopEnded = std::make_shared<std::atomic<bool>>(false);
+  thread_ = std::thread([this, loopEnded] {
+    http_->listen_after_bind();
+    *loopEnded = true;
+  });
+  // A stop() that comes before the listening loop runs would be lost (the library only stops a
+  // running loop) and the join in stop() would wait forever: return once it runs.
+  while (!http_->is_running() && !*loopEnded) std::this_thread::yield();
   return fm::Ok{};
 }
 
@@ -276,7 +284,9 @@ void Server::installRoutes() {
     sendJson(res, 500, refusal(reasonFor(500)));
   });
   // One line per request: method, path and status; never the body, which holds the token.
-  http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+  // Written just before the answer goes out (not after, as a logger would), so a client that
+  // has its answer finds the request in the log.
+  http_->set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     writeLog(req.method + " " + req.path + " " + std::to_string(res.status));
   });
 }
