@@ -20,7 +20,7 @@ fm::Result<std::string> signIn(const fm::automation::Command& c) {
   auto top = root->topPresented();
   if (top && top != root && top->kind() == "NavigationController" && !top->children().empty() &&
       std::dynamic_pointer_cast<TKLoginViewController>(top->children().front()))
-    return fm::Error{"command", 5, "the sign-in screen is already up"};
+    return std::string();  // already up: nothing to do
   ZPTManager::sharedManager().changeIsJustVisitingTo(false);
   presentSignInScreen(*root);
   fm::automation::settle();
