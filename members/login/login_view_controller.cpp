@@ -92,7 +92,12 @@ void TKLoginViewController::signInWithEmail() {
 }
 
 void TKLoginViewController::signInWithFacebook() {
-  if (auto app = AppDelegate::shared()) app->setFacebookDelegate(self());
+  if (auto app = AppDelegate::shared()) {
+    // A sign-up abandoned on the account-creation screen leaves the registering mode on; this
+    // button signs in.
+    app->setIsRegistratingViaFacebook(false);
+    app->setFacebookDelegate(self());
+  }
   openSocialSignIn();
 }
 

@@ -139,6 +139,56 @@ TEST_F(SignInTest, ASocialProfileWithoutAnEmailSendsNothingAndSaysWhy) {
   RUN("expect-state loginStatus 203");
 }
 
+TEST_F(SignInTest, AnAbandonedSocialSignUpDoesNotTurnTheNextSocialSignInIntoASignUp) {
+  bootToSignIn();
+  RUN("tap Cont nou");
+  RUN("wait 1");
+  RUN("tap Înregistrare cu Facebook");
+  RUN("social cancel");
+  RUN("back");
+  RUN("wait 1");
+  RUN("tap Conectare cu Facebook");
+  RUN(std::string("social ok ") + kSeedSocialProfile);
+  RUN("idle");
+  EXPECT_EQ(alertShown(), "");
+  EXPECT_EQ(requestsTo(kSocialSignInPath), 1);
+  EXPECT_EQ(requestsTo(kSocialSignUpPath), 0);
+  RUN("expect-state loginStatus 201");
+}
+
+TEST_F(SignInTest, TheToolbarMovesBetweenTheTwoFields) {
+  bootToSignIn();
+  RUN("tap #212");
+  const struct {
+    const char* press;
+    int focusedTag;  // 0: nothing focused
+  } steps[] = {{"next", 121}, {"next", 212}, {"previous", 121}, {"previous", 212}, {"done", 0}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.press);
+    RUN(std::string("toolbar ") + step.press);
+    auto focused = firstResponder();
+    EXPECT_EQ(focused ? focused->tag() : 0, step.focusedTag);
+  }
+}
+
+TEST_F(SignInTest, TheBarIsMadeOpaqueOnlyFromSystem7On) {
+  for (double version : {6.1, 7.0}) {
+    SCOPED_TRACE(version);
+    options.systemVersion = version;
+    if (version == 6.1) {
+      bootToSignIn();
+    } else {
+      relaunch();
+      RUN("signin");
+      RUN("wait 0.5");
+    }
+    auto nav = signInNavigation();
+    ASSERT_NE(nav, nullptr);
+    EXPECT_TRUE(nav->isNavigationBarHidden());
+    EXPECT_EQ(nav->navigationBar().isTranslucent(), version < 7.0);
+  }
+}
+
 TEST_F(SignInTest, ARefusedSocialSignUpIsNotMistakenForALaterWrongPassword) {
   bootToSignIn();
   // The address belongs to an e-mail member: the social sign-in and then the sign-up are refused.
