@@ -34,6 +34,9 @@
 namespace fm::host {
 namespace {
 
+// The manual clock's default start, in the phone's zone.
+constexpr const char* kDefaultNow = "2014-06-01T10:00";
+
 Error optionError(const std::string& message) { return Error{"options", 1, message}; }
 
 std::optional<double> parseDouble(const std::string& s) {
@@ -57,6 +60,8 @@ std::string usageText() {
          "  --system-version <v>    the phone's system version (default 7.0)\n"
          "  --tz <zone>             the phone's time zone (default Europe/Bucharest)\n"
          "  --clock manual|real     manual: time moves only with \"wait\" (default real)\n"
+         "  --now <date>            the phone's time at start on the manual clock, in its zone\n"
+         "                          (yyyy-MM-ddTHH:mm; default 2014-06-01T10:00)\n"
          "  --help                  this text\n"
          "Commands are listed by \"help\" at the prompt.\n";
 }
@@ -70,7 +75,7 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
       continue;
     }
     static const char* withValue[] = {"--server", "--home",           "--bundle", "--script", "--shots",
-                                      "--screen", "--system-version", "--tz",     "--clock"};
+                                      "--screen", "--system-version", "--tz",     "--clock",  "--now"};
     bool known = false;
     for (const char* w : withValue) known = known || name == w;
     if (!known) return optionError("unknown option \"" + name + "\"");
@@ -116,8 +121,16 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
         o.clock = dispatch::runloop::ClockMode::Real;
       else
         return optionError("--clock: \"" + value + "\" is neither manual nor real");
+    } else if (name == "--now") {
+      // Checked for its form here; read in the phone's zone at boot.
+      if (!automation::parseDateTime(value))
+        return optionError("--now: \"" + value + "\" is not yyyy-MM-ddTHH:mm");
+      o.now = value;
     }
   }
+  // On the real clock the phone's time is the system's.
+  if (!o.now.empty() && o.clock != dispatch::runloop::ClockMode::Manual)
+    return optionError("--now needs --clock manual");
   return o;
 }
 
@@ -134,6 +147,12 @@ Status boot(const Options& options) {
     std::cerr << "fishmap: no bundle at " << bundle << "; resources will be missing\n";
   phone::setBundle(bundle);
   if (!options.timeZone.empty()) phone::setTimeZone(options.timeZone);
+  // Read in the phone's zone, so the zone comes first.
+  if (options.clock == dispatch::runloop::ClockMode::Manual) {
+    auto start = automation::parseDateTime(options.now.empty() ? kDefaultNow : options.now);
+    if (!start) return Error{"host", 1, "--now: \"" + options.now + "\" is not yyyy-MM-ddTHH:mm"};
+    dispatch::runloop::setPhoneTime(start->seconds);
+  }
   if (options.systemVersion) phone::setSystemVersion(*options.systemVersion);
   if (!options.server.empty()) {
     // The application speaks plain HTTP to a host[:port]; accept the address with its scheme too.

@@ -13,6 +13,7 @@
 #include "server/form_body.h"
 #include "server/passwords.h"
 #include "server/store.h"
+#include "server/video_service.h"
 
 namespace fishmap::server {
 
@@ -275,6 +276,22 @@ void Server::installRoutes() {
                res.status = 200;
                res.set_content(std::string(bytes->begin(), bytes->end()), "image/png");
              });
+
+  // The video service's stand-in: stills by video id and the player interface.
+  http_->Get(R"(/vi/([A-Za-z0-9_-]{1,64})/1\.jpg)", [](const httplib::Request& req, httplib::Response& res) {
+    const std::string id = req.matches[1].str();
+    const auto jpeg = validVideoId(id) ? videoThumbnailJpeg(id) : std::vector<std::uint8_t>{};
+    if (jpeg.empty()) {
+      sendJson(res, 404, refusal("Imaginea nu există."));
+      return;
+    }
+    res.status = 200;
+    res.set_content(std::string(jpeg.begin(), jpeg.end()), "image/jpeg");
+  });
+  http_->Get("/player_api", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 200;
+    res.set_content(playerInterfaceScript(), "text/javascript; charset=utf-8");
+  });
 
   http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return;

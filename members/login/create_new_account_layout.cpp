@@ -1,110 +1,83 @@
-// The account-creation screen's layout: the form (six fields, the create button, the Facebook
-// button and the terms link) in a scroll view over the sign-in background.
-
-#include <array>
+// The account-creation screen's layout: the sign-in background under a scroll view, and the form
+// (six fields tagged 1 to 6, the create button, the Facebook button, the terms link) as a second
+// top-level view that the screen puts into the scroll view when it appears.
 
 #include "core/util/hex_color.h"
 #include "members/login/create_new_account_view_controller.h"
 #include "members/login/layout_parts.h"
-#include "platform/ui/font.h"
 #include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/layout.h"
 
 namespace tk {
 
 namespace {
 
-using Action = void (TKCreateNewAccountViewController::*)(fm::ui::Control&);
-
-void connect(fm::ui::Button& button, const std::shared_ptr<TKCreateNewAccountViewController>& owner,
-             Action action) {
-  std::weak_ptr<TKCreateNewAccountViewController> weak = owner;
-  button.addAction(fm::ui::ControlEvent::TouchUpInside, [weak, action](fm::ui::Control& sender) {
-    if (auto screen = weak.lock()) ((*screen).*action)(sender);
-  });
+// Field k (1 to 6) of the form: the keyboard's next and previous steps rely on tag = position + 1.
+fm::ui::layout::Element<fm::ui::TextField> formField(int k, std::string placeholder, fm::ui::KeyboardType keyboard,
+                                                     bool secure) {
+  return fm::ui::layout::view<fm::ui::TextField>({0, 74.0 + (k - 1) * 48, 306, 40})
+      .tag(k)
+      .placeholder(std::move(placeholder))
+      .set([keyboard, secure](fm::ui::TextField& f) { styleFormField(f, keyboard, secure); });
 }
-
-struct FieldSpec {
-  const char* placeholder;
-  fm::ui::KeyboardType keyboard;
-  bool secure;
-};
 
 }  // namespace
 
-fm::ui::TopLevelObjects buildCreateNewAccountInterface(const fm::ui::InterfaceObjectRef& owner) {
-  using Screen = TKCreateNewAccountViewController;
-  fm::ui::Rect screen = fm::ui::Screen::main().bounds();
-  constexpr int kFlexible = fm::ui::autoresizing::FlexibleWidth | fm::ui::autoresizing::FlexibleHeight;
+void declareCreateNewAccountLayout() {
+  using namespace fm::ui;
+  using namespace fm::ui::layout;
+  using Owner = TKCreateNewAccountViewController;
+  constexpr int kFlexible = autoresizing::FlexibleWidth | autoresizing::FlexibleHeight;
+  constexpr double w = Owner::kContentWidth;
 
-  auto root = std::make_shared<fm::ui::View>(fm::ui::Rect{0, 0, screen.width(), screen.height()});
-  root->setBackgroundColor(colorWithHexString("0a3d40"));
-  root->setAutoresizingMask(kFlexible);
-  root->setClipsToBounds(true);
-
-  auto background = std::make_shared<fm::ui::ImageView>(fm::ui::Image::named("loginBg.png"));
-  background->setFrame(root->bounds());
-  background->setContentMode(fm::ui::ContentMode::ScaleAspectFill);
-  background->setAutoresizingMask(kFlexible);
-  root->addSubview(background);
-
-  auto scroll = std::make_shared<fm::ui::ScrollView>(root->bounds());
-  scroll->setAutoresizingMask(kFlexible);
-  scroll->setShowsHorizontalScrollIndicator(false);
-  root->addSubview(scroll);
-
-  // Placed inside the scroll view when the screen appears.
-  auto content = std::make_shared<fm::ui::View>(
-      fm::ui::Rect{(screen.width() - Screen::kContentWidth) / 2, 0, Screen::kContentWidth, Screen::kContentHeight});
-  const double w = Screen::kContentWidth;
-
-  content->addSubview(whiteLabel({0, 14, w, 28}, "Cont nou", fm::ui::Font::boldSystem(22)));
-  content->addSubview(
-      whiteLabel({0, 44, w, 18}, "Vei primi un e-mail pentru activarea contului.", fm::ui::Font::system(13)));
-
-  const std::array<FieldSpec, Screen::kFieldCount> specs{{
-      {"Prenume", fm::ui::KeyboardType::Default, false},
-      {"Nume", fm::ui::KeyboardType::Default, false},
-      {"Adresa de e-mail", fm::ui::KeyboardType::EmailAddress, false},
-      {"Confirmă adresa de e-mail", fm::ui::KeyboardType::EmailAddress, false},
-      {"Parola (minim 8 caractere)", fm::ui::KeyboardType::Default, true},
-      {"Confirmă parola", fm::ui::KeyboardType::Default, true},
-  }};
-  std::array<std::shared_ptr<fm::ui::TextField>, Screen::kFieldCount> fields;
-  for (int i = 0; i < Screen::kFieldCount; ++i) {
-    // The keyboard's next and previous steps rely on tag = position + 1.
-    fields[i] = formField({0, 74.0 + i * 48, w, 40}, i + 1, specs[i].placeholder, specs[i].keyboard, specs[i].secure);
-    content->addSubview(fields[i]);
-  }
-
-  auto create = filledButton({0, 370, w, 44}, 0, "Creează contul", "38b7ae");
-  auto orLabel = whiteLabel({0, 420, w, 20}, "sau", fm::ui::Font::system(14));
-  auto facebook = filledButton({0, 446, w, 44}, 1, "Înregistrare cu Facebook", "3b5998");
-  auto terms = linkButton({0, 500, w, 32}, "Termeni și condiții");
-  content->addSubview(create);
-  content->addSubview(orLabel);
-  content->addSubview(facebook);
-  content->addSubview(terms);
-
-  if (auto screenOwner = std::dynamic_pointer_cast<Screen>(owner)) {
-    screenOwner->setNameTextField(fields[0]);
-    screenOwner->setLastNameTextField(fields[1]);
-    screenOwner->setEmailTextField(fields[2]);
-    screenOwner->setEmailCheckTextField(fields[3]);
-    screenOwner->setPasswordTextField(fields[4]);
-    screenOwner->setPasswordCheckTextField(fields[5]);
-    screenOwner->setContentScrollView(scroll);
-    screenOwner->setScrollViewContent(content);
-    screenOwner->setCreateNewAccountButton(create);
-    screenOwner->setFacebookLoginButton(facebook);
-    screenOwner->setTermsAndConditionsButton(terms);
-    scroll->setScrollDelegate(screenOwner);
-    connect(*create, screenOwner, &Screen::loginAction);
-    connect(*facebook, screenOwner, &Screen::facebookLogin);
-    connect(*terms, screenOwner, &Screen::viewTermsAndConditions);
-  }
-  return {root, content};
+  declareOnce("TKCreateNewAccountViewController", [] {
+    return items(
+        view<View>({0, 0, 320, 568})
+            .background(colorWithHexString("0a3d40"))
+            .autoresizing(kFlexible)
+            .set([](View& v) { v.setClipsToBounds(true); })
+            .children(view<ImageView>({0, 0, 320, 568})
+                          .image("loginBg.png")
+                          .contentMode(ContentMode::ScaleAspectFill)
+                          .autoresizing(kFlexible),
+                      view<ScrollView>({0, 0, 320, 568})
+                          .autoresizing(kFlexible)
+                          .set([](ScrollView& s) { s.setShowsHorizontalScrollIndicator(false); })
+                          .outlet(&Owner::setContentScrollView)),
+        view<View>({(320 - w) / 2, 0, w, Owner::kContentHeight})
+            .outlet(&Owner::setScrollViewContent)
+            .children(
+                view<Label>({0, 14, w, 28}).text("Cont nou").set([](Label& l) {
+                  styleWhiteLabel(l, Font::boldSystem(22));
+                }),
+                view<Label>({0, 44, w, 18}).text("Vei primi un e-mail pentru activarea contului.").set([](Label& l) {
+                  styleWhiteLabel(l, Font::system(13));
+                }),
+                formField(1, "Prenume", KeyboardType::Default, false).outlet(&Owner::setNameTextField),
+                formField(2, "Nume", KeyboardType::Default, false).outlet(&Owner::setLastNameTextField),
+                formField(3, "Adresa de e-mail", KeyboardType::EmailAddress, false).outlet(&Owner::setEmailTextField),
+                formField(4, "Confirmă adresa de e-mail", KeyboardType::EmailAddress, false)
+                    .outlet(&Owner::setEmailCheckTextField),
+                formField(5, "Parola (minim 8 caractere)", KeyboardType::Default, true)
+                    .outlet(&Owner::setPasswordTextField),
+                formField(6, "Confirmă parola", KeyboardType::Default, true).outlet(&Owner::setPasswordCheckTextField),
+                view<Button>({0, 370, w, 44})
+                    .title("Creează contul")
+                    .set([](Button& b) { styleFilledButton(b, "38b7ae"); })
+                    .outlet(&Owner::setCreateNewAccountButton)
+                    .action(&Owner::loginAction),
+                view<Label>({0, 420, w, 20}).text("sau").set([](Label& l) { styleWhiteLabel(l, Font::system(14)); }),
+                view<Button>({0, 446, w, 44})
+                    .title("Înregistrare cu Facebook")
+                    .set([](Button& b) { styleFilledButton(b, "3b5998"); })
+                    .outlet(&Owner::setFacebookLoginButton)
+                    .action(&Owner::facebookLogin),
+                view<Button>({0, 500, w, 32})
+                    .title("Termeni și condiții")
+                    .set(styleLinkButton)
+                    .outlet(&Owner::setTermsAndConditionsButton)
+                    .action(&Owner::viewTermsAndConditions)));
+  });
 }
 
 }  // namespace tk

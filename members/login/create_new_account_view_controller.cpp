@@ -7,7 +7,7 @@
 #include "core/state/zpt_manager.h"
 #include "core/widgets/keyboard_toolbar.h"
 #include "members/info_pages/terms_of_conditions_view_controller.h"
-#include "members/login/login_interfaces.h"
+#include "members/login/layout_parts.h"
 #include "members/login/sign_in_support.h"
 #include "members/login/sign_up_checks.h"
 #include "platform/foundation/log.h"
@@ -30,7 +30,7 @@ std::shared_ptr<TKCreateNewAccountViewController> TKCreateNewAccountViewControll
 
 TKCreateNewAccountViewController::TKCreateNewAccountViewController(std::string nibName)
     : ViewController(std::move(nibName)), enhancedKeyboard_(std::make_shared<KWEnhancedKeyboard>()) {
-  registerLoginInterfaces();
+  declareCreateNewAccountLayout();
 }
 
 std::shared_ptr<TKCreateNewAccountViewController> TKCreateNewAccountViewController::self() {
@@ -43,6 +43,7 @@ std::shared_ptr<fm::ui::TextField> TKCreateNewAccountViewController::fieldAt(int
 }
 
 void TKCreateNewAccountViewController::viewDidLoad() {
+  if (contentScrollView_) contentScrollView_->setScrollDelegate(self());
   textFieldsArray_.clear();
   for (const auto& field : {nameTextField_, lastNameTextField_, emailTextField_, emailCheckTextField_,
                             passwordTextField_, passwordCheckTextField_})

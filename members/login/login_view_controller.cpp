@@ -8,7 +8,7 @@
 #include "core/widgets/keyboard_toolbar.h"
 #include "members/info_pages/about_page_view_controller.h"
 #include "members/login/create_new_account_view_controller.h"
-#include "members/login/login_interfaces.h"
+#include "members/login/layout_parts.h"
 #include "members/login/sign_in_support.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
@@ -23,7 +23,7 @@ std::shared_ptr<TKLoginViewController> TKLoginViewController::initWithNibName(co
 
 TKLoginViewController::TKLoginViewController(std::string nibName)
     : ViewController(std::move(nibName)), enhancedKeyboard_(std::make_shared<KWEnhancedKeyboard>()) {
-  registerLoginInterfaces();
+  declareLoginLayout();
   enhancedKeyboard_->setNumberOfTextFields(2);
 }
 
