@@ -312,12 +312,13 @@ fm::Result<Response> Client::getBlocking(const std::string& url) {
     fm::log::line("A blocking read of " + url + " was refused on the main queue");
     return fm::Error{"queue", 1, "a blocking read cannot run on the main queue (" + url + ")"};
   }
-  std::promise<fm::Result<Response>> answer;
-  auto arrived = answer.get_future();
+  // Shared with the completion, so the promise outlives the worker's last touch of it.
+  auto answer = std::make_shared<std::promise<fm::Result<Response>>>();
+  auto arrived = answer->get_future();
   auto t = std::make_unique<Transfer>();
   t->request = Request{"GET", url, {}, {}};
   t->direct = true;
-  t->done = [&answer](fm::Result<Response> r) { answer.set_value(std::move(r)); };
+  t->done = [answer](fm::Result<Response> r) { answer->set_value(std::move(r)); };
   worker_->submit(std::move(t));
   return arrived.get();
 }

@@ -133,5 +133,54 @@ TEST_F(LayoutTest, DeclaringTwiceKeepsTheFirstAndAMissingResourceIsAConsoleError
   EXPECT_TRUE(logHas("Interface resource \"LayoutMissing\" not found"));
 }
 
+TEST_F(LayoutTest, EveryShorthandSetsItsProperty) {
+  declareOnce("LayoutShorthands", [] {
+    return items(
+        view<View>({0, 0, 320, 480})
+            .background(colors::gray())
+            .autoresizing(autoresizing::FlexibleWidth)
+            .children(
+                view<Label>({0, 0, 100, 20})
+                    .text("Județ")
+                    .font(Font::boldSystem(15))
+                    .textColor(colors::red())
+                    .alpha(0.5)
+                    .tag(1),
+                view<Button>({0, 30, 100, 20}, ButtonType::System)
+                    .title("Salvează")
+                    .title("Salvat", control_state::Selected)
+                    .image("lipsă")
+                    .tag(2),
+                view<ImageView>({0, 60, 100, 20}).image("lipsă").contentMode(ContentMode::Center).tag(3),
+                view<TextView>({0, 90, 100, 50}).text("Comentariu").hidden().tag(4),
+                view<View>({0, 150, 10, 10}).interaction(false).tag(5),
+                view<TextField>({0, 170, 100, 30})
+                    .placeholder("Nume")
+                    .set([](TextField& f) { f.setSecureTextEntry(true); })
+                    .tag(6)));
+  });
+  auto objects = loadInterface("LayoutShorthands", nullptr);
+  ASSERT_TRUE(objects.has_value());
+  auto root = firstOfType<View>(*objects);
+  EXPECT_EQ(root->backgroundColor(), colors::gray());
+  EXPECT_EQ(root->autoresizingMask(), autoresizing::FlexibleWidth);
+  auto label = std::dynamic_pointer_cast<Label>(root->viewWithTag(1));
+  EXPECT_EQ(label->text(), "Județ");
+  EXPECT_EQ(label->font(), Font::boldSystem(15));
+  EXPECT_EQ(label->textColor(), colors::red());
+  EXPECT_EQ(label->alpha(), 0.5);
+  auto button = std::dynamic_pointer_cast<Button>(root->viewWithTag(2));
+  EXPECT_EQ(button->buttonType(), ButtonType::System);
+  EXPECT_EQ(button->title(), "Salvează");
+  EXPECT_EQ(button->title(control_state::Selected), "Salvat");
+  EXPECT_EQ(std::dynamic_pointer_cast<ImageView>(root->viewWithTag(3))->contentMode(), ContentMode::Center);
+  EXPECT_TRUE(root->viewWithTag(4)->isHidden());
+  EXPECT_EQ(std::dynamic_pointer_cast<TextView>(root->viewWithTag(4))->text(), "Comentariu");
+  EXPECT_FALSE(root->viewWithTag(5)->isUserInteractionEnabled());
+  auto field = std::dynamic_pointer_cast<TextField>(root->viewWithTag(6));
+  EXPECT_EQ(field->placeholder(), "Nume");
+  EXPECT_TRUE(field->isSecureTextEntry());
+}
+
 }  // namespace
 }  // namespace fm::ui::testing
