@@ -13,6 +13,7 @@
 #include "core/widgets/loader.h"
 #include "map/map_screen/map_rules.h"
 #include "map/markers/tk_map_marker.h"
+#include "map/search_bar/tk_search_bar.h"
 #include "map/place_detail/location_detail_view_controller.h"
 #include "members/account_menu/profile_view_controller.h"
 #include "members/login/login_view_controller.h"
@@ -157,7 +158,7 @@ void TKMapViewController::viewDidAppear(bool animated) {
   }
 
   auto finder = TKSideMenuManager::sharedLocationManager();
-  // TMPMERGE finder->setCustomLocationsSearchDelegate(std::static_pointer_cast<TKLocationFinderCustomSearchDelegate>(self()));
+  finder->setCustomLocationsSearchDelegate(std::static_pointer_cast<TKLocationFinderCustomSearchDelegate>(self()));
   if (container) {
     container->setLeft(finder);
     // The centre registers by identity: a second registration replaces the first, so each
@@ -370,7 +371,7 @@ void TKMapViewController::menuChangesStateTo(int event) {
 }
 
 void TKMapViewController::mustSearchInViewsFor(int kind) {
-  if (kind != 1 /*TMPMERGE*/) return;
+  if (kind != SearchKind::Places) return;
   fm::log::line("ajunge si in primul delegat");
   refreshMarkers();
   toggleDrawer(fm::drawer::kLeftOpen);

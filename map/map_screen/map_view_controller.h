@@ -16,6 +16,7 @@
 #include <string>
 
 #include "core/net/informations_manager_delegate.h"
+#include "map/finder/location_finder_view_controller.h"
 #include "map/finder/side_menu_manager.h"
 #include "map/map_screen/map_detail_view.h"
 #include "platform/drawer/drawer_container.h"
@@ -30,6 +31,7 @@ class TKLoader;
 class TKMapViewController : public fm::ui::ViewController,
                             public fm::maps::MapViewDelegate,
                             public TKInformationsManagerDelegate,
+                            public TKLocationFinderCustomSearchDelegate,
                             public fm::ui::AlertViewDelegate,
                             public TKShowDetailLocationDelegate {
  public:
@@ -74,7 +76,7 @@ class TKMapViewController : public fm::ui::ViewController,
   // A drawer container event: 1 did open, 3 did close, 2 will close (refresh before it goes).
   void menuChangesStateTo(int event);
   // A place search from the finder: refresh and close the finder. Other kinds do nothing.
-  void mustSearchInViewsFor(int kind);
+  void mustSearchInViewsFor(int kind) override;
 
   // The map's reports.
   void idleAtCamera(fm::maps::MapView& map, const fm::maps::Camera& camera) override;

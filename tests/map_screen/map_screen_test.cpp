@@ -479,24 +479,36 @@ TEST_F(MapScreenTest, TheFinderBecomesTheLeftDrawerAndItsSearchRefreshesTheMap) 
   RUN("idle");
   RUN("wait 3");
   EXPECT_EQ(root()->left(), TKSideMenuManager::sharedLocationManager());
+  EXPECT_EQ(TKSideMenuManager::sharedLocationManager()->customLocationsSearchDelegate().lock(), map());
   RUN("map camera 45.0 28.5 7");
   std::size_t all = state().mapMarkers().size();
-  TKLocationsMutableArray::searchString().replaceLast(Value("razim"));
-  RUN("drawer left");
-  RUN("wait 1");
-  map()->mustSearchInViewsFor(1);
+  ASSERT_GT(all, 1u);
+  RUN("tap @searchNavigationBarButtonItem");
+  RUN("wait 0.5");
+  RUN("tap Caută o locație");
+  RUN("type razim");
+  RUN("toolbar Caută");
   EXPECT_EQ(logCount("ajunge si in primul delegat"), 1);
   EXPECT_EQ(state().mapMarkers().size(), 1u);
   RUN("wait 1");
   EXPECT_EQ(root()->state(), fm::drawer::kClosed) << "the search closes the finder";
   map()->mustSearchInViewsFor(0);  // a members search is not the map's
   EXPECT_EQ(logCount("ajunge si in primul delegat"), 1);
+
+  // A type ticked in the finder shows at the refresh made when the drawer is about to close.
   TKLocationsMutableArray::searchString().replaceLast(Value(""));
-  RUN("drawer left");
-  RUN("wait 1");
+  RUN("tap @searchNavigationBarButtonItem");
+  RUN("wait 0.5");
+  RUN("tap Restaurante");
   RUN("drawer close");
   RUN("wait 1");
-  EXPECT_EQ(state().mapMarkers().size(), all) << "a drawer about to close refreshes the markers";
+  EXPECT_EQ(state().mapMarkers().size(), 0u) << "no restaurant shows at this zoom";
+  RUN("tap @searchNavigationBarButtonItem");
+  RUN("wait 0.5");
+  RUN("tap Restaurante");
+  RUN("drawer close");
+  RUN("wait 1");
+  EXPECT_EQ(state().mapMarkers().size(), all);
 }
 
 TEST_F(MapScreenTest, DrawerEventsReachTheMapOncePerEvent) {
