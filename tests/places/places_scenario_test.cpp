@@ -23,6 +23,7 @@ class PlacesListScenario : public ScenarioTest {
     presetSignedIn();
     boot();
     RUN("idle");
+    RUN("wait 3");  // the overlay of the map's first synchronisation has gone
     // The map's first synchronisation loads the store into the places list; a run that has not
     // done it yet loads it here the same way.
     if (TKLocationsMutableArray::locationsArray().isEmpty()) TKCoreData::bringLocations();
