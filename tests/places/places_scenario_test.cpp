@@ -22,9 +22,9 @@ class PlacesListScenario : public ScenarioTest {
   void bootWithPlacesLoaded() {
     presetSignedIn();
     boot();
-    RUN("idle");
-    // The map's first synchronisation loads the store into the places list; a run that has not
-    // done it yet loads it here the same way.
+    // The map's first synchronisation loads the store into the places list behind its overlay;
+    // a build without it loads the store here the same way.
+    RUN("wait 3");
     if (TKLocationsMutableArray::locationsArray().isEmpty()) TKCoreData::bringLocations();
     placesBefore = static_cast<long long>(TKLocationsMutableArray::locationsArray().count());
     ASSERT_GT(placesBefore, 200);
