@@ -184,7 +184,7 @@ void ServerTest::TearDown() {
   if (server_) server_->stop();
 }
 
-void ServerTest::startServer(std::size_t maxBodyBytes) {
+void ServerTest::startServer(std::size_t maxBodyBytes, ConnectionLimits connections) {
   if (server_) server_->stop();
   Server::Options options;
   options.dataDir = dataDir_;
@@ -193,6 +193,7 @@ void ServerTest::startServer(std::size_t maxBodyBytes) {
   options.socialPasswordMd5 = fm::crypto::md5Hex(kSocialPassword);
   options.passwordIterations = 1000;
   options.maxBodyBytes = maxBodyBytes;
+  options.connections = connections;
   options.log = [this](const std::string& line) {
     std::lock_guard lock(logMutex_);
     logLines_.push_back(line);
