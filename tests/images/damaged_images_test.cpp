@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/cache/ftw_cache.h"
 #include "core/images/image_view_network.h"
 #include "core/images/web_image_operations.h"
@@ -28,7 +30,11 @@ class DamagedImages : public ::testing::Test {
     fm::phone::setHome(home_);
     tk::FTWCache::resetCache();
   }
-  void TearDown() override { tk::FTWCache::resetCache(); }
+  void TearDown() override {
+    tk::FTWCache::resetCache();
+    std::error_code ec;
+    std::filesystem::remove_all(home_, ec);
+  }
   std::string home_;
 };
 

@@ -37,10 +37,35 @@ Fields withToken(Fields fields) {
   return fields;
 }
 
-std::string freshFolder(const std::string& name) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+namespace {
+
+std::string testFolder(const ::testing::TestInfo* info) {
   std::string base = ::testing::TempDir() + "fishmap-server-tests/";
   if (info) base += std::string(info->test_suite_name()) + "." + info->name() + "/";
+  return base;
+}
+
+// Removes a test's folders once it has ended (its servers stopped and gone).
+class FolderCleaner : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo& info) override {
+    std::error_code ec;
+    std::filesystem::remove_all(testFolder(&info), ec);
+  }
+  void OnTestProgramEnd(const ::testing::UnitTest&) override {
+    std::error_code ec;
+    std::filesystem::remove(::testing::TempDir() + "fishmap-server-tests", ec);
+  }
+};
+
+}  // namespace
+
+std::string freshFolder(const std::string& name) {
+  static const bool cleaning = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FolderCleaner);
+    return true;
+  }();
+  (void)cleaning;
+  const std::string base = testFolder(::testing::UnitTest::GetInstance()->current_test_info());
   std::filesystem::path path = base + name;
   std::filesystem::remove_all(path);
   std::filesystem::create_directories(path);
