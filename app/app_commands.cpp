@@ -1,7 +1,9 @@
 #include "app/app_commands.h"
 
+#include "core/drawer_buttons/menu_bar_buttons.h"
 #include "core/state/locations_mutable_array.h"
 #include "core/state/zpt_manager.h"
+#include "platform/automation/driver.h"
 #include "platform/automation/registry.h"
 #include "platform/foundation/calendar.h"
 #include "platform/foundation/json.h"
@@ -53,6 +55,8 @@ Result<std::string> state(const Command& c) {
       {"searchString", searchText},
       {"coordinateToZoomTo", static_cast<long long>(Lists::coordinateToZoomTo().count())},
   });
+  // What the screens keep (registered by their modules).
+  automation::addRegisteredState(s);
   return json::write(s);
 }
 
@@ -77,6 +81,8 @@ Result<std::string> movieEnd(const Command& c) {
 }  // namespace
 
 void registerApplicationCommands() {
+  // "drawer left|right" presses these when the screen on view shows them.
+  automation::setDrawerButtonImages(tk::kLeftMenuButtonImage, tk::kRightMenuButtonImage);
   automation::registerCommand("state", state, "state", "the application state as one JSON object");
   automation::registerCommand("pick-photo", pickPhoto, "pick-photo <png file>|cancel",
                               "what the person picks in the image picker on screen");

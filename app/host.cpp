@@ -25,6 +25,7 @@
 #include "platform/social/session.h"
 #include "platform/ui/application.h"
 #include "platform/ui/screen.h"
+#include "submission/check_box/check_box_commands.h"
 
 #ifndef FISHMAP_BUNDLE_DIR
 #define FISHMAP_BUNDLE_DIR "bundle"
@@ -32,6 +33,9 @@
 
 namespace fm::host {
 namespace {
+
+// The manual clock's default start, in the phone's zone.
+constexpr const char* kDefaultNow = "2014-06-01T10:00";
 
 Error optionError(const std::string& message) { return Error{"options", 1, message}; }
 
@@ -56,6 +60,8 @@ std::string usageText() {
          "  --system-version <v>    the phone's system version (default 7.0)\n"
          "  --tz <zone>             the phone's time zone (default Europe/Bucharest)\n"
          "  --clock manual|real     manual: time moves only with \"wait\" (default real)\n"
+         "  --now <date>            the phone's time at start on the manual clock, in its zone\n"
+         "                          (yyyy-MM-ddTHH:mm; default 2014-06-01T10:00)\n"
          "  --help                  this text\n"
          "Commands are listed by \"help\" at the prompt.\n";
 }
@@ -69,7 +75,7 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
       continue;
     }
     static const char* withValue[] = {"--server", "--home",           "--bundle", "--script", "--shots",
-                                      "--screen", "--system-version", "--tz",     "--clock"};
+                                      "--screen", "--system-version", "--tz",     "--clock",  "--now"};
     bool known = false;
     for (const char* w : withValue) known = known || name == w;
     if (!known) return optionError("unknown option \"" + name + "\"");
@@ -115,8 +121,16 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
         o.clock = dispatch::runloop::ClockMode::Real;
       else
         return optionError("--clock: \"" + value + "\" is neither manual nor real");
+    } else if (name == "--now") {
+      // Checked for its form here; read in the phone's zone at boot.
+      if (!automation::parseDateTime(value))
+        return optionError("--now: \"" + value + "\" is not yyyy-MM-ddTHH:mm");
+      o.now = value;
     }
   }
+  // On the real clock the phone's time is the system's.
+  if (!o.now.empty() && o.clock != dispatch::runloop::ClockMode::Manual)
+    return optionError("--now needs --clock manual");
   return o;
 }
 
@@ -133,6 +147,12 @@ Status boot(const Options& options) {
     std::cerr << "fishmap: no bundle at " << bundle << "; resources will be missing\n";
   phone::setBundle(bundle);
   if (!options.timeZone.empty()) phone::setTimeZone(options.timeZone);
+  // Read in the phone's zone, so the zone comes first.
+  if (options.clock == dispatch::runloop::ClockMode::Manual) {
+    auto start = automation::parseDateTime(options.now.empty() ? kDefaultNow : options.now);
+    if (!start) return Error{"host", 1, "--now: \"" + options.now + "\" is not yyyy-MM-ddTHH:mm"};
+    dispatch::runloop::setPhoneTime(start->seconds);
+  }
   if (options.systemVersion) phone::setSystemVersion(*options.systemVersion);
   if (!options.server.empty()) {
     // The application speaks plain HTTP to a host[:port]; accept the address with its scheme too.
@@ -149,6 +169,7 @@ Status boot(const Options& options) {
   registerDeviceCommands();
   registerApplicationCommands();
   registerMapCommands();
+  tk::registerCheckBoxCommands();
   // The social application calls back with a URL, which the phone hands to the application.
   social::simulation::setUrlOpener([](const std::string& url, const std::string& source) {
     return ui::Application::shared().handleOpenURL(url, source);

@@ -24,6 +24,7 @@ struct Options {
   std::optional<double> systemVersion;
   std::string timeZone;
   dispatch::runloop::ClockMode clock = dispatch::runloop::ClockMode::Real;
+  std::string now;  // the phone's date and time at start on the manual clock ("" = the default)
   bool help = false;
 };
 

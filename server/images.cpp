@@ -117,17 +117,29 @@ Picture fitWithin(const Picture& src, int maxWidth, int maxHeight) {
   return out;
 }
 
+namespace {
+// stb's writers hand the encoded bytes over in pieces.
+void appendBytes(void* context, void* data, int size) {
+  auto* target = static_cast<std::vector<std::uint8_t>*>(context);
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  target->insert(target->end(), bytes, bytes + size);
+}
+}  // namespace
+
 std::vector<std::uint8_t> encodePng(const Picture& picture) {
   std::vector<std::uint8_t> out;
-  auto sink = [](void* context, void* data, int size) {
-    auto* target = static_cast<std::vector<std::uint8_t>*>(context);
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    target->insert(target->end(), bytes, bytes + size);
-  };
-  if (!stbi_write_png_to_func(sink, &out, picture.width, picture.height, 4, picture.rgba.data(),
+  if (!stbi_write_png_to_func(appendBytes, &out, picture.width, picture.height, 4, picture.rgba.data(),
                               picture.width * 4)) {
     out.clear();
   }
+  return out;
+}
+
+std::vector<std::uint8_t> encodeJpeg(const Picture& picture, int quality) {
+  std::vector<std::uint8_t> out;
+  if (!stbi_write_jpg_to_func(appendBytes, &out, picture.width, picture.height, 4, picture.rgba.data(),
+                              quality))
+    out.clear();
   return out;
 }
 

@@ -27,6 +27,7 @@ std::optional<Picture> decodePicture(std::string_view bytes, std::string& reason
 // A copy scaled down (area average) to fit within the box; never scaled up.
 Picture fitWithin(const Picture& picture, int maxWidth, int maxHeight);
 std::vector<std::uint8_t> encodePng(const Picture& picture);
+std::vector<std::uint8_t> encodeJpeg(const Picture& picture, int quality = 85);
 
 // Drawn pictures for the seed, the same for the same seed number.
 Picture drawLandscape(std::uint32_t seed, int width, int height);

@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "server/form_body.h"
 #include "server/passwords.h"
 #include "server/store.h"
+#include "server/video_service.h"
 
 namespace fishmap::server {
 
@@ -160,7 +162,14 @@ fm::Status Server::start() {
   http_->set_socket_options([](socket_t) {});
   if (listenSocket >= 0) ::listen(listenSocket, SOMAXCONN);
   store_->setPublicBase(baseUrl());
-  thread_ = std::thread([this] { http_->listen_after_bind(); });
+  auto loopEnded = std::make_shared<std::atomic<bool>>(false);
+  thread_ = std::thread([this, loopEnded] {
+    http_->listen_after_bind();
+    *loopEnded = true;
+  });
+  // A stop() that comes before the listening loop runs would be lost (the library only stops a
+  // running loop) and the join in stop() would wait forever: return once it runs.
+  while (!http_->is_running() && !*loopEnded) std::this_thread::yield();
   return fm::Ok{};
 }
 
@@ -268,6 +277,22 @@ void Server::installRoutes() {
                res.set_content(std::string(bytes->begin(), bytes->end()), "image/png");
              });
 
+  // The video service's stand-in: stills by video id and the player interface.
+  http_->Get(R"(/vi/([A-Za-z0-9_-]{1,64})/1\.jpg)", [](const httplib::Request& req, httplib::Response& res) {
+    const std::string id = req.matches[1].str();
+    const auto jpeg = validVideoId(id) ? videoThumbnailJpeg(id) : std::vector<std::uint8_t>{};
+    if (jpeg.empty()) {
+      sendJson(res, 404, refusal("Imaginea nu există."));
+      return;
+    }
+    res.status = 200;
+    res.set_content(std::string(jpeg.begin(), jpeg.end()), "image/jpeg");
+  });
+  http_->Get("/player_api", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 200;
+    res.set_content(playerInterfaceScript(), "text/javascript; charset=utf-8");
+  });
+
   http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return;
     sendJson(res, res.status, refusal(reasonFor(res.status)));
@@ -276,7 +301,9 @@ void Server::installRoutes() {
     sendJson(res, 500, refusal(reasonFor(500)));
   });
   // One line per request: method, path and status; never the body, which holds the token.
-  http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+  // Written just before the answer goes out (not after, as a logger would), so a client that
+  // has its answer finds the request in the log.
+  http_->set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     writeLog(req.method + " " + req.path + " " + std::to_string(res.status));
   });
 }

@@ -44,14 +44,31 @@ std::int64_t systemNow() {
       .count();
 }
 
+// Paths this server serves itself: its pictures and its stand-in of the video service's links.
+bool isLocalPath(std::string_view address) {
+  return address.substr(0, 7) == "/media/" || address.substr(0, 3) == "/v/";
+}
+
+bool isLoopbackOrigin(std::string_view origin) {
+  for (std::string_view host : {"127.0.0.1", "localhost", "[::1]"}) {
+    if (origin.substr(0, host.size()) != host) continue;
+    if (origin.size() == host.size() || origin[host.size()] == ':') return true;
+  }
+  return false;
+}
+
 // "http://host:port/media/..." becomes "/media/...": the seed names its pictures on a fixed
-// origin, and the server answers with wherever it really listens.
+// origin, and the server answers with wherever it really listens. Video links ("/v/...") are
+// this server's only on a loopback origin; a link to the outside video service stays as it is.
 std::string mediaPath(const std::string& address) {
-  if (address.rfind("/media/", 0) == 0) return address;
+  if (isLocalPath(address)) return address;
   for (std::string_view scheme : {"http://", "https://"}) {
     if (address.rfind(scheme, 0) == 0) {
       const auto slash = address.find('/', scheme.size());
-      if (slash != std::string::npos && address.compare(slash, 7, "/media/") == 0)
+      if (slash == std::string::npos) continue;
+      const std::string_view path = std::string_view(address).substr(slash);
+      const std::string_view origin = std::string_view(address).substr(scheme.size(), slash - scheme.size());
+      if (path.substr(0, 7) == "/media/" || (path.substr(0, 3) == "/v/" && isLoopbackOrigin(origin)))
         return address.substr(slash);
     }
   }
@@ -296,6 +313,7 @@ fm::Status Store::importSeed(const std::string& seedDir) {
     }
     doc.set("images", rememberMedia(doc["images"]));
     doc.set("largeimages", rememberMedia(doc["largeimages"]));
+    doc.set("movies", rememberMedia(doc["movies"]));
     const std::string profile = noteOrigin(doc["profile_image"].text());
     if (profile.rfind("/media/seed/", 0) == 0) media.insert(profile.substr(12));
     doc.set("profile_image", profile);
@@ -320,6 +338,7 @@ fm::Status Store::importSeed(const std::string& seedDir) {
     const std::int64_t id = doc["id"].intValue();
     doc.set("images", rememberMedia(doc["images"]));
     doc.set("largeimages", rememberMedia(doc["largeimages"]));
+    doc.set("movies", rememberMedia(doc["movies"]));
     const auto owner = ownerOfPlace.find(id);
     Statement s(db_.handle(),
                 "INSERT INTO places(id, owner_id, type_id, changed_day, doc) VALUES(?, ?, ?, ?, ?)");
@@ -375,9 +394,13 @@ void Store::setPublicBase(std::string base) {
   Transaction tx(db_);
   if (!tx.begun()) return;
   const std::int64_t day = today();
-  Statement places(db_.handle(), "UPDATE places SET changed_day = ? WHERE instr(doc, '\"/media/') > 0");
+  Statement places(
+      db_.handle(),
+      "UPDATE places SET changed_day = ? WHERE instr(doc, '\"/media/') > 0 OR instr(doc, '\"/v/') > 0");
   places.bind({day});
-  Statement members(db_.handle(), "UPDATE members SET changed_day = ? WHERE instr(doc, '\"/media/') > 0");
+  Statement members(
+      db_.handle(),
+      "UPDATE members SET changed_day = ? WHERE instr(doc, '\"/media/') > 0 OR instr(doc, '\"/v/') > 0");
   members.bind({day});
   // The first start over a seed without absolute addresses has nothing to correct.
   const bool changed = !previous.empty();
@@ -390,13 +413,13 @@ void Store::setPublicBase(std::string base) {
 }
 
 std::string Store::absolute(const std::string& address) const {
-  if (address.rfind("/media/", 0) == 0) return base_ + address;
+  if (isLocalPath(address)) return base_ + address;
   return address;
 }
 
 fm::Value Store::publicPlace(const fm::Value& doc) const {
   fm::Value out = doc.deepCopy();
-  for (const char* key : {"images", "largeimages"}) {
+  for (const char* key : {"images", "largeimages", "movies"}) {
     fm::Value list = fm::Value::newList();
     const fm::Value src = doc[key];
     for (std::size_t i = 0; i < src.count(); ++i) list.append(absolute(src.at(i).text()));

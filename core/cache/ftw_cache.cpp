@@ -32,7 +32,10 @@ void FTWCache::setObject(const fm::Bytes& data, std::string_view key) {
   if (data.empty()) return;
   std::string folder = cacheDirectory();
   if (!fm::files::exists(folder)) fm::files::makeDirectories(folder);
-  fm::files::writeAtomically(pathForKey(key), data);
+  std::string path = pathForKey(key);
+  // Ages are measured on the phone's clock, which need not be the system's.
+  if (fm::files::writeAtomically(path, data).ok())
+    fm::files::setModificationTime(path, fm::Date::now().seconds);
 }
 
 void FTWCache::resetCache() { fm::files::remove(cacheDirectory()); }

@@ -5,6 +5,7 @@
 
 #include "platform/automation/registry.h"
 #include "platform/dispatch/dispatch.h"
+#include "platform/foundation/calendar.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/log.h"
 
@@ -22,6 +23,22 @@ Result<std::string> waitCommand(const Command& c) {
   if (c.args.size() != 1 || !seconds || *seconds < 0) return usageError("wait <seconds>");
   if (*seconds > kLongestWait) return Error{"command", 4, "wait: at most 86400 seconds (one day) at a time"};
   dispatch::runloop::advance(*seconds);
+  return std::string();
+}
+
+// Moves the phone's wall clock forward to a date without running timers: what a person does
+// by changing the phone's time, and the way to cross a day without waiting through it.
+Result<std::string> clockCommand(const Command& c) {
+  const char* usage = "clock <yyyy-MM-ddTHH:mm[:ss]>";
+  if (c.args.empty()) return calendar::format(Date::now(), "yyyy-MM-dd'T'HH:mm:ss");
+  auto date = parseDateTime(c.arg(0));
+  if (c.args.size() != 1 || !date) return usageError(usage);
+  if (date->seconds < Date::now().seconds)
+    return Error{"command", 4,
+                 "clock: the phone's time only moves forward (it is " +
+                     calendar::format(Date::now(), "yyyy-MM-dd'T'HH:mm:ss") + ")"};
+  dispatch::runloop::setPhoneTime(date->seconds);
+  dispatch::runloop::runUntilIdle();
   return std::string();
 }
 
@@ -110,6 +127,8 @@ void registerBuiltinCommands() {
   std::call_once(once, [] {
     registerCommand("wait", waitCommand, "wait <seconds>",
                     "let the clock run (the only way time moves on the manual clock)");
+    registerCommand("clock", clockCommand, "clock [<yyyy-MM-ddTHH:mm[:ss]>]",
+                    "prints the phone's date and time, or sets it forward (timers do not fire)");
     registerCommand("idle", idleCommand, "idle", "run until no work is pending");
     registerCommand("log", logCommand, "log", "the console lines since the last log");
     registerCommand("expect-log", expectLogCommand, "expect-log <text>",

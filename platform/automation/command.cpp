@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/foundation/calendar.h"
+
 namespace fm::automation {
 namespace {
 
@@ -100,6 +102,12 @@ std::optional<int> parseInteger(std::string_view word) {
   auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
   if (ec != std::errc() || ptr != word.data() + word.size() || word.empty()) return std::nullopt;
   return v;
+}
+
+std::optional<Date> parseDateTime(std::string_view word) {
+  for (const char* pattern : {"yyyy-MM-dd'T'HH:mm:ss", "yyyy-MM-dd'T'HH:mm", "yyyy-MM-dd"})
+    if (auto d = calendar::parse(word, pattern)) return d;
+  return std::nullopt;
 }
 
 }  // namespace fm::automation

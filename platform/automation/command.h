@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/foundation/result.h"
+#include "platform/foundation/value.h"
 
 namespace fm::automation {
 
@@ -36,5 +37,8 @@ Result<std::optional<Command>> parseLine(std::string_view line, int number = 0);
 // Numbers in arguments: the whole word must be a number.
 std::optional<double> parseNumber(std::string_view word);
 std::optional<int> parseInteger(std::string_view word);
+// A date and time in the phone's time zone: "2014-06-01T10:00", "2014-06-01T10:00:30" or
+// "2014-06-01" (midnight).
+std::optional<Date> parseDateTime(std::string_view word);
 
 }  // namespace fm::automation

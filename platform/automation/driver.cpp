@@ -24,6 +24,7 @@
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_view.h"
 #include "platform/ui/toolbar.h"
+#include "platform/ui/web_view.h"
 
 namespace fm::automation {
 namespace {
@@ -115,6 +116,21 @@ bool showsText(const ui::View& view, const std::string& text) {
   return false;
 }
 
+// The bundle name of the image a tappable view shows: a bar item's, a button's.
+std::string imageNameOf(const ui::View& view) {
+  ui::ImageRef image;
+  if (auto* barButton = dynamic_cast<const ui::BarItemButton*>(&view)) image = barButton->item()->image();
+  if (auto* button = dynamic_cast<const ui::Button*>(&view)) image = button->currentImage();
+  return image ? image->name() : std::string();
+}
+
+// "name", "name.png" and "name@2x.png" all name the resource "name".
+std::string imageBaseName(std::string name) {
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) name.resize(name.size() - 4);
+  if (name.size() > 3 && name.compare(name.size() - 3, 3, "@2x") == 0) name.resize(name.size() - 3);
+  return name;
+}
+
 std::string describe(const ui::View& view) {
   ui::Rect f = view.frameInWindow();
   return view.kind() + " at (" + number(f.x()) + "," + number(f.y()) + " " + number(f.width()) + "x" +
@@ -151,6 +167,20 @@ Status tapAtPoint(ui::Window& window, const ui::ViewRef& view, ui::Point point) 
 
 }  // namespace
 
+namespace {
+struct DrawerButtons {
+  std::string left, right;
+};
+DrawerButtons& drawerButtons() {
+  static DrawerButtons buttons;
+  return buttons;
+}
+}  // namespace
+
+void setDrawerButtonImages(const std::string& left, const std::string& right) {
+  drawerButtons() = {imageBaseName(left), imageBaseName(right)};
+}
+
 ui::Window* drivenWindow() { return ui::Application::shared().keyWindow().get(); }
 
 void settle() {
@@ -180,6 +210,10 @@ std::string dumpView(const ui::View& root) {
     if (auto* iv = dynamic_cast<const ui::ImageView*>(&v)) image = iv->displayedImage();
     if (auto* button = dynamic_cast<const ui::Button*>(&v)) image = button->currentImage();
     if (image) out += " image " + number(image->width()) + "x" + number(image->height());
+    // An image-only bar item has no text: its image's name is what a script taps it by.
+    if (auto* barButton = dynamic_cast<const ui::BarItemButton*>(&v)) {
+      if (auto img = barButton->item()->image(); img && !img->name().empty()) out += " @" + img->name();
+    }
     if (v.tag() != 0) out += " #" + std::to_string(v.tag());
     if (v.isHidden()) out += " hidden";
     if (v.alpha() <= 0.01 && !v.isHidden()) out += " transparent";
@@ -200,11 +234,32 @@ std::string dumpView(const ui::View& root) {
   return out;
 }
 
+namespace {
+
+std::string transitionText(const ui::Transition& t, bool running) {
+  static const char* types[] = {"fade", "move-in", "push", "reveal"};
+  static const char* sides[] = {"from-right", "from-left", "from-top", "from-bottom"};
+  static const char* timings[] = {"linear", "ease-in", "ease-out", "ease-in-ease-out", "default"};
+  return std::string("transition ") + types[static_cast<int>(t.type)] + " " +
+         sides[static_cast<int>(t.subtype)] + " " + number(t.duration) + "s " +
+         timings[static_cast<int>(t.timing)] + (running ? " running" : "");
+}
+
+}  // namespace
+
 std::string screenDump() {
   ui::Window* window = drivenWindow();
   if (!window) return "(no window)\n";
   window->layoutIfNeeded();
-  return dumpView(*window);
+  std::string out = dumpView(*window);
+  // The window's last whole-screen transition rides on its line.
+  const auto& transitions = window->layer().transitions();
+  if (!transitions.empty()) {
+    const ui::Transition& last = transitions.back();
+    bool running = window->layer().activeTransition() == &last;
+    out.insert(out.find('\n'), " " + transitionText(last, running));
+  }
+  return out;
 }
 
 std::vector<ui::ViewRef> findVisibleByText(const std::string& text) {
@@ -218,6 +273,16 @@ std::vector<ui::ViewRef> findVisibleByTag(int tag) {
   ui::Window* window = drivenWindow();
   if (!window) return {};
   return reachableViews(*window, [&](const ui::View& v) { return v.tag() == tag; });
+}
+
+std::vector<ui::ViewRef> findVisibleByImage(const std::string& name) {
+  ui::Window* window = drivenWindow();
+  if (!window) return {};
+  std::string wanted = imageBaseName(trimmed(name));
+  return reachableViews(*window, [&](const ui::View& v) {
+    std::string shown = imageNameOf(v);
+    return !shown.empty() && shown == wanted;
+  });
 }
 
 std::vector<std::string> visibleTexts() {
@@ -249,15 +314,20 @@ Status tapView(const ui::ViewRef& view) {
   return tapAtPoint(*window, view, centre);
 }
 
-Status tap(const std::string& target) {
+Status tap(const std::string& target, int nth) {
   ui::Window* window = drivenWindow();
   if (!window) return noWindow();
   window->layoutIfNeeded();
   std::string wanted = trimmed(target);
-  if (wanted.empty()) return failure("usage: tap <text>|#<tag>");
+  if (wanted.empty()) return failure("usage: tap <text>|#<tag>|@<image> [<n>]");
   std::vector<ui::ViewRef> found;
   std::string what, several;
-  if (wanted.size() > 1 && wanted[0] == '#' && parseInteger(wanted.substr(1))) {
+  if (wanted.size() > 1 && wanted[0] == '@') {
+    std::string name = imageBaseName(wanted.substr(1));
+    found = findVisibleByImage(name);
+    what = "shows the image " + quoted(name);
+    several = "show the image " + quoted(name);
+  } else if (wanted.size() > 1 && wanted[0] == '#' && parseInteger(wanted.substr(1))) {
     int tag = *parseInteger(wanted.substr(1));
     found = findVisibleByTag(tag);
     what = "carries the tag " + std::to_string(tag);
@@ -283,10 +353,23 @@ Status tap(const std::string& target) {
     }
     return failure("no visible view " + what + (seen.empty() ? "" : "; on screen: " + seen));
   }
+  if (nth > 0) {
+    // The n-th of several, in the order "screen" lists them.
+    if (nth > static_cast<int>(found.size()))
+      return failure("only " + std::to_string(found.size()) + " visible view" +
+                     (found.size() == 1 ? "" : "s") + " " + (found.size() == 1 ? what : several) + ", not " +
+                     std::to_string(nth));
+    ui::ViewRef chosen = found[static_cast<std::size_t>(nth - 1)];
+    if (!isEnabled(*chosen))
+      return failure("view " + std::to_string(nth) + " that " + what + " is disabled (" + describe(*chosen) +
+                     ")");
+    enabled = {chosen};
+  }
   if (enabled.size() > 1) {
     std::string list;
     for (auto& v : enabled) list += (list.empty() ? "" : "; ") + describe(*v);
-    return failure(std::to_string(enabled.size()) + " visible views " + several + ": " + list);
+    return failure(std::to_string(enabled.size()) + " visible views " + several + ": " + list +
+                   " (tap ... <n> picks one)");
   }
   ui::ViewRef view = enabled.front();
   // A segment is tapped on its own rectangle, not the control's centre.
@@ -299,6 +382,44 @@ Status tap(const std::string& target) {
     }
   }
   return tapView(view);
+}
+
+Status tapAt(double x, double y) {
+  ui::Window* window = drivenWindow();
+  if (!window) return noWindow();
+  window->layoutIfNeeded();
+  if (!window->bounds().contains({x, y}))
+    return failure("(" + number(x) + "," + number(y) + ") is outside the screen (" +
+                   number(window->bounds().width()) + "x" + number(window->bounds().height()) + ")");
+  window->tapAt({x, y});
+  settle();
+  return Ok{};
+}
+
+Status key(const std::string& name) {
+  ui::Window* window = drivenWindow();
+  if (!window) return noWindow();
+  std::string wanted = trimmed(name);
+  if (wanted != "return" && wanted != "search" && wanted != "delete")
+    return failure("usage: key return|search|delete");
+  ui::ViewRef responder = window->firstResponder();
+  if (!responder) return failure("nothing is being edited: no keyboard is showing");
+  if (auto* field = dynamic_cast<ui::TextField*>(responder.get())) {
+    // The return key carries the field's own label (Search, Go, Done...): one key, one action.
+    if (wanted == "delete")
+      field->deleteBackward();
+    else
+      field->pressReturn();
+  } else if (auto* textView = dynamic_cast<ui::TextView*>(responder.get())) {
+    if (wanted == "delete")
+      textView->deleteBackward();
+    else
+      textView->insertText("\n");  // the delegate may take the line break as "done"
+  } else {
+    return failure("the first responder (" + describe(*responder) + ") has no keyboard");
+  }
+  settle();
+  return Ok{};
 }
 
 Status type(const std::string& text) {
@@ -407,9 +528,18 @@ Status drawer(const std::string& which) {
   if (wanted == "left" || wanted == "right") {
     bool left = wanted == "left";
     if (!(left ? container->left() : container->right())) return failure("there is no " + wanted + " drawer");
-    // Asking for the state (not toggling) keeps a repeated command from closing a drawer that
-    // is still on its way open.
-    container->setState(left ? drawer::kLeftOpen : drawer::kRightOpen);
+    int target = left ? drawer::kLeftOpen : drawer::kRightOpen;
+    // A closed, resting container with the screen's own drawer button in reach: press it, so
+    // that what the screen does around the drawer (its completion handler) happens too.
+    const std::string& buttonImage = left ? drawerButtons().left : drawerButtons().right;
+    if (container->state() == drawer::kClosed && !container->isAnimating() && !buttonImage.empty()) {
+      window->layoutIfNeeded();
+      auto buttons = findVisibleByImage(buttonImage);
+      if (!buttons.empty() && isEnabled(*buttons.back())) return tapView(buttons.back());
+    }
+    // Otherwise asking for the state (not toggling) keeps a repeated command from closing a
+    // drawer that is still on its way open.
+    container->setState(target);
   } else if (wanted == "close") {
     container->close();
   } else {
@@ -609,6 +739,59 @@ Status back() {
   return failure("the navigation bar on screen has no back button");
 }
 
+namespace {
+
+Result<std::shared_ptr<ui::WebView>> visibleWebView() {
+  ui::Window* window = drivenWindow();
+  if (!window) return noWindow().error();
+  window->layoutIfNeeded();
+  // Seen, even when something (a spinner) sits over its centre: the front one.
+  std::shared_ptr<ui::WebView> front;
+  for (auto& v : ui::findViews(windowRoot(*window),
+                               [](const ui::View& v) { return dynamic_cast<const ui::WebView*>(&v); }))
+    if (v->isVisibleInTree() && !visibleRect(*v, *window).isEmpty())
+      front = std::static_pointer_cast<ui::WebView>(v);
+  if (!front) return Error{"automation", 1, "no web view is showing"};
+  return front;
+}
+
+}  // namespace
+
+Result<std::string> webPage() {
+  auto web = visibleWebView();
+  if (!web) return web.error();
+  return (*web)->url().empty() ? (*web)->loadedHTML() : (*web)->url();
+}
+
+Status webFail(const std::string& message) {
+  auto web = visibleWebView();
+  if (!web) return web.error();
+  if (!(*web)->failLoad(Error{"web", 1, trimmed(message)}))
+    return failure("the web view on screen has no page");
+  settle();
+  return Ok{};
+}
+
+Status rotate(const std::string& orientation) {
+  ui::Window* window = drivenWindow();
+  if (!window) return noWindow();
+  static const std::pair<const char*, ui::InterfaceOrientation> names[] = {
+      {"portrait", ui::InterfaceOrientation::Portrait},
+      {"landscape-left", ui::InterfaceOrientation::LandscapeLeft},
+      {"landscape-right", ui::InterfaceOrientation::LandscapeRight},
+      {"upside-down", ui::InterfaceOrientation::PortraitUpsideDown},
+  };
+  std::string wanted = trimmed(orientation);
+  for (const auto& [name, o] : names) {
+    if (wanted != name) continue;
+    // The screen on view may keep its orientation: the phone turns, the screen does not.
+    window->rotate(o);
+    settle();
+    return Ok{};
+  }
+  return failure("usage: rotate portrait|landscape-left|landscape-right|upside-down");
+}
+
 Status shot(const std::string& path) {
   ui::Window* window = drivenWindow();
   if (!window) return noWindow();
@@ -667,8 +850,40 @@ void registerScreenCommands() {
         },
         "screen", "the visible screen as an indented tree of views");
     registerCommand(
-        "tap", [](const Command& c) { return done(tap(c.rest)); }, "tap <text>|#<tag>",
-        "tap the one visible, enabled view showing the text or carrying the tag");
+        "tap",
+        [](const Command& c) -> Result<std::string> {
+          // "tap #3 2", "tap @pin 2", "tap \"Salvează\" 2": the n-th of several. An unquoted text
+          // ending in a number is just a text ("tap Loc 2").
+          if (c.args.size() == 2) {
+            auto n = parseInteger(c.args[1]);
+            const std::string& first = c.args[0];
+            bool marked = !first.empty() && (first[0] == '#' || first[0] == '@');
+            bool quoted = !c.rest.empty() && c.rest[0] == '"';
+            if (n && (marked || quoted)) {
+              if (*n < 1) return usage("tap <text>|#<tag>|@<image> [<n> from 1]");
+              return done(tap(first, *n));
+            }
+          }
+          return done(tap(c.rest));
+        },
+        "tap <text>|#<tag>|@<image> [<n>]",
+        "tap the one visible, enabled view showing the text, carrying the tag or showing the image (or the "
+        "n-th)");
+    registerCommand(
+        "tap-at",
+        [](const Command& c) -> Result<std::string> {
+          auto x = parseNumber(c.arg(0)), y = parseNumber(c.arg(1));
+          if (c.args.size() != 2 || !x || !y) return usage("tap-at <x> <y>");
+          return done(tapAt(*x, *y));
+        },
+        "tap-at <x> <y>", "a tap at a point of the screen (in points)");
+    registerCommand(
+        "key",
+        [](const Command& c) -> Result<std::string> {
+          if (c.args.size() != 1) return usage("key return|search|delete");
+          return done(key(c.args[0]));
+        },
+        "key return|search|delete", "a key of the keyboard: its return (search) key, or delete");
     registerCommand(
         "type", [](const Command& c) { return done(type(c.rest)); }, "type <text>",
         "type into the field being edited");
@@ -749,6 +964,25 @@ void registerScreenCommands() {
           return done(shot(c.rest));
         },
         "shot <file.png>", "a screenshot of the window");
+    registerCommand(
+        "rotate",
+        [](const Command& c) -> Result<std::string> {
+          if (c.args.size() != 1) return usage("rotate portrait|landscape-left|landscape-right|upside-down");
+          return done(rotate(c.args[0]));
+        },
+        "rotate portrait|landscape-left|landscape-right|upside-down",
+        "turn the phone (the screen on view turns when it supports the orientation)");
+    registerCommand(
+        "web",
+        [](const Command& c) -> Result<std::string> {
+          const char* u = "web html|fail <message>";
+          if (c.arg(0) == "html" && c.args.size() == 1) return webPage();
+          if (c.arg(0) == "fail" && c.args.size() >= 2)
+            return done(webFail(c.rest.substr(c.rest.find("fail") + 4)));
+          return usage(u);
+        },
+        "web html|fail <message>",
+        "the page of the web view on screen (its HTML, or its address), or fail its load");
     registerCommand(
         "expect", [](const Command& c) { return done(expectText(c.rest)); }, "expect <text>",
         "fail unless the text is on the screen");

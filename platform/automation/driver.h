@@ -24,7 +24,8 @@ ui::Window* drivenWindow();
 // The visible screen as an indented text tree, one view a line:
 //   Label (10,20 300x21) "Harta" #2 disabled first-responder
 // Frames are in the superview's coordinates; hidden views show as "hidden" without their
-// subviews.
+// subviews. The window's line ends with its last whole-screen transition, if any:
+//   Window (0,0 320x568) transition push from-bottom 0.3s ease-in-ease-out running
 std::string screenDump();
 std::string dumpView(const ui::View& view);
 
@@ -32,11 +33,20 @@ std::string dumpView(const ui::View& view);
 // or carry `tag`. Nested matches count once (the outermost).
 std::vector<ui::ViewRef> findVisibleByText(const std::string& text);
 std::vector<ui::ViewRef> findVisibleByTag(int tag);
+// Bar items and buttons showing the bundle image `name` ("name", "name.png").
+std::vector<ui::ViewRef> findVisibleByImage(const std::string& name);
 // Every text on screen, in drawing order (for error messages and "expect").
 std::vector<std::string> visibleTexts();
 
-// tap <text> | tap #<tag>: taps the centre of the one visible, enabled view that matches.
-Status tap(const std::string& target);
+// tap <text> | tap #<tag> | tap @<image>: taps the centre of the one visible, enabled view
+// that matches.
+// With `nth` (from 1): the n-th of the matches in the order `screen` lists them.
+Status tap(const std::string& target, int nth = 0);
+// A tap at a point of the window (points), whatever is there.
+Status tapAt(double x, double y);
+// The keyboard's "return" key (also "search": the same key, labelled for search fields) or
+// "delete", for the first responder.
+Status key(const std::string& name);
 Status tapView(const ui::ViewRef& view);
 // Types into the first responder (a text field or text view).
 Status type(const std::string& text);
@@ -44,8 +54,13 @@ Status type(const std::string& text);
 Status toolbar(const std::string& which);
 // Selects tab `index` of the visible tab bar, as a tap on its button.
 Status tab(int index);
-// Opens the left or right drawer, or closes it ("left", "right", "close").
+// Opens the left or right drawer, or closes it ("left", "right", "close"). Opening from a
+// closed drawer presses the visible screen's own drawer button when one is in reach (named by
+// setDrawerButtonImages), so the screen's own handling runs; otherwise the container is moved
+// directly.
 Status drawer(const std::string& which);
+// The bundle images of the application's drawer buttons (left, right).
+void setDrawerButtonImages(const std::string& left, const std::string& right);
 // Answers the alert (or the action sheet) on top by a button title.
 Status alert(const std::string& buttonTitle);
 Status sheet(const std::string& buttonTitle);
@@ -63,6 +78,13 @@ Status row(int section, int rowIndex);
 Status scroll(int section, int rowIndex);
 // The back button of the visible navigation bar.
 Status back();
+// The front web view on screen: its loaded HTML (or the address it loaded), and a failure of
+// its load (its delegate hears webViewDidFailLoad with the message).
+Result<std::string> webPage();
+Status webFail(const std::string& message);
+// Turns the phone ("portrait", "landscape-left", "landscape-right", "upside-down"); the screen
+// on view turns (animated, on the clock) when it supports the orientation.
+Status rotate(const std::string& orientation);
 // A screenshot of the window.
 Status shot(const std::string& path);
 // Fails unless the text is on screen.

@@ -9,6 +9,7 @@ namespace {
 struct Registry {
   std::mutex mutex;
   std::map<std::string, CommandInfo> commands;
+  std::map<std::string, StateProvider> stateKeys;
 };
 
 Registry& registry() {
@@ -83,6 +84,31 @@ Result<std::string> runLine(const std::string& line) {
   if (!parsed) return parsed.error();
   if (!parsed->has_value()) return std::string();
   return runCommand(**parsed);
+}
+
+void registerStateKey(const std::string& key, StateProvider provider) {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  if (provider)
+    r.stateKeys[key] = std::move(provider);
+  else
+    r.stateKeys.erase(key);
+}
+
+void unregisterStateKey(const std::string& key) { registerStateKey(key, {}); }
+
+void addRegisteredState(Value& state) {
+  std::map<std::string, StateProvider> keys;
+  {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    keys = r.stateKeys;
+  }
+  // Read outside the lock: a provider may look at anything, commands included.
+  for (const auto& [key, provider] : keys) {
+    Value v = provider();
+    state.set(key, v.isAbsent() ? Value::null() : v);
+  }
 }
 
 }  // namespace fm::automation

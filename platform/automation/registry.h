@@ -11,6 +11,7 @@
 
 #include "platform/automation/command.h"
 #include "platform/foundation/result.h"
+#include "platform/foundation/value.h"
 
 namespace fm::automation {
 
@@ -39,6 +40,14 @@ std::vector<CommandInfo> commandList();
 Result<std::string> runCommand(const Command& command);
 // Parses and runs one line (a blank line or a comment does nothing).
 Result<std::string> runLine(const std::string& line);
+
+// Keys a module adds to the object the `state` command prints (a screen's own state, read on
+// the main thread each time `state` runs). A key registered again replaces the earlier one.
+using StateProvider = std::function<Value()>;
+void registerStateKey(const std::string& key, StateProvider provider);
+void unregisterStateKey(const std::string& key);
+// The registered keys with their current values, added into `state` (a dictionary).
+void addRegisteredState(Value& state);
 
 // The built-in commands that need no screen: wait, idle, log, expect-log, expect-state, and the
 // pending declarations of the sensor, map, social and application commands. Idempotent.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/foundation/log.h"
+#include "platform/foundation/value.h"
 
 namespace fm::dispatch {
 
@@ -37,6 +38,8 @@ struct Loop {
   std::uint64_t timerOrder = 0;
   runloop::ClockMode mode = runloop::ClockMode::Real;
   double manualNow = 0;
+  // The phone's wall clock: the manual clock plus this, or the system clock plus this.
+  double phoneOffset = 0;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   std::thread::id mainThread;
   bool mainThreadKnown = false;
@@ -46,6 +49,13 @@ struct Loop {
   double nowLocked() const {
     if (mode == runloop::ClockMode::Manual) return manualNow;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  double phoneTimeLocked() const {
+    if (mode == runloop::ClockMode::Manual) return phoneOffset + manualNow;
+    return Date::systemNow().seconds + phoneOffset;
+  }
+  void resetPhoneTimeLocked() {
+    phoneOffset = mode == runloop::ClockMode::Manual ? runloop::kDefaultPhoneTime : 0;
   }
   void claimMainThread() {
     if (!mainThreadKnown) {
@@ -243,6 +253,19 @@ void setClockMode(ClockMode mode) {
   l.mode = mode;
   l.manualNow = 0;
   l.start = std::chrono::steady_clock::now();
+  l.resetPhoneTimeLocked();
+  Date::setSource(&phoneTime);
+}
+
+double phoneTime() {
+  std::lock_guard lock(loop().mutex);
+  return loop().phoneTimeLocked();
+}
+
+void setPhoneTime(double secondsSince1970) {
+  Loop& l = loop();
+  std::lock_guard lock(l.mutex);
+  l.phoneOffset += secondsSince1970 - l.phoneTimeLocked();
 }
 
 ClockMode clockMode() {
@@ -338,6 +361,7 @@ void reset() {
   loop().tasks.clear();
   loop().timers.clear();
   loop().manualNow = 0;
+  loop().resetPhoneTimeLocked();
   loop().stopping = false;
 }
 

@@ -66,6 +66,16 @@ ClockMode clockMode();
 // Seconds on the run loop's clock (monotonic; starts at 0 for the manual clock).
 double now();
 
+// The phone's wall clock (what Date::now() answers once a clock mode is set). On the real clock
+// it is the system clock; on the manual clock it starts at kDefaultPhoneTime whenever the clock
+// is set or reset and moves only with advance(), so dates follow `wait` like everything else.
+// 2014-06-01 10:00 in Europe/Bucharest.
+constexpr double kDefaultPhoneTime = 1401606000;
+double phoneTime();
+// Puts the phone's wall clock at `secondsSince1970` from now on; timers are not touched (a
+// changed wall clock fires nothing, as on the phone).
+void setPhoneTime(double secondsSince1970);
+
 // Runs main-queue tasks that are due, until none is left. Returns how many ran.
 int runOnce();
 // Runs the main queue until nothing is pending now: main-queue tasks, and work on other queues

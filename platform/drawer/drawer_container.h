@@ -70,6 +70,8 @@ class DrawerContainer : public ui::ViewController {
 
   void loadView() override;
   std::vector<ui::ViewControllerRef> visibleChildren() const override;
+  // The centre stands for the container: it decides rotation and hears the rotation calls.
+  ui::ViewControllerRef primaryChild() const override { return centre_; }
   void layoutChildren() override;
 
  private:

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -157,6 +158,18 @@ Result<double> modificationTime(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return fileError(errno, "cannot read the time of", path);
   return static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
+}
+
+Status setModificationTime(const std::string& path, double secondsSince1970) {
+  double whole = std::floor(secondsSince1970);
+  timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;  // the access time stays
+  times[1].tv_sec = static_cast<time_t>(whole);
+  times[1].tv_nsec = static_cast<long>((secondsSince1970 - whole) * 1e9);
+  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
+    return fileError(errno, "cannot set the time of", path);
+  return Ok{};
 }
 
 }  // namespace fm::files

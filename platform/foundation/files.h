@@ -20,5 +20,7 @@ Status remove(const std::string& path);  // a file or a whole folder
 Status copy(const std::string& from, const std::string& to);
 // Modification time, in seconds since 1970; nothing when the file is not there.
 Result<double> modificationTime(const std::string& path);
+// Sets it (the phone's own clock stamps what it writes, so ages follow the phone's time).
+Status setModificationTime(const std::string& path, double secondsSince1970);
 
 }  // namespace fm::files

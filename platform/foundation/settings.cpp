@@ -54,7 +54,26 @@ Settings load() {
   take("apiToken", out.apiToken);
   take("mapServiceKey", out.mapServiceKey);
   take("socialAccountPassword", out.socialAccountPassword);
+  take("webDomain", out.webDomain);
+  take("videoServiceAddress", out.videoServiceAddress);
+  take("videoImageHost", out.videoImageHost);
+  for (std::string* address : {&out.videoServiceAddress, &out.videoImageHost})
+    while (!address->empty() && address->back() == '/') address->pop_back();
   return out;
+}
+
+// An address on the bundle's server moves with it to the host's server.
+void followServer(std::string& address, const std::string& bundleHost, const std::string& host) {
+  const std::string from = "http://" + bundleHost;
+  if (bundleHost.empty() || address.compare(0, from.size(), from) != 0) return;
+  if (address.size() > from.size() && address[from.size()] != '/') return;  // ":80801" is another port
+  address = "http://" + host + address.substr(from.size());
+}
+
+void applyOverride(Settings& settings, const std::string& host) {
+  followServer(settings.videoServiceAddress, settings.serverHost, host);
+  followServer(settings.videoImageHost, settings.serverHost, host);
+  settings.serverHost = host;
 }
 
 }  // namespace
@@ -64,7 +83,7 @@ const Settings& settings() {
   std::lock_guard lock(s.mutex);
   if (!s.loaded) {
     s.settings = load();
-    if (s.serverHostOverride) s.settings.serverHost = *s.serverHostOverride;
+    if (s.serverHostOverride) applyOverride(s.settings, *s.serverHostOverride);
     s.loaded = true;
   }
   return s.settings;
@@ -74,7 +93,14 @@ void overrideServerHost(const std::string& host) {
   SettingsState& s = state();
   std::lock_guard lock(s.mutex);
   s.serverHostOverride = host;
-  s.settings.serverHost = host;
+  // Not loaded yet: the override is applied to what loads.
+  if (s.loaded) applyOverride(s.settings, host);
+}
+
+std::string videoLinkPrefix() { return settings().videoServiceAddress + "/v/"; }
+std::string videoPlayerInterfaceAddress() { return settings().videoServiceAddress + "/player_api"; }
+std::string videoThumbnailAddress(const std::string& videoId) {
+  return settings().videoImageHost + "/vi/" + videoId + "/1.jpg";
 }
 
 void reloadSettings() {

@@ -133,6 +133,21 @@ bool matchesRegex(std::string_view pattern, std::string_view s) {
   return U_SUCCESS(status) && whole;
 }
 
+std::string replacingMatches(std::string_view s, std::string_view pattern, std::string_view replacement) {
+  const icu::RegexPattern* p = compiled(pattern);
+  if (!p) return std::string(s);
+  UErrorCode status = U_ZERO_ERROR;
+  icu::UnicodeString input = toUnicode(s);
+  std::unique_ptr<icu::RegexMatcher> m(p->matcher(input, status));
+  if (U_FAILURE(status)) return std::string(s);
+  icu::UnicodeString out = m->replaceAll(toUnicode(replacement), status);
+  if (U_FAILURE(status)) {
+    log::line("Bad replacement \"" + std::string(replacement) + "\": " + u_errorName(status));
+    return std::string(s);
+  }
+  return toUtf8(out);
+}
+
 bool isValidUtf8(std::string_view s) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   std::size_t n = s.size();

@@ -22,6 +22,11 @@ std::string foldToAscii(std::string_view s);
 bool containsIgnoringCase(std::string_view s, std::string_view needle);
 // Whether the whole text matches an ICU regular expression.
 bool matchesRegex(std::string_view pattern, std::string_view s);
+// Every match of an ICU regular expression replaced by `replacement` ("$1" is the first
+// group, "\\$" a dollar sign), as the phone's regular-expression search-and-replace does:
+// replacingMatches("<b>Lac</b> mare", "<[^>]+>", "") is "Lac mare". A bad pattern leaves the
+// text as it is (and writes a console line).
+std::string replacingMatches(std::string_view s, std::string_view pattern, std::string_view replacement);
 // Whether the bytes are valid UTF-8.
 bool isValidUtf8(std::string_view s);
 // The length in UTF-16 code units (a phone text's length).

@@ -1,5 +1,6 @@
 #include "platform/foundation/value.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -80,10 +81,21 @@ std::string formatDouble(double d) {
 
 }  // namespace
 
-Date Date::now() {
+namespace {
+std::atomic<Date::Source> dateSource{nullptr};
+}
+
+Date Date::systemNow() {
   using namespace std::chrono;
   return Date{duration<double>(system_clock::now().time_since_epoch()).count()};
 }
+
+Date Date::now() {
+  if (Source source = dateSource.load()) return Date{source()};
+  return systemNow();
+}
+
+void Date::setSource(Source source) { dateSource.store(source); }
 
 Value Value::null() {
   Value v;

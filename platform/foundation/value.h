@@ -34,7 +34,13 @@ using BytesRef = std::shared_ptr<const Bytes>;
 // A point in time, in seconds since 1970-01-01 00:00 UTC.
 struct Date {
   double seconds = 0;
+  // The phone's wall clock: the system clock, unless a source is installed (the run loop
+  // installs its phone time so that the manual clock moves dates too; see dispatch.h).
   static Date now();
+  static Date systemNow();
+  using Source = double (*)();
+  // nullptr goes back to the system clock. Safe from any thread.
+  static void setSource(Source source);
   friend bool operator==(const Date&, const Date&) = default;
   friend auto operator<=>(const Date&, const Date&) = default;
 };

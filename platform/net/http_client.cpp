@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
 
 #include "platform/dispatch/dispatch.h"
+#include "platform/foundation/log.h"
 #include "platform/net/transport_error.h"
 
 namespace fm::net {
@@ -33,6 +35,8 @@ struct Transfer {
   curl_off_t seenDown = 0;
   curl_off_t seenUp = 0;
   bool tooLarge = false;
+  // A blocking read: the answer goes straight to the waiting thread, not to the main queue.
+  bool direct = false;
   char errorText[CURL_ERROR_SIZE] = {};
 
   ~Transfer() {
@@ -95,8 +99,14 @@ ErrorKind kindOf(CURLcode code, bool tooLarge) {
 }
 
 // Every transfer counts as work in flight for the run loop from submit() until its completion
-// is on the main queue, so idle waits (tests, scripted runs) include it.
-void deliver(Completion done, fm::Result<Response> result) {
+// is on the main queue, so idle waits (tests, scripted runs) include it. A blocking read's
+// waiting thread is counted already (it is a queue's task) and hears the answer directly.
+void deliver(Transfer& t, fm::Result<Response> result) {
+  Completion done = std::move(t.done);
+  if (t.direct) {
+    if (done) done(std::move(result));
+    return;
+  }
   if (done) {
     fm::dispatch::async(fm::dispatch::main(), [done = std::move(done), result = std::move(result)]() mutable {
       done(std::move(result));
@@ -129,18 +139,18 @@ struct Client::Worker {
     if (thread.joinable()) thread.join();
     for (auto& [easy, t] : active) {
       curl_multi_remove_handle(multi, easy);
-      deliver(std::move(t->done), makeError(ErrorKind::Cancelled));
+      deliver(*t, makeError(ErrorKind::Cancelled));
     }
     active.clear();
-    for (auto& t : incoming) deliver(std::move(t->done), makeError(ErrorKind::Cancelled));
+    for (auto& t : incoming) deliver(*t, makeError(ErrorKind::Cancelled));
     incoming.clear();
     if (multi) curl_multi_cleanup(multi);
   }
 
   void submit(std::unique_ptr<Transfer> t) {
-    fm::dispatch::runloop::beginExternalWork();
+    if (!t->direct) fm::dispatch::runloop::beginExternalWork();
     if (!multi) {
-      deliver(std::move(t->done), makeError(ErrorKind::Other, "the HTTP library could not start"));
+      deliver(*t, makeError(ErrorKind::Other, "the HTTP library could not start"));
       return;
     }
     {
@@ -177,7 +187,7 @@ struct Client::Worker {
   void start(std::unique_ptr<Transfer> t) {
     t->easy = curl_easy_init();
     if (!t->easy) {
-      deliver(std::move(t->done), makeError(ErrorKind::Other, "could not start the transfer"));
+      deliver(*t, makeError(ErrorKind::Other, "could not start the transfer"));
       return;
     }
     CURL* e = t->easy;
@@ -228,7 +238,7 @@ struct Client::Worker {
 
     t->lastActivity = Clock::now();
     if (curl_multi_add_handle(multi, e) != CURLM_OK) {
-      deliver(std::move(t->done), makeError(ErrorKind::Other, "could not start the transfer"));
+      deliver(*t, makeError(ErrorKind::Other, "could not start the transfer"));
       return;
     }
     active.emplace(e, std::move(t));
@@ -243,11 +253,11 @@ struct Client::Worker {
     if (code == CURLE_OK) {
       long status = 0;
       curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-      deliver(std::move(t->done), Response{static_cast<int>(status), std::move(t->reply)});
+      deliver(*t, Response{static_cast<int>(status), std::move(t->reply)});
       return;
     }
     std::string detail = t->errorText[0] ? std::string(t->errorText) : std::string(curl_easy_strerror(code));
-    deliver(std::move(t->done), makeError(kindOf(code, t->tooLarge), detail));
+    deliver(*t, makeError(kindOf(code, t->tooLarge), detail));
   }
 
   void expireIdle() {
@@ -260,7 +270,7 @@ struct Client::Worker {
       std::unique_ptr<Transfer> t = std::move(it->second);
       active.erase(it);
       curl_multi_remove_handle(multi, easy);
-      deliver(std::move(t->done), makeError(ErrorKind::TimedOut));
+      deliver(*t, makeError(ErrorKind::TimedOut));
     }
   }
 
@@ -296,6 +306,23 @@ void Client::send(Request request, Completion done) {
   worker_->submit(std::move(t));
 }
 
+fm::Result<Response> Client::getBlocking(const std::string& url) {
+  // The main queue runs the screens: waiting there for the network would freeze them.
+  if (fm::dispatch::runloop::onMainThread()) {
+    fm::log::line("A blocking read of " + url + " was refused on the main queue");
+    return fm::Error{"queue", 1, "a blocking read cannot run on the main queue (" + url + ")"};
+  }
+  // Shared with the completion, so the promise outlives the worker's last touch of it.
+  auto answer = std::make_shared<std::promise<fm::Result<Response>>>();
+  auto arrived = answer->get_future();
+  auto t = std::make_unique<Transfer>();
+  t->request = Request{"GET", url, {}, {}};
+  t->direct = true;
+  t->done = [answer](fm::Result<Response> r) { answer->set_value(std::move(r)); };
+  worker_->submit(std::move(t));
+  return arrived.get();
+}
+
 void Client::post(std::string url, Headers headers, std::string body, Completion done) {
   send(Request{"POST", std::move(url), std::move(headers), std::move(body)}, std::move(done));
 }
@@ -329,5 +356,7 @@ void setDefaultClient(std::shared_ptr<Client> client) {
   }
   // `previous` goes here, outside the lock: destroying it stops its worker.
 }
+
+fm::Result<Response> getBlocking(const std::string& url) { return defaultClient()->getBlocking(url); }
 
 }  // namespace fm::net

@@ -52,6 +52,10 @@ class Client {
   void send(Request request, Completion done);
   void post(std::string url, Headers headers, std::string body, Completion done);
   void get(std::string url, Completion done);
+  // Reads an address whole and waits for it, for work already off the main queue (a worker
+  // queue fetching thumbnails). On the main queue it is refused at once with an error of the
+  // domain "queue" (and a console line): waiting there would freeze the screens.
+  fm::Result<Response> getBlocking(const std::string& url);
 
   double timeoutSeconds() const { return timeout_; }
 
@@ -63,6 +67,8 @@ class Client {
 
 // The client the application uses: made on first use with the default timeout.
 std::shared_ptr<Client> defaultClient();
+// getBlocking on the default client.
+fm::Result<Response> getBlocking(const std::string& url);
 // Tests put their own client in place (for instance one with a short timeout); an empty pointer
 // brings back a fresh default client on next use. Transfers of a replaced client that is then
 // destroyed fail as cancelled.

@@ -72,7 +72,13 @@ ImageRef Image::named(const std::string& name) {
     std::string path = phone::pathForResource(base + suffix, "png");
     if (path.empty()) continue;
     auto bytes = files::read(path);
-    if (bytes.ok()) image = fromData(*bytes, scale);
+    if (bytes.ok()) {
+      // Freshly decoded and not yet shared: the one moment its name can be written.
+      if (auto decoded = std::const_pointer_cast<Image>(fromData(*bytes, scale))) {
+        decoded->name_ = base;
+        image = decoded;
+      }
+    }
     if (!image) log::line("Image resource \"" + base + suffix + ".png\" could not be read as an image");
     break;
   }

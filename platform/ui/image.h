@@ -34,6 +34,10 @@ class Image {
   static ImageRef filled(Size size, double scale, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                          std::uint8_t a = 255);
 
+  // The bundle name it was loaded by, without ".png" and "@2x" ("" for other images): what a
+  // script names an image-only button by.
+  const std::string& name() const { return name_; }
+
   double width() const { return pixelWidth_ / scale_; }
   double height() const { return pixelHeight_ / scale_; }
   Size size() const { return {width(), height()}; }
@@ -54,6 +58,7 @@ class Image {
   int pixelHeight_;
   double scale_;
   std::vector<std::uint8_t> rgba_;
+  std::string name_;
 };
 
 }  // namespace fm::ui

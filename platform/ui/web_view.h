@@ -3,7 +3,8 @@
 // A web view. This phone never goes to the network for it: loading HTML records the text (and
 // the base address, if any), loading an address records the address; either way the delegate
 // hears the start and then the finish on the main queue, as a page that loaded. Script the
-// page would run is not run.
+// page would run is not run. What a network would do wrong is driven from outside: failLoad()
+// reports the page (or what it loads, such as its scripts) as failed.
 
 #include <memory>
 #include <string>
@@ -29,7 +30,8 @@ class WebView : public View {
   explicit WebView(Rect frame);
 
   std::string kind() const override { return "WebView"; }
-  std::string text() const override { return url_.empty() ? std::string() : url_; }
+  // What a person sees of the page: its title, else its first text, else its address.
+  std::string text() const override;
 
   std::weak_ptr<WebViewDelegate> delegate() const { return delegate_; }
   void setDelegate(std::weak_ptr<WebViewDelegate> d) { delegate_ = std::move(d); }
@@ -50,6 +52,13 @@ class WebView : public View {
   const std::string& url() const { return url_; }
   // How many pages were asked for (each load counts).
   int loadCount() const { return loads_; }
+  // The page's <title>, and the text of its body without tags (entities of the five XML kinds
+  // and &nbsp; read as what they stand for), for dumps and scripts.
+  std::string pageTitle() const;
+  std::string pageText() const;
+  // The page, or something it loads, failed: a load still under way ends without its finish,
+  // and the delegate hears webViewDidFailLoad. Answers false when no page was ever asked for.
+  bool failLoad(const Error& error);
 
  private:
   void beginLoad();

@@ -212,8 +212,10 @@ ViewRef Window::tapAt(Point point) {
   layoutIfNeeded();
   ViewRef hit = View::hitTest(point);
   if (!hit) return nullptr;
-  // The deepest enabled tap recogniser on the way up takes the tap, unless a control under it
-  // does (controls keep their own taps).
+  // The deepest enabled tap recogniser on the way up takes the tap, unless a control or a text
+  // input under it does: as on the phone, buttons, fields and text views keep their own taps
+  // (a tap-to-end-editing recogniser must not keep a comment box from being edited). Other
+  // views under it (a table's cells) lose the tap when it cancels touches.
   std::shared_ptr<TapGestureRecognizer> recognizer;
   View* recognizerView = nullptr;
   for (View* v = hit.get(); v && !recognizer; v = v->superview())
@@ -225,7 +227,7 @@ ViewRef Window::tapAt(Point point) {
       }
   if (recognizer) {
     for (View* v = hit.get(); v && v != recognizerView; v = v->superview())
-      if (dynamic_cast<Control*>(v)) recognizer.reset();
+      if (dynamic_cast<Control*>(v) || v->canBecomeFirstResponder()) recognizer.reset();
   }
   if (recognizer) {
     ViewRef target = recognizerView->weak_from_this().lock();

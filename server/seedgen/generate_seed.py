@@ -26,7 +26,9 @@ from places_data import (DISTRICTS, FISHING_WATERS, FLY_WATERS, TOWNS, BUSINESSE
 # these addresses as they are, so the server is expected on this origin when the application
 # runs with the shipped store. The server itself rewrites the origin to wherever it listens.
 SEED_ORIGIN = "http://127.0.0.1:8080"
-VIDEO_PREFIX = "http://www.youtube.com/v/"
+# Videos stand on the same server: its stand-in of the video service serves their thumbnails
+# ("/vi/<id>/1.jpg") and the player script ("/player_api").
+VIDEO_PREFIX = SEED_ORIGIN + "/v/"
 
 # Registration and change day of everything seeded: before the application's first-run update
 # dates, so a fresh install does not download again what its store already holds.

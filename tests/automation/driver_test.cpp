@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 
 #include "platform/automation/driver.h"
@@ -10,9 +13,12 @@
 #include "platform/automation/registry.h"
 #include "platform/dispatch/dispatch.h"
 #include "platform/drawer/drawer_container.h"
+#include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/phone.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/action_sheet.h"
+#include "platform/ui/activity_indicator.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
@@ -25,6 +31,7 @@
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/toolbar.h"
+#include "platform/ui/web_view.h"
 #include "platform/ui/window.h"
 
 #ifndef FISHMAP_AUTOMATION_GOLDEN_DIR
@@ -175,6 +182,91 @@ TEST_F(DriverTest, TapFindsOneVisibleEnabledViewOrSaysWhy) {
   // What is on screen is listed, the tab titles and the title label among it.
   auto missing = tap("Înregistrare");
   EXPECT_NE(missing.error().message.find("\"Autentificare\""), std::string::npos);
+}
+
+TEST_F(DriverTest, TheNthOfSeveralAndAPointCanBeTapped) {
+  int second = 0;
+  auto again = std::dynamic_pointer_cast<ui::Control>(form->view()->viewWithTag(7));
+  again->addAction(ui::ControlEvent::TouchUpInside, [&](ui::Control&) { ++second; });
+  ASSERT_TRUE(runLine("tap \"Trimite\" 2").ok());
+  EXPECT_EQ(second, 1);
+  EXPECT_EQ(form->sends, 1);
+  ASSERT_TRUE(runLine("tap #7 1").ok());
+  EXPECT_EQ(second, 2);
+
+  struct Case {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"tap \"Trimite\" 3", "only 2 visible views show \"Trimite\", not 3"},
+      {"tap \"Șterge\" 1", "the view that shows \"Șterge\" is disabled"},
+      {"tap Trimite 2", "no visible view shows \"Trimite 2\""},  // unquoted: one text
+      {"tap #7 0", "usage: tap"},
+      {"tap-at 400 10", "(400,10) is outside the screen"},
+      {"tap-at 10", "usage: tap-at <x> <y>"},
+  };
+  for (const auto& c : cases) {
+    auto r = runLine(c.line);
+    ASSERT_FALSE(r.ok()) << c.line;
+    EXPECT_NE(r.error().message.find(c.message), std::string::npos) << c.line << ": " << r.error().message;
+  }
+  EXPECT_EQ(form->sends, 2);
+
+  ui::Point centre = again->frameInWindow().center();
+  ASSERT_TRUE(runLine("tap-at " + std::to_string(centre.x) + " " + std::to_string(centre.y)).ok());
+  EXPECT_EQ(second, 3);
+}
+
+TEST_F(DriverTest, TheKeyboardsReturnAndDeleteKeysReachTheField) {
+  int returns = 0;
+  form->email->addAction(ui::ControlEvent::EditingDidEndOnExit, [&](ui::Control&) { ++returns; });
+  auto idle = runLine("key return");
+  ASSERT_FALSE(idle.ok());
+  EXPECT_NE(idle.error().message.find("no keyboard is showing"), std::string::npos);
+  ASSERT_TRUE(tap("E-mail").ok());
+  ASSERT_TRUE(type("ab").ok());
+  ASSERT_TRUE(runLine("key delete").ok());
+  EXPECT_EQ(form->email->value(), "a");
+  ASSERT_TRUE(runLine("key return").ok());
+  ASSERT_TRUE(runLine("key search").ok());
+  EXPECT_EQ(returns, 2);
+  EXPECT_FALSE(runLine("key escape").ok());
+}
+
+TEST_F(DriverTest, TheScreenShowsTheWindowsLastTransition) {
+  EXPECT_EQ(screenDump().find("transition"), std::string::npos);
+  ui::Transition t;
+  t.type = ui::TransitionType::Push;
+  t.subtype = ui::TransitionSubtype::FromBottom;
+  t.duration = 0.3;
+  t.timing = ui::TimingFunction::EaseInEaseOut;
+  window->layer().addTransition(t);
+  std::string dump = screenDump();
+  EXPECT_EQ(dump.substr(0, dump.find('\n')),
+            "Window (0,0 320x568) transition push from-bottom 0.3s ease-in-ease-out running");
+  ASSERT_TRUE(runLine("wait 0.3").ok());
+  dump = screenDump();
+  EXPECT_EQ(dump.substr(0, dump.find('\n')),
+            "Window (0,0 320x568) transition push from-bottom 0.3s ease-in-ease-out");
+}
+
+TEST_F(DriverTest, ModulesAddTheirOwnKeysToTheState) {
+  int count = 3;
+  registerStateKey("storedNotifications", [&] { return Value(static_cast<long long>(count)); });
+  registerStateKey("isMarkerOnMap", [] { return Value(); });
+  Value state = Value::dict({{"loginStatus", 201}});
+  addRegisteredState(state);
+  EXPECT_EQ(state["storedNotifications"].intValue(), 3);
+  EXPECT_TRUE(state["isMarkerOnMap"].isNull());  // nothing yet reads as null, not missing
+  EXPECT_EQ(state["loginStatus"].intValue(), 201);
+  count = 4;
+  addRegisteredState(state);
+  EXPECT_EQ(state["storedNotifications"].intValue(), 4);
+  unregisterStateKey("storedNotifications");
+  unregisterStateKey("isMarkerOnMap");
+  Value empty = Value::dict({});
+  addRegisteredState(empty);
+  EXPECT_TRUE(empty["storedNotifications"].isAbsent());
 }
 
 TEST_F(DriverTest, TapOnAFieldByPlaceholderStartsEditingAndTypeFillsIt) {
@@ -491,6 +583,135 @@ TEST_F(DrawerDriverTest, RepeatingAnOpenWhileTheDrawerMovesLeavesItOpen) {
   ASSERT_TRUE(runLine("drawer close").ok());
   ASSERT_TRUE(runLine("wait 0.5").ok());
   EXPECT_EQ(container->state(), drawer::kClosed);
+}
+
+TEST_F(DrawerDriverTest, WebCommandsReadThePageAndFailItsLoad) {
+  struct Listener : ui::WebViewDelegate {
+    std::vector<std::string> failures;
+    void webViewDidFailLoad(ui::WebView&, const Error& e) override { failures.push_back(e.message); }
+  };
+  auto listener = std::make_shared<Listener>();
+  auto web = std::make_shared<ui::WebView>(ui::Rect{0, 0, 320, 568});
+  web->setDelegate(listener);
+  container->centre()->view()->addSubview(web);
+  // A turning indicator over its centre, as the video page has.
+  auto spinner = std::make_shared<ui::ActivityIndicatorView>(ui::Rect{140, 264, 40, 40},
+                                                             ui::ActivityIndicatorStyle::White);
+  container->centre()->view()->addSubview(spinner);
+  spinner->startAnimating();
+  EXPECT_FALSE(runLine("web html").ok() && runLine("web html")->empty() == false);  // nothing loaded yet
+  const std::string page =
+      "<html><head><title>Video</title></head><body><div id=\"player\"></div></body></html>";
+  web->loadHTMLString(page);
+  settle();
+  auto html = runLine("web html");
+  ASSERT_TRUE(html.ok()) << html.error().message;
+  EXPECT_EQ(*html, page);
+  EXPECT_NE(screenDump().find("WebView (0,0 320x568) \"Video\""), std::string::npos) << screenDump();
+  ASSERT_TRUE(runLine("web fail Conexiunea a eșuat").ok());
+  EXPECT_EQ(listener->failures, (std::vector<std::string>{"Conexiunea a eșuat"}));
+  EXPECT_FALSE(runLine("web").ok());
+}
+
+// The application's shape: drawer → tabs → navigation → a screen whose image-only bar items
+// toggle the drawers and set themselves again when the toggle completes.
+class DrawerButtonTest : public DrawerDriverTest {
+ protected:
+  void SetUp() override {
+    DrawerDriverTest::SetUp();
+    bundle =
+        std::filesystem::temp_directory_path() / ("fishmap-drawer-buttons-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(bundle);
+    for (const char* name : {"menuLeft@2x.png", "menuRight.png"}) {
+      auto png = ui::Image::filled({24, 24}, 1, 10, 20, 30)->pngData();
+      ASSERT_TRUE(png.ok());
+      ASSERT_TRUE(files::writeAtomically((bundle / name).string(), *png).ok());
+    }
+    phone::setBundle(bundle.string());
+    ui::Image::clearCache();
+    setDrawerButtonImages("menuLeft.png", "menuRight");
+
+    screen = std::make_shared<ui::ViewController>();
+    screen->setTitle("Harta");
+    auto nav = std::make_shared<ui::NavigationController>(screen);
+    auto tabs = std::make_shared<ui::TabBarController>();
+    tabs->setViewControllers({nav});
+    container = drawer::DrawerContainer::make(tabs, panel(Color::black()), panel(Color::black()));
+    window->setRootViewController(container);
+    setupItems();
+    settle();
+  }
+  void TearDown() override {
+    setDrawerButtonImages("", "");
+    ui::Image::clearCache();
+    std::filesystem::remove_all(bundle);
+    DrawerDriverTest::TearDown();
+  }
+  void setupItems() {
+    auto item = [this](const char* image, bool left) {
+      return std::make_shared<ui::BarButtonItem>(
+          ui::Image::named(image), ui::BarButtonItemStyle::Bordered, [this, left](ui::BarButtonItem&) {
+            ++presses;
+            auto done = [this] {
+              ++completions;
+              setupItems();
+            };
+            left ? container->toggleLeft(done) : container->toggleRight(done);
+          });
+    };
+    screen->navigationItem().setLeftBarButtonItem(item("menuLeft", true));
+    screen->navigationItem().setRightBarButtonItem(item("menuRight", false));
+  }
+
+  std::filesystem::path bundle;
+  std::shared_ptr<ui::ViewController> screen;
+  int presses = 0, completions = 0;
+};
+
+TEST_F(DrawerButtonTest, ImageOnlyBarItemsShowTheirImageAndATapByItReachesThem) {
+  std::string dump = screenDump();
+  EXPECT_NE(dump.find(") @menuLeft"), std::string::npos) << dump;
+  EXPECT_NE(dump.find(") @menuRight"), std::string::npos) << dump;
+
+  ASSERT_TRUE(runLine("tap @menuLeft.png").ok());
+  ASSERT_TRUE(runLine("wait 0.5").ok());
+  EXPECT_EQ(container->state(), drawer::kLeftOpen);
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(completions, 1);
+
+  auto missing = runLine("tap @nowhere");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.error().message.find("no visible view shows the image \"nowhere\""), std::string::npos)
+      << missing.error().message;
+}
+
+TEST_F(DrawerButtonTest, DrawerCommandsPressTheScreensOwnButtonWhenItIsInReach) {
+  ASSERT_TRUE(runLine("drawer right").ok());
+  ASSERT_TRUE(runLine("wait 0.5").ok());
+  EXPECT_EQ(container->state(), drawer::kRightOpen);
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(completions, 1);  // the screen's completion handler ran
+
+  // Open already: nothing is pressed (a press would toggle it shut).
+  ASSERT_TRUE(runLine("drawer right").ok());
+  ASSERT_TRUE(runLine("wait 0.5").ok());
+  EXPECT_EQ(container->state(), drawer::kRightOpen);
+  EXPECT_EQ(presses, 1);
+
+  // From the other drawer the button is out of reach under the open drawer: the container moves.
+  ASSERT_TRUE(runLine("drawer left").ok());
+  ASSERT_TRUE(runLine("wait 1").ok());
+  EXPECT_EQ(container->state(), drawer::kLeftOpen);
+  EXPECT_EQ(presses, 1);
+
+  // A screen without drawer buttons (a visiting member's map has no left one).
+  ASSERT_TRUE(runLine("drawer close").ok());
+  ASSERT_TRUE(runLine("wait 0.5").ok());
+  screen->navigationItem().setLeftBarButtonItems({});
+  ASSERT_TRUE(runLine("drawer left").ok());
+  ASSERT_TRUE(runLine("wait 0.5").ok());
+  EXPECT_EQ(container->state(), drawer::kLeftOpen);
+  EXPECT_EQ(presses, 1);
 }
 
 }  // namespace

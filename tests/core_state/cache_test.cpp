@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "platform/dispatch/dispatch.h"
 #include "platform/foundation/files.h"
 #include "tests/foundation/temp_home.h"
 
@@ -77,6 +78,18 @@ TEST_F(Cache, AnEntryOlderThanSevenDaysIsMissingAndDeleted) {
   EXPECT_FALSE(fm::files::exists(FTWCache::pathForKey(old)));
   FTWCache::setObject(photo_, old);  // downloaded again
   EXPECT_EQ(FTWCache::objectForKey(old), photo_);
+}
+
+TEST_F(Cache, AgesAreCountedOnThePhonesClock) {
+  namespace runloop = fm::dispatch::runloop;
+  runloop::setClockMode(runloop::ClockMode::Manual);
+  const std::string key = "http://127.0.0.1:8080/week.png";
+  FTWCache::setObject(photo_, key);
+  runloop::setPhoneTime(runloop::kDefaultPhoneTime + 7 * 86400 - 60);
+  EXPECT_EQ(FTWCache::objectForKey(key), photo_);
+  runloop::setPhoneTime(runloop::kDefaultPhoneTime + 7 * 86400 + 60);
+  EXPECT_FALSE(FTWCache::objectForKey(key).has_value());
+  runloop::setClockMode(runloop::ClockMode::Real);
 }
 
 TEST_F(Cache, AStoreReplacesTheEntryWhole) {

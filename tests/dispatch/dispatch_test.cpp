@@ -1,5 +1,7 @@
 #include "platform/dispatch/dispatch.h"
 
+#include "platform/foundation/value.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -113,4 +115,39 @@ TEST_F(Dispatch, IdleWaitsForExternalWork) {
   }).detach();
   runloop::runUntilIdle();
   EXPECT_TRUE(done.load());
+}
+
+// A rule of the kind the screens keep ("remind again once six hours have passed"), read on the
+// phone's wall clock.
+bool sixHoursSince(fm::Date start) { return fm::Date::now().seconds - start.seconds >= 6 * 3600; }
+
+TEST_F(Dispatch, ThePhonesDatesFollowTheManualClock) {
+  EXPECT_EQ(fm::Date::now().seconds, runloop::kDefaultPhoneTime);
+  const fm::Date start = fm::Date::now();
+  runloop::advance(6 * 3600 - 1);
+  EXPECT_FALSE(sixHoursSince(start));
+  runloop::advance(1);
+  EXPECT_TRUE(sixHoursSince(start));
+  EXPECT_EQ(fm::Date::now().seconds, runloop::kDefaultPhoneTime + 6 * 3600);
+}
+
+TEST_F(Dispatch, SettingThePhonesTimeMovesDatesButFiresNoTimer) {
+  bool fired = false;
+  dispatch::after(60, [&] { fired = true; });
+  runloop::setPhoneTime(runloop::kDefaultPhoneTime + 86400);
+  runloop::runUntilIdle();
+  EXPECT_FALSE(fired);
+  EXPECT_EQ(fm::Date::now().seconds, runloop::kDefaultPhoneTime + 86400);
+  runloop::advance(60);
+  EXPECT_TRUE(fired);
+  EXPECT_EQ(fm::Date::now().seconds, runloop::kDefaultPhoneTime + 86460);
+  // A reset (between tests) starts the phone's time again.
+  runloop::reset();
+  EXPECT_EQ(fm::Date::now().seconds, runloop::kDefaultPhoneTime);
+}
+
+TEST_F(Dispatch, OnTheRealClockThePhonesTimeIsTheSystems) {
+  runloop::setClockMode(runloop::ClockMode::Real);
+  EXPECT_NEAR(fm::Date::now().seconds, fm::Date::systemNow().seconds, 5);
+  runloop::setClockMode(runloop::ClockMode::Manual);
 }

@@ -37,8 +37,15 @@ class Settings : public ::testing::Test {
 
 TEST_F(Settings, ReadsEveryValueFromTheBundle) {
   writeSettings(R"({"serverHost": "127.0.0.1:9000", "apiToken": "Tok3n!abcdefghijk",
-                    "mapServiceKey": "map-key-1", "socialAccountPassword": "qwertyui"})");
+                    "mapServiceKey": "map-key-1", "socialAccountPassword": "qwertyui",
+                    "webDomain": "www.trelvik.ro", "videoServiceAddress": "http://127.0.0.1:9000/",
+                    "videoImageHost": "http://img.127.0.0.1.nip.test"})");
   EXPECT_EQ(fm::settings().serverHost, "127.0.0.1:9000");
+  EXPECT_EQ(fm::settings().webDomain, "www.trelvik.ro");
+  EXPECT_EQ(fm::settings().videoServiceAddress, "http://127.0.0.1:9000");  // no trailing slash
+  EXPECT_EQ(fm::videoLinkPrefix(), "http://127.0.0.1:9000/v/");
+  EXPECT_EQ(fm::videoPlayerInterfaceAddress(), "http://127.0.0.1:9000/player_api");
+  EXPECT_EQ(fm::videoThumbnailAddress("abcDEF_12-x"), "http://img.127.0.0.1.nip.test/vi/abcDEF_12-x/1.jpg");
   EXPECT_EQ(fm::settings().apiToken, "Tok3n!abcdefghijk");
   EXPECT_EQ(fm::settings().mapServiceKey, "map-key-1");
   EXPECT_EQ(fm::settings().socialAccountPassword, "qwertyui");
@@ -76,7 +83,8 @@ TEST_F(Settings, BadFilesGiveEmptyValuesAndAConsoleLineWithoutSecrets) {
 
 TEST_F(Settings, AValueOfTheWrongKindIsLeftEmptyAndNamed) {
   writeSettings(R"({"serverHost": "127.0.0.1:9000", "apiToken": 12345678901234567,
-                    "mapServiceKey": "map-key-1", "socialAccountPassword": "qwertyui"})");
+                    "mapServiceKey": "map-key-1", "socialAccountPassword": "qwertyui",
+                    "webDomain": "w", "videoServiceAddress": "v", "videoImageHost": "i"})");
   EXPECT_EQ(fm::settings().apiToken, "");
   EXPECT_EQ(fm::settings().serverHost, "127.0.0.1:9000");
   std::vector<std::string> lines = fm::log::captured();
@@ -95,6 +103,24 @@ TEST_F(Settings, TheHostMayPointAtAnotherServer) {
   EXPECT_EQ(fm::settings().serverHost, "127.0.0.1:9000");
 }
 
+TEST_F(Settings, VideoAddressesOnTheBundlesServerFollowTheHostsServer) {
+  const char* json = R"({"serverHost": "127.0.0.1:8080", "apiToken": "t", "mapServiceKey": "k",
+                    "socialAccountPassword": "p", "webDomain": "www.trelvik.ro",
+                    "videoServiceAddress": "http://127.0.0.1:8080", "videoImageHost": "http://127.0.0.1:80801"})";
+  // Pointed elsewhere before and after the settings were first read.
+  for (bool readFirst : {false, true}) {
+    writeSettings(json);
+    if (readFirst) {
+      EXPECT_EQ(fm::settings().videoServiceAddress, "http://127.0.0.1:8080");
+    }
+    fm::overrideServerHost("127.0.0.1:4321");
+    EXPECT_EQ(fm::settings().videoServiceAddress, "http://127.0.0.1:4321") << readFirst;
+    EXPECT_EQ(fm::videoThumbnailAddress("x"), "http://127.0.0.1:80801/vi/x/1.jpg")
+        << readFirst;  // another port
+    EXPECT_EQ(fm::settings().webDomain, "www.trelvik.ro");
+  }
+}
+
 TEST_F(Settings, TheShippedResourceHoldsValuesOfTheAgreedShape) {
   fm::phone::setBundle(FISHMAP_SOURCE_DIR "/resources");
   fm::reloadSettings();
@@ -108,6 +134,10 @@ TEST_F(Settings, TheShippedResourceHoldsValuesOfTheAgreedShape) {
   EXPECT_TRUE(std::all_of(s.socialAccountPassword.begin(), s.socialAccountPassword.end(),
                           [](char c) { return c >= 'a' && c <= 'z'; }));
   EXPECT_FALSE(s.mapServiceKey.empty());
+  EXPECT_EQ(s.webDomain, "www.trelvik.ro");
+  // The outside services stand on the reference server, so nothing leaves the machine.
+  EXPECT_EQ(s.videoServiceAddress, "http://" + s.serverHost);
+  EXPECT_EQ(s.videoImageHost, "http://" + s.serverHost);
   EXPECT_TRUE(fm::log::captured().empty());
 }
 

@@ -71,6 +71,31 @@ TEST(Text, ABadPatternMatchesNothingAndIsReported) {
   EXPECT_FALSE(fm::log::captured().empty());
 }
 
+TEST(Text, RegularExpressionReplaceChangesEveryMatch) {
+  struct Case {
+    const char* text;
+    const char* pattern;
+    const char* replacement;
+    const char* expected;
+  } cases[] = {
+      {"<p>Lacul <b>Știucii</b></p>", "<[^>]+>", "", "Lacul Știucii"},  // tags stripped
+      {"<a href=\"x\">a</a> > b", "<[^>]+>", "", "a > b"},              // a lone ">" stays
+      {"fără etichete", "<[^>]+>", "", "fără etichete"},
+      {"crap, șalău,  știucă", ",\\s*", "; ", "crap; șalău; știucă"},
+      {"2014-06-01", "(\\d+)-(\\d+)-(\\d+)", "$3.$2.$1", "01.06.2014"},  // groups
+      {"preț 5", "\\d", "\\$", "preț $"},                                // a literal dollar
+      {"", "<[^>]+>", "", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(fm::text::replacingMatches(c.text, c.pattern, c.replacement), c.expected) << c.text;
+  fm::log::setEcho(false);
+  fm::log::clearCaptured();
+  static int run = 0;  // a bad pattern is reported once per thread
+  const std::string bad = "<[^>" + std::to_string(run++);
+  EXPECT_EQ(fm::text::replacingMatches("<b>x</b>", bad, ""), "<b>x</b>");  // a bad pattern changes nothing
+  EXPECT_FALSE(fm::log::captured().empty());
+}
+
 TEST(Text, Utf8ValidityAndPhoneLength) {
   const std::pair<std::string, bool> validity[] = {
       {"", true},

@@ -6,9 +6,26 @@ namespace fm::host {
 namespace {
 
 TEST(HostOptions, ReadsEveryOption) {
-  auto o = parseOptions({"--server", "http://127.0.0.1:8123/", "--home", "/tmp/h", "--script", "s.fms",
-                         "--screen", "375x667", "--system-version", "6.1", "--tz", "Europe/London", "--clock",
-                         "manual", "--shots", "out", "--bundle", "b"});
+  auto o = parseOptions({"--server",
+                         "http://127.0.0.1:8123/",
+                         "--home",
+                         "/tmp/h",
+                         "--script",
+                         "s.fms",
+                         "--screen",
+                         "375x667",
+                         "--system-version",
+                         "6.1",
+                         "--tz",
+                         "Europe/London",
+                         "--clock",
+                         "manual",
+                         "--shots",
+                         "out",
+                         "--bundle",
+                         "b",
+                         "--now",
+                         "2014-06-02T08:00"});
   ASSERT_TRUE(o.ok()) << o.error().message;
   EXPECT_EQ(o->server, "127.0.0.1:8123");
   EXPECT_EQ(o->home, "/tmp/h");
@@ -20,6 +37,7 @@ TEST(HostOptions, ReadsEveryOption) {
   EXPECT_EQ(o->clock, dispatch::runloop::ClockMode::Manual);
   EXPECT_EQ(o->shots, "out");
   EXPECT_EQ(o->bundle, "b");
+  EXPECT_EQ(o->now, "2014-06-02T08:00");
 }
 
 TEST(HostOptions, DefaultsAreThePhonesOwn) {
@@ -43,6 +61,8 @@ TEST(HostOptions, BadOptionsAreNamed) {
       {{"--screen", "0x568"}, "--screen: \"0x568\" is not"},
       {{"--screen", "axb"}, "--screen: \"axb\" is not"},
       {{"--clock", "fast"}, "--clock: \"fast\" is neither"},
+      {{"--clock", "manual", "--now", "June"}, "--now: \"June\" is not yyyy-MM-ddTHH:mm"},
+      {{"--now", "2014-06-01T10:00"}, "--now needs --clock manual"},
       {{"--system-version", "seven"}, "--system-version: \"seven\" is not a number"},
       {{"--server", "https://example.ro"}, "only http://"},
       {{"--server", "http://host/path"}, "is not host[:port]"},

@@ -98,6 +98,19 @@ TEST_F(HostScript, ScriptThatPassesPrintsTheScreenAndWritesTheShot) {
   EXPECT_EQ(png->at(320, 600)[0], 255);
 }
 
+TEST_F(HostScript, ThePhonesTimeStartsAtNowAndMovesWithWaitAndClock) {
+  Outcome run = runScript("clock\nwait 21600\nclock\nclock 2014-06-03T08:30\nclock\n",
+                          "--now 2014-06-02T10:00 --tz Europe/Bucharest");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "2014-06-02T10:00:00\n2014-06-02T16:00:00\n2014-06-03T08:30:00\n") << run.out;
+  run = runScript("clock\nclock 2014-05-31T10:00\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "2014-06-01T10:00:00\n") << run.out;  // the default start
+  EXPECT_NE(run.err.find("line 2: clock 2014-05-31T10:00: clock: the phone's time only moves forward"),
+            std::string::npos)
+      << run.err;
+}
+
 TEST_F(HostScript, ScreenSizeOptionChangesTheWindow) {
   Outcome run = runScript("screen\n", "--screen 375x667");
   EXPECT_EQ(run.status, 0) << run.err;

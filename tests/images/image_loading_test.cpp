@@ -79,8 +79,8 @@ TEST_F(ImageLoading, AMissShowsThePlaceholderThenTheDownloadAndCachesIt) {
 TEST_F(ImageLoading, AnEightDayOldEntryIsFetchedAgain) {
   std::string url = server.url("/old.png");
   FTWCache::setObject(tk::testing::pngBytes(4, 4, 11, 0, 0), url);
-  auto eightDaysAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 8);
-  std::filesystem::last_write_time(FTWCache::pathForKey(url), eightDaysAgo);
+  // Eight days pass on the phone's clock, which ages the cache.
+  runloop::setPhoneTime(fm::Date::now().seconds + 8 * 86400);
   fm::Bytes fresh = tk::testing::pngBytes(4, 4, 222, 0, 0);
   server.serve("/old.png", 200, fresh);
 

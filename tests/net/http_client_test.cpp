@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <optional>
@@ -164,6 +165,39 @@ TEST_F(HttpClientTest, GetDownloadsBinaryBodiesAndNeverAnswersFromACache) {
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].method, "GET");
+}
+
+TEST_F(HttpClientTest, ABlockingReadAnswersOnAWorkerQueueAndIsRefusedOnTheMainQueue) {
+  LoopbackServer server;
+  server.setHandler([&](const fm::testing::RecordedRequest&, httplib::Response& res) {
+    res.set_content(std::string("\xff\xd8 still", 8), "image/jpeg");
+  });
+  Client client(5);
+  // The test's thread runs the run loop: it is the main queue.
+  fm::dispatch::runloop::runOnce();
+  fm::log::clearCaptured();
+  auto refused = client.getBlocking(server.url("/vi/x/1.jpg"));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().domain, "queue");
+  EXPECT_NE(refused.error().message.find("main queue"), std::string::npos);
+  EXPECT_TRUE(server.requests().empty());
+  ASSERT_EQ(fm::log::captured().size(), 1u);
+
+  // On a worker queue it waits for the whole reply, and so does a transport failure.
+  std::optional<fm::Result<Response>> read, failed;
+  std::atomic<bool> done{false};
+  fm::dispatch::async(fm::dispatch::global(), [&] {
+    read.emplace(client.getBlocking(server.url("/vi/x/1.jpg")));
+    failed.emplace(
+        client.getBlocking("http://127.0.0.1:" + std::to_string(fm::testing::closedPort()) + "/x"));
+    done = true;
+  });
+  ASSERT_TRUE(runUntil([&] { return done.load(); }));
+  ASSERT_TRUE(read->ok()) << read->error().description();
+  EXPECT_EQ((*read)->status, 200);
+  EXPECT_EQ((*read)->body, std::string("\xff\xd8 still", 8));
+  ASSERT_FALSE(failed->ok());
+  EXPECT_EQ(fm::net::errorKind(failed->error()), ErrorKind::Refused);
 }
 
 TEST_F(HttpClientTest, TransportFailuresCarryTheirKind) {

@@ -30,8 +30,10 @@ class NetEnvironment : public ::testing::Environment {
     bundleDirSlot() = root_ + "/bundle";
     std::filesystem::create_directories(home);
     std::filesystem::create_directories(bundleDirSlot());
-    std::string settings = std::string(R"({"serverHost": "127.0.0.1:9", "apiToken": ")") + kTestApiToken +
-                           R"(", "mapServiceKey": "k", "socialAccountPassword": "p"})";
+    std::string settings =
+        std::string(R"({"serverHost": "127.0.0.1:9", "apiToken": ")") + kTestApiToken +
+        R"(", "mapServiceKey": "k", "socialAccountPassword": "p", "webDomain": "www.trelvik.ro",)"
+        R"( "videoServiceAddress": "http://127.0.0.1:9", "videoImageHost": "http://127.0.0.1:9"})";
     ASSERT_TRUE(
         fm::files::writeAtomically(bundleDirSlot() + "/settings.json", std::string_view(settings)).ok());
 

@@ -55,9 +55,11 @@ class ClientBodiesTest : public ::testing::Test {
     std::filesystem::create_directories(root_ + "/home");
     std::filesystem::create_directories(bundle);
     std::filesystem::create_directories(root_ + "/data");
-    const std::string settings = std::string(R"({"serverHost": "127.0.0.1:9", "apiToken": ")") + kToken +
-                                 R"(", "mapServiceKey": "k", "socialAccountPassword": ")" + kSocialPassword +
-                                 R"("})";
+    const std::string settings =
+        std::string(R"({"serverHost": "127.0.0.1:9", "apiToken": ")") + kToken +
+        R"(", "mapServiceKey": "k", "socialAccountPassword": ")" + kSocialPassword +
+        R"(", "webDomain": "www.trelvik.ro", "videoServiceAddress": "http://127.0.0.1:9",)"
+        R"( "videoImageHost": "http://127.0.0.1:9"})";
     ASSERT_TRUE(fm::files::writeAtomically(bundle + "/settings.json", std::string_view(settings)).ok());
     fm::log::setEcho(false);
     fm::phone::setHome(root_ + "/home");

@@ -82,6 +82,34 @@ TEST_F(PlacesTest, SeedPicturesAreServedAsImages) {
   }
 }
 
+TEST_F(PlacesTest, TheVideoServiceStandInServesStillsAndThePlayer) {
+  auto still = [&](const std::string& id) {
+    const HttpResult r = get("/vi/" + id + "/1.jpg");
+    EXPECT_EQ(r.status, 200) << id;
+    EXPECT_EQ(r.contentType, "image/jpeg") << id;
+    int w = 0, h = 0, n = 0;
+    EXPECT_TRUE(stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(r.body.data()),
+                                      static_cast<int>(r.body.size()), &w, &h, &n));
+    EXPECT_EQ(w, 120);
+    EXPECT_EQ(h, 90);
+    return r.body;
+  };
+  const std::string first = still("yCWKRh6p_bq");
+  EXPECT_EQ(still("yCWKRh6p_bq"), first);  // the same still for the same video
+  EXPECT_NE(still("TiRuCnXE-dC"), first);
+  for (const char* bad : {"/vi/a.b/1.jpg", "/vi/%2E%2E/1.jpg", "/vi/abc/2.jpg", "/vi//1.jpg"})
+    EXPECT_EQ(get(bad).status, 404) << bad;
+
+  const HttpResult player = get("/player_api");
+  ASSERT_EQ(player.status, 200);
+  EXPECT_EQ(player.contentType.rfind("text/javascript", 0), 0u);
+  for (const char* part : {"window.YT", "Player", "onReady", "playVideo", "onYouTubePlayerAPIReady", "/vi/"})
+    EXPECT_NE(player.body.find(part), std::string::npos) << part;
+  // The seed's videos are addressed on the server itself, where their stills are.
+  const HttpResult places = post("/mobileApi/locations/getAllLocations", withToken({{"date", "20140101"}}));
+  EXPECT_EQ(places.json["locations"].at(0)["movies"].at(0).text(), server_->baseUrl() + "/v/abcdefghijk");
+}
+
 TEST_F(PlacesTest, ACommentIsAppendedAndMovesThePlacesDate) {
   const HttpResult r =
       post("/mobileApi/comments/addComment", commentFields("2", "1", "Am prins un șalău de 4 kg!"));
@@ -380,6 +408,7 @@ TEST(SeedPictures, PlacesWithPicturesOnAnotherOriginAreSentAgain) {
   ASSERT_EQ(places.count(), 1u) << "only the place with pictures";
   EXPECT_EQ(places.at(0)["id"].intValue(), 1);
   EXPECT_EQ(places.at(0)["images"].at(0).text(), server.baseUrl() + "/media/seed/loc1_0_t.png");
+  EXPECT_EQ(places.at(0)["movies"].at(0).text(), server.baseUrl() + "/v/abcdefghijk");
   const fm::Value members = since("/mobileApi/users/getAllUsers", "users");
   ASSERT_EQ(members.count(), 2u);
   EXPECT_EQ(members.at(1)["profile_image"].text(), server.baseUrl() + "/media/seed/membru2.png");

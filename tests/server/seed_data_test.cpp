@@ -150,8 +150,9 @@ TEST(SeedData, PlacesCoverTheCountryAndEveryType) {
     }
     for (std::size_t k = 0; k < p["movies"].count(); ++k) {
       const std::string link = p["movies"].at(k).text();
-      EXPECT_EQ(link.rfind("http://www.youtube.com/v/", 0), 0u) << link;
-      EXPECT_EQ(link.size(), std::string("http://www.youtube.com/v/").size() + 11);
+      // On the seed's server, whose stand-in of the video service serves their stills.
+      EXPECT_EQ(link.rfind("http://127.0.0.1:8080/v/", 0), 0u) << link;
+      EXPECT_EQ(link.size(), std::string("http://127.0.0.1:8080/v/").size() + 11);
     }
     for (std::size_t k = 0; k < p["last_comments"].count(); ++k) {
       const fm::Value c = p["last_comments"].at(k);

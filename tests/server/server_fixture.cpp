@@ -52,7 +52,7 @@ void writeSmallSeed(const std::string& dir, const std::string& origin) {
     ASSERT_TRUE(
         fm::files::writeAtomically(dir + "/" + name, fm::json::write(value, fm::json::Style::Pretty)).ok());
   };
-  auto place = [](long long id, const std::string& name, fm::Value images, fm::Value comments) {
+  auto place = [&origin](long long id, const std::string& name, fm::Value images, fm::Value comments) {
     fm::Value larges = fm::Value::newList();
     for (std::size_t i = 0; i < images.count(); ++i) {
       std::string s = images.at(i).text();
@@ -71,7 +71,10 @@ void writeSmallSeed(const std::string& dir, const std::string& origin) {
          {"informatii_specifice", fm::Value::dict({{"Judet", "Tulcea"}, {"Pesti", "Crap, Șalău"}})},
          {"images", images},
          {"largeimages", larges},
-         {"movies", fm::Value::list({"http://www.youtube.com/v/abcdefghijk"})},
+         // The place with pictures has its video on the server's stand-in of the video service;
+         // a link elsewhere is kept as it is.
+         {"movies", fm::Value::list({images.count() ? origin + "/v/abcdefghijk"
+                                                    : "http://www.youtube.com/v/abcdefghijk"})},
          {"last_comments", comments}});
   };
   write(

@@ -8,6 +8,8 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/phone.h"
+#include "platform/render/text.h"
+#include "platform/ui/image.h"
 #include "platform/ui/string_table.h"
 
 namespace {
@@ -117,6 +119,27 @@ TEST_F(BundleResources, TheSoundsAreShortLosslessMpeg4Audio) {
     EXPECT_EQ(top[2].payload + total, top[2].end);
     EXPECT_EQ(count, (samples + 4095) / 4096);
   }
+}
+
+// The navigation bar's logo carries the application's name: its lettering is as wide as
+// "Trelvik" set in the logo's face, and no other name fits that width.
+TEST_F(BundleResources, TheNavigationBarLogoSaysTrelvik) {
+  auto logo = fm::ui::Image::named("navigationBarLogo");
+  ASSERT_NE(logo, nullptr);
+  const int scale = static_cast<int>(logo->scale());
+  int first = -1, last = -1;
+  for (int x = 30 * scale; x < logo->pixelWidth(); ++x)  // right of the fish
+    for (int y = 0; y < logo->pixelHeight(); ++y)
+      if ((logo->pixelAt(x, y) & 0xFF) > 128) {  // opaque: the white lettering
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  ASSERT_GE(first, 0) << "no lettering";
+  const double ink = static_cast<double>(last - first + 1) / scale;
+  const double trelvik =
+      fm::render::measureText("Trelvik", "Helvetica-Bold", 15, 0, fm::render::Wrap::Words).width;
+  EXPECT_NEAR(ink, trelvik, 4) << "the lettering is not \"Trelvik\"";
 }
 
 }  // namespace

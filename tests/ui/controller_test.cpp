@@ -379,5 +379,78 @@ TEST_F(ControllerTest, RotationAsksTheVisibleScreenAndCallsItInsideTheAnimation)
   EXPECT_EQ(g->seen[0], (Size{568, 320}));
 }
 
+TEST_F(ControllerTest, RotationReachesAScreenUnderDrawerTabsAndNavigation) {
+  struct Gallery : Recorder {
+    using Recorder::Recorder;
+    int supportedInterfaceOrientations() const override { return orientations::AllButUpsideDown; }
+    std::vector<std::string> calls;
+    Size boundsWhileAnimating;
+    void willRotateToInterfaceOrientation(InterfaceOrientation, double) override { calls.push_back("will"); }
+    void willAnimateRotationToInterfaceOrientation(InterfaceOrientation, double) override {
+      calls.push_back("animate");
+      boundsWhileAnimating = view()->bounds().size;
+    }
+    void didRotateFromInterfaceOrientation(InterfaceOrientation from) override {
+      calls.push_back(from == InterfaceOrientation::Portrait ? "did from portrait" : "did");
+    }
+  };
+  auto first = make("Harta");
+  auto nav = std::make_shared<NavigationController>(first);
+  auto tabs = std::make_shared<TabBarController>();
+  tabs->setViewControllers({nav});
+  auto container = drawer::DrawerContainer::make(tabs, make("Stânga"), make("Dreapta"));
+  auto w = showWindow(container);
+  auto gallery = std::make_shared<Gallery>("Galerie", journal);
+  nav->pushViewController(gallery, false);
+  idle();
+
+  w->rotate(InterfaceOrientation::LandscapeLeft, 0.4);
+  EXPECT_EQ(w->orientation(), InterfaceOrientation::LandscapeLeft);
+  EXPECT_EQ(gallery->calls, (std::vector<std::string>{"will", "animate"}));
+  advance(0.4);
+  EXPECT_EQ(gallery->calls, (std::vector<std::string>{"will", "animate", "did from portrait"}));
+  w->layoutIfNeeded();
+  EXPECT_EQ(container->view()->bounds().size, (Size{568, 320}));
+  EXPECT_EQ(gallery->view()->window(), w.get());
+  EXPECT_EQ(gallery->view()->frameInWindow().width(), 568);
+  EXPECT_EQ(gallery->boundsWhileAnimating.width, 568);
+  // Upside down is not among the gallery's: the phone turns, the screen does not.
+  w->rotate(InterfaceOrientation::PortraitUpsideDown);
+  EXPECT_EQ(w->orientation(), InterfaceOrientation::LandscapeLeft);
+}
+
+TEST_F(ControllerTest, TapRecognisersLeaveControlsAndTextInputsTheirTaps) {
+  auto root = std::make_shared<View>(Rect{0, 0, 320, 568});
+  auto screen = std::make_shared<ViewController>();
+  screen->setView(root);
+  auto w = showWindow(screen);
+  auto comment = std::make_shared<TextView>(Rect{10, 100, 300, 80});
+  auto field = std::make_shared<TextField>(Rect{10, 200, 300, 40});
+  auto button = std::make_shared<Button>(Rect{10, 260, 300, 40});
+  auto caption = std::make_shared<Label>(Rect{10, 320, 300, 40});
+  for (const ViewRef& v : std::vector<ViewRef>{comment, field, button, caption}) root->addSubview(v);
+  int pressed = 0, endEditingTaps = 0;
+  button->addAction(ControlEvent::TouchUpInside, [&](Control&) { ++pressed; });
+  auto tap = std::make_shared<TapGestureRecognizer>([&](TapGestureRecognizer&) {
+    ++endEditingTaps;
+    root->endEditing(true);
+  });
+  root->addGestureRecognizer(tap);  // cancels touches, the platform's default
+  ASSERT_TRUE(tap->cancelsTouchesInView());
+
+  w->tapAt(centreOf(*comment));
+  EXPECT_TRUE(comment->isFirstResponder());
+  EXPECT_EQ(endEditingTaps, 0);
+  w->tapAt(centreOf(*field));
+  EXPECT_TRUE(field->isFirstResponder());
+  w->tapAt(centreOf(*button));
+  EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(endEditingTaps, 0);
+  // Anywhere else the recogniser takes the tap and editing ends.
+  w->tapAt(centreOf(*caption));
+  EXPECT_EQ(endEditingTaps, 1);
+  EXPECT_EQ(w->firstResponder(), nullptr);
+}
+
 }  // namespace
 }  // namespace fm::ui::testing

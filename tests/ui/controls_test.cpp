@@ -191,6 +191,42 @@ TEST_F(ControlsTest, WebViewRecordsThePageAndReportsStartThenFinish) {
   EXPECT_TRUE(listener->calls.empty());
 }
 
+TEST_F(ControlsTest, AWebViewsFailureReachesItsDelegateAndItsPageIsReadable) {
+  struct Listener : WebViewDelegate {
+    std::vector<std::string> calls;
+    void webViewDidStartLoad(WebView&) override { calls.push_back("start"); }
+    void webViewDidFinishLoad(WebView&) override { calls.push_back("finish"); }
+    void webViewDidFailLoad(WebView&, const Error& e) override { calls.push_back("fail " + e.message); }
+  };
+  auto listener = std::make_shared<Listener>();
+  auto web = std::make_shared<WebView>(Rect{0, 0, 320, 568});
+  web->setDelegate(listener);
+  EXPECT_FALSE(web->failLoad(Error{"web", 1, "offline"}));  // nothing was asked for
+  web->loadHTMLString(
+      "<html><head><title>Lacul  &amp; <b>balta</b></title><script>var a = '<p>no</p>';</script></head>"
+      "<body style=\"margin:0\"><p>Știucă &lt;mare&gt;</p>\n<div id=\"player\"></div></body></html>",
+      "http://127.0.0.1:8080/");
+  // Failed while loading: the finish never comes.
+  EXPECT_TRUE(web->failLoad(Error{"web", 1, "offline"}));
+  idle();
+  EXPECT_EQ(listener->calls, (std::vector<std::string>{"fail offline"}));
+  EXPECT_FALSE(web->isLoading());
+  EXPECT_EQ(web->baseURL(), "http://127.0.0.1:8080/");
+  EXPECT_EQ(web->pageTitle(), "Lacul & balta");
+  EXPECT_EQ(web->pageText(), "Știucă <mare>");
+  EXPECT_EQ(web->text(), "Lacul & balta");
+
+  // A page without a title shows its first text; a loaded page can still fail (its scripts).
+  listener->calls.clear();
+  web->loadHTMLString("<body><p>" + std::string(100, 'a') + "ș</p></body>");
+  idle();
+  EXPECT_EQ(web->text(), std::string(80, 'a') + "…");
+  EXPECT_TRUE(web->failLoad(Error{"web", 2, "script"}));
+  EXPECT_EQ(listener->calls, (std::vector<std::string>{"start", "finish", "fail script"}));
+  web->loadRequest("http://127.0.0.1:8080/v/x");
+  EXPECT_EQ(web->text(), "http://127.0.0.1:8080/v/x");
+}
+
 TEST_F(ControlsTest, ActivityIndicatorHidesWhenStopped) {
   auto spinner = std::make_shared<ActivityIndicatorView>(Rect{0, 0, 320, 568}, ActivityIndicatorStyle::White);
   EXPECT_TRUE(spinner->isHidden());

@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     set(cr, kWhite);
     fish(cr, 16, 15, 22);
     cairo_fill(cr);
-    text(cr, "Pescarul", 32, 20.5, 15, true);
+    text(cr, "Trelvik", 32, 20.5, 15, true);
   });
   draw(dir, "trelvikBigLogo", 200, 200, [](cairo_t* cr) {
     cairo_arc(cr, 100, 100, 92, 0, 2 * kPi);

@@ -1,0 +1,196 @@
+#include "tests/scenario/scenario_fixture.h"
+
+#include <httplib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "app/host.h"
+#include "core/state/zpt_manager.h"
+#include "core/state/codes.h"
+#include "platform/automation/registry.h"
+#include "platform/dispatch/dispatch.h"
+#include "platform/foundation/crypto.h"
+#include "platform/foundation/json.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/phone.h"
+#include "platform/foundation/settings.h"
+#include "platform/maps/service.h"
+#include "platform/net/http_client.h"
+#include "platform/social/session.h"
+#include "platform/ui/application.h"
+#include "platform/ui/image.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/notification_center.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/string_table.h"
+#include "platform/ui/tab_bar_controller.h"
+#include "server/server.h"
+
+namespace tk::testing {
+
+namespace fs = std::filesystem;
+namespace runloop = fm::dispatch::runloop;
+
+namespace {
+
+std::string percentEncode(const std::string& s) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+// Everything a launch leaves in process-wide state, cleared so the next launch starts as a new
+// process would (the phone's home and the server stay).
+void resetPhoneProcess() {
+  runloop::setClockMode(runloop::ClockMode::Manual);
+  runloop::reset();
+  fm::log::setEcho(false);
+  fm::reloadSettings();
+  fm::ui::reloadStringTables();
+  fm::ui::Image::clearCache();
+  fm::ui::Screen::main().reset();
+  fm::ui::Application::shared().reset();
+  fm::ui::NotificationCenter::defaultCenter().reset();
+  fm::ui::NavigationBar::appearance() = {};
+  fm::ui::TabBarItem::appearance() = {};
+  fm::maps::resetServiceForTesting();
+  fm::social::Session::resetForTests();
+  ZPTManager::resetForTests();
+}
+
+}  // namespace
+
+void ScenarioTest::SetUp() {
+  static std::atomic<int> counter{0};
+  root_ = ::testing::TempDir() + "scenario-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  fs::remove_all(root_);
+  home = root_ + "/home";
+  dataDir_ = root_ + "/server";
+  fs::create_directories(home);
+  fs::create_directories(dataDir_);
+  fm::log::clearCaptured();
+  fm::phone::setHome(home);
+  fm::phone::setBundle(FISHMAP_BUNDLE_DIR);
+  resetPhoneProcess();
+  startServer(0);
+}
+
+void ScenarioTest::TearDown() {
+  if (booted_) {
+    ZPTManager::sharedManager().setMainTabMenu(nullptr);
+    ZPTManager::sharedManager().setAccountPage(nullptr);
+    ZPTManager::sharedManager().setMapView(nullptr);
+    fm::ui::Application::shared().reset();
+    fm::social::Session::resetForTests();
+  }
+  // The phone's client lets its kept-alive connections go first; otherwise the server's stop
+  // waits for them to time out.
+  fm::net::setDefaultClient(nullptr);
+  runloop::reset();
+  if (server_) server_->stop();
+  server_.reset();
+  fs::remove_all(root_);
+}
+
+void ScenarioTest::startServer(int port) {
+  const auto& settings = fm::settings();
+  fishmap::server::Server::Options options;
+  options.port = port;
+  options.dataDir = dataDir_;
+  options.seedDir = FISHMAP_SEED_DIR;
+  options.apiToken = settings.apiToken;
+  options.socialPasswordMd5 = fm::crypto::md5Hex(settings.socialAccountPassword);
+  options.passwordIterations = 1000;
+  options.threads = 4;
+  options.log = [this](const std::string& line) {
+    std::lock_guard lock(logMutex_);
+    log_.push_back(line);
+  };
+  server_ = std::make_unique<fishmap::server::Server>(options);
+  auto started = server_->start();
+  ASSERT_TRUE(started.ok()) << started.error().description();
+  port_ = server_->port();
+}
+
+std::string ScenarioTest::serverAddress() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+void ScenarioTest::stopServer() {
+  if (!server_) return;
+  server_->stop();
+  server_.reset();
+}
+
+void ScenarioTest::restartServer() {
+  stopServer();
+  startServer(port_);
+}
+
+void ScenarioTest::boot() {
+  options.home = home;
+  options.server = serverAddress();
+  options.clock = runloop::ClockMode::Manual;
+  auto booted = fm::host::boot(options);
+  ASSERT_TRUE(booted.ok()) << booted.error().description();
+  booted_ = true;
+}
+
+void ScenarioTest::relaunch() {
+  ZPTManager::sharedManager().setMainTabMenu(nullptr);
+  ZPTManager::sharedManager().setAccountPage(nullptr);
+  ZPTManager::sharedManager().setMapView(nullptr);
+  resetPhoneProcess();
+  boot();
+}
+
+fm::Result<std::string> ScenarioTest::run(const std::string& line) { return fm::automation::runLine(line); }
+
+fm::Value ScenarioTest::post(const std::string& path, FormFields fields) {
+  fields.emplace_back("apitoken", fm::settings().apiToken);
+  std::string body;
+  for (const auto& [k, v] : fields) {
+    if (!body.empty()) body += '&';
+    body += percentEncode(k) + "=" + percentEncode(v);
+  }
+  httplib::Client client("127.0.0.1", port_);
+  client.set_connection_timeout(2, 0);
+  client.set_read_timeout(10, 0);
+  auto reply = client.Post(path.c_str(), body, "application/x-www-form-urlencoded");
+  if (!reply) return {};
+  auto parsed = fm::json::parse(reply->body);
+  return parsed.ok() ? *parsed : fm::Value();
+}
+
+void ScenarioTest::presetSignedIn(const std::string& email, const std::string& password) {
+  auto reply = post("/mobileApi/users/userLogin", {{"email", email}, {"password", password}});
+  ASSERT_TRUE(reply["valid"].boolValue()) << "the server refused " << email;
+  auto& state = ZPTManager::sharedManager();
+  state.changeIsJustVisitingTo(false);
+  state.changeLogedInUserInfoTo(reply["user"]);
+  state.changeLoginStatusTo(LoginStatus::SignedIn);
+}
+
+std::vector<std::string> ScenarioTest::serverLog() {
+  std::lock_guard lock(logMutex_);
+  return log_;
+}
+
+int ScenarioTest::requestsTo(const std::string& path) {
+  std::lock_guard lock(logMutex_);
+  int n = 0;
+  for (const auto& line : log_)
+    if (line.rfind("POST " + path + " ", 0) == 0) ++n;
+  return n;
+}
+
+}  // namespace tk::testing

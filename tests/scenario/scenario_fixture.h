@@ -1,0 +1,96 @@
+#pragma once
+
+// A member's phone against the real reference server, in one process: the server runs on a free
+// loopback port over a fresh copy of the repository's seed, the application boots on the
+// simulated phone the way `fishmap` boots it (fresh home, the build's bundle, the manual clock,
+// every host command registered), and the test drives it with the host's own commands:
+//
+//   TEST_F(ScenarioTest, SignedInMemberSeesTheMap) {
+//     presetSignedIn(kSeedEmail, kSeedPassword);
+//     boot();
+//     RUN("tab 0");
+//     RUN("expect-state loginStatus 201");
+//   }
+//
+// Nothing moves the clock but `wait`. Each test starts with an empty home and a fresh server
+// database; both folders are removed afterwards.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/foundation/result.h"
+#include "platform/foundation/value.h"
+#include "server/server.h"
+#include "app/host.h"
+
+namespace tk::testing {
+
+// A seeded e-mail member and the demo password every seeded e-mail member signs in with.
+inline constexpr const char* kSeedEmail = "ion.popescu@example.com";
+inline constexpr const char* kSeedPassword = "undita2014";
+
+using FormFields = std::vector<std::pair<std::string, std::string>>;
+
+class ScenarioTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Launches the application as `fishmap --clock manual` does, pointed at the test's server,
+  // with `options` (screen size, system version, time zone...; home, server and clock are set
+  // here).
+  void boot();
+  fm::host::Options options;
+  // Ends the running application and launches it again over the same home (what a member does
+  // when the phone kills the application and they open it again).
+  void relaunch();
+
+  // Runs one line of the host's language; the answer is what the command printed.
+  fm::Result<std::string> run(const std::string& line);
+
+  // Writes the state a previous run leaves after a valid e-mail sign-in (the server's own
+  // "user" record, signed-in status) into the phone's defaults. Call before boot().
+  void presetSignedIn(const std::string& email = kSeedEmail, const std::string& password = kSeedPassword);
+
+  // The reference server (null while stopped).
+  fishmap::server::Server* server() { return server_.get(); }
+  std::string serverAddress() const;  // "http://127.0.0.1:PORT"
+  void stopServer();
+  // Starts it again on the same port over the same data.
+  void restartServer();
+  // A form POST with the api token added; the parsed JSON reply (absent when none or not JSON).
+  fm::Value post(const std::string& path, FormFields fields);
+  // The server's log lines so far (request lines, confirmation links).
+  std::vector<std::string> serverLog();
+  // Request lines ("POST /path ...") logged for `path` so far.
+  int requestsTo(const std::string& path);
+
+  std::string home;
+
+ private:
+  void startServer(int port);
+
+  std::string root_;
+  std::string dataDir_;
+  int port_ = 0;
+  std::unique_ptr<fishmap::server::Server> server_;
+  std::mutex logMutex_;
+  std::vector<std::string> log_;
+  bool booted_ = false;
+};
+
+}  // namespace tk::testing
+
+// Runs a line of the host's language and fails the test (with the command's reason) unless it
+// passed.
+#define RUN(line)                                                   \
+  do {                                                              \
+    auto run_result_ = run(line);                                   \
+    ASSERT_TRUE(run_result_.ok()) << (line) << ": "                 \
+                                  << run_result_.error().description(); \
+  } while (0)

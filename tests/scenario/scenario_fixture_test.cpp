@@ -1,0 +1,80 @@
+// The fixture itself: a fresh install talks to a fresh server, a preset sign-in survives the
+// launch, a relaunch keeps the home, and a stopped server comes back on its port.
+
+#include "tests/scenario/scenario_fixture.h"
+
+#include <optional>
+
+#include "core/state/zpt_manager.h"
+#include "platform/dispatch/dispatch.h"
+#include "platform/foundation/settings.h"
+#include "platform/net/http_client.h"
+
+namespace tk::testing {
+namespace {
+
+TEST_F(ScenarioTest, AFreshInstallLaunchesSignedOut) {
+  boot();
+  RUN("expect-state hasMainTabMenu true");
+  RUN("expect-state loginStatus 203");
+}
+
+TEST_F(ScenarioTest, APresetSignInIsTheServersMember) {
+  presetSignedIn();
+  boot();
+  RUN("expect-state loginStatus 201");
+  auto user = ZPTManager::sharedManager().infoUser();
+  ASSERT_TRUE(user.isList());
+  EXPECT_EQ(user.last()["email"].text(), kSeedEmail);
+}
+
+TEST_F(ScenarioTest, ARefusedPresetFailsTheTest) {
+  EXPECT_FALSE(post("/mobileApi/users/userLogin", {{"email", kSeedEmail}, {"password", "gresit"}})["valid"]
+                   .boolValue());
+}
+
+TEST_F(ScenarioTest, RelaunchKeepsTheHome) {
+  presetSignedIn();
+  boot();
+  relaunch();
+  RUN("expect-state loginStatus 201");
+}
+
+TEST_F(ScenarioTest, TheServerRestartsOnItsPort) {
+  int before = requestsTo("/mobileApi/users/getAllUsers");
+  stopServer();
+  EXPECT_TRUE(post("/mobileApi/users/getAllUsers", {{"date", "20000101"}}).isNothing());
+  restartServer();
+  auto reply = post("/mobileApi/users/getAllUsers", {{"date", "20000101"}});
+  EXPECT_TRUE(reply["users"].isList());
+  EXPECT_EQ(requestsTo("/mobileApi/users/getAllUsers"), before + 1);
+}
+
+TEST_F(ScenarioTest, TheVideoServiceIsTheFixturesServerAndThePhonesTimeIsManual) {
+  boot();
+  EXPECT_EQ(fm::settings().videoServiceAddress, serverAddress());
+  EXPECT_EQ(fm::settings().videoImageHost, serverAddress());
+  // A thumbnail read as the screens read them: blocking, on a worker queue.
+  std::optional<fm::Result<fm::net::Response>> still;
+  fm::dispatch::async(fm::dispatch::global(),
+                      [&] { still.emplace(fm::net::getBlocking(fm::videoThumbnailAddress("yCWKRh6p_bq"))); });
+  RUN("idle");
+  ASSERT_TRUE(still.has_value());
+  ASSERT_TRUE(still->ok()) << still->error().description();
+  EXPECT_EQ((*still)->status, 200);
+  EXPECT_EQ((*still)->body.substr(0, 2), "\xff\xd8");  // a JPEG
+
+  EXPECT_EQ(fm::Date::now().seconds, fm::dispatch::runloop::kDefaultPhoneTime);
+  RUN("wait 3600");
+  EXPECT_EQ(fm::Date::now().seconds, fm::dispatch::runloop::kDefaultPhoneTime + 3600);
+}
+
+TEST_F(ScenarioTest, AFailingLineSaysWhy) {
+  boot();
+  auto r = run("tap Nimic-de-felul-acesta");
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().message.find("Nimic-de-felul-acesta"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tk::testing
