@@ -497,17 +497,19 @@ void RefreshState::refresh(const MapViewRef& map) {
       return static_cast<std::uint64_t>(lon >= r.west) & static_cast<std::uint64_t>(lon <= r.east) &
              static_cast<std::uint64_t>(lat <= r.north) & static_cast<std::uint64_t>(lat >= r.south);
     };
+    // The mark is a branch, not a masked write: after a pan almost no place enters, and a write
+    // to the word the previous place wrote would wait for it.
     if (last_ && last_->zoom == z) {
       const FloatRegion before = last_->region;
       for (std::size_t k = 0; k < shown; ++k) {
         const float lat = zl[k], lon = zo[k];
-        std::uint64_t entered = within(inside, lat, lon) & (within(before, lat, lon) ^ 1u);
-        picked[index[k] >> 6] |= entered << (index[k] & 63);
+        if (within(inside, lat, lon) & (within(before, lat, lon) ^ 1u))
+          picked[index[k] >> 6] |= std::uint64_t{1} << (index[k] & 63);
       }
     } else {
       for (std::size_t k = 0; k < shown; ++k) {
         const float lat = zl[k], lon = zo[k];
-        picked[index[k] >> 6] |= within(inside, lat, lon) << (index[k] & 63);
+        if (within(inside, lat, lon)) picked[index[k] >> 6] |= std::uint64_t{1} << (index[k] & 63);
       }
     }
     for (std::size_t w = 0; w < picked_.size(); ++w) {
