@@ -97,8 +97,7 @@ TEST_F(CreateAccountTest, AnEmailAccountIsCreatedConfirmedAndSignsIn) {
   ASSERT_FALSE(link.empty());
   EXPECT_TRUE(openLink(link)["valid"].boolValue());
 
-  RUN("signin");
-  RUN("wait 0.5");
+  bringSignInBack();
   signInWith("mihai.pescaru@example.com", "parola1234");
   RUN("expect-state loginStatus 201");
   RUN("expect-state isJustVisiting false");
