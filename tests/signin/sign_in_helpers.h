@@ -86,18 +86,6 @@ class SignInTest : public ScenarioTest {
     return false;
   }
 
-  // Brings the sign-in screen back: from the map's visiting reminder when it is up (its "Login"),
-  // else as after a sign-out.
-  void bringSignInBack() {
-    // The map's first synchronisation may still cover the window with its loader.
-    RUN("wait 3");
-    if (!alerts().empty())
-      RUN("alert Login");
-    else
-      RUN("signin");
-    RUN("wait 0.5");
-  }
-
   // Types into the e-mail and password fields of the sign-in screen and taps its button.
   void signInWith(const std::string& email, const std::string& password) {
     RUN("tap #212");
