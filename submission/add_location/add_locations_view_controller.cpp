@@ -306,6 +306,9 @@ void TKAddLocationsViewController::didReceiveInfoFromServer(const ServerReply& r
       if (answered.changingType) {
         stopLoader();
         if (addLocationStep2_) addLocationStep2_->reloadData();
+        // The member moved on with the toolbar while the form was loading: the keyboard goes
+        // back to where they moved.
+        if (currentSection_ > kTypeSection) userTouchedSection(currentSection_);
       } else {
         buildStepTwo();
       }
@@ -411,7 +414,7 @@ void TKAddLocationsViewController::buildStepTwo() {
   table->setAllowsSelection(false);
   addLocationStep2_ = table;
 
-  mapView_->removeFromSuperview();
+  // The page takes the map's place in the navigation; the map moves into the table's head.
   auto page = std::make_shared<View>(frame);
   page->setBackgroundColor(fm::Color::white());
   page->addSubview(table);
@@ -460,11 +463,21 @@ void TKAddLocationsViewController::updateLocationPinWithIndex(int locationTypeIn
   showLoader();
 }
 
+void TKAddLocationsViewController::scrollSectionToTop(int section) {
+  addLocationStep2_->scrollToRow({section, 0}, ScrollPosition::Top, false);
+  // The section's title floats over the top of the table: the row goes just below it, so that
+  // the first boxes of a group are not hidden under their own title.
+  if (section == 0) return;
+  Point offset = addLocationStep2_->contentOffset();
+  double below = std::max(0.0, addLocationStep2_->rectForRow({section, 0}).y() - 50.0);
+  if (offset.y > below) addLocationStep2_->setContentOffset({offset.x, below}, false);
+}
+
 void TKAddLocationsViewController::updateSection(int section) {
   if (!addLocationStep2_ || section < 0 || section >= addLocationStep2_->numberOfSections()) return;
   // The row is read where it stands before the scroll, which may hand its cell to another row.
   auto cell = std::dynamic_pointer_cast<TKAddLocationStep2Cell>(addLocationStep2_->cellForRow({section, 0}));
-  addLocationStep2_->scrollToRow({section, 0}, ScrollPosition::Top, false);
+  scrollSectionToTop(section);
   if (!cell) cell = std::dynamic_pointer_cast<TKAddLocationStep2Cell>(addLocationStep2_->cellForRow({section, 0}));
   if (cell) setSectionValue(section, fm::Value(cell->currentText()));
 }
@@ -479,7 +492,7 @@ void TKAddLocationsViewController::userTouchedSection(int section) {
   if (section < 0 || section >= addLocationStep2_->numberOfSections()) return;
   touchingSection_ = true;
   currentSection_ = section;
-  addLocationStep2_->scrollToRow({section, 0}, ScrollPosition::Top, false);
+  scrollSectionToTop(section);
   if (isCheckBoxSection(section)) {
     view()->endEditing(true);
   } else if (auto cell =
@@ -666,6 +679,7 @@ fm::Value TKAddLocationsViewController::stateValue() const {
   state.set("pendingRequest", pending_ ? fm::Value(pending_->type) : fm::Value::null());
   state.set("sectionsInfos", sectionsInfos_.deepCopy());
   state.set("sectionCount", fm::Value(static_cast<int>(form_.placeHolders.size())));
+  state.set("form", form_.toValue());
   state.set("emptyFieldsSections", intList(emptyFieldsSections_));
   if (listener_)
     state.set("detector", fm::Value::dict({{"isTriggered", fm::Value(listener_->isTriggered())},

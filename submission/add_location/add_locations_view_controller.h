@@ -147,6 +147,7 @@ class TKAddLocationsViewController : public fm::ui::ViewController,
   void sendNewPlace();
   void applyCheckResult(const std::vector<int>& empty, unsigned generation);
   void setSectionValue(int section, fm::Value value);
+  void scrollSectionToTop(int section);
   std::string typeRowText(int locationTypeIndex) const;
   bool isCheckBoxSection(int section) const;
   int lastSection() const { return static_cast<int>(form_.placeHolders.size()) - 1; }
