@@ -35,10 +35,13 @@ class AddPlaceTest : public ScenarioTest {
   void bootToAddPlace() {
     presetSignedIn();
     boot();
+    RUN("idle");
+    RUN("wait 3");  // the overlay of the map's first synchronisation has gone
     RUN("tab 2");
     RUN("wait 0.5");
     RUN("expect Cum adaugi un pin?");
     RUN("alert Ok");
+    ASSERT_NE(screen(), nullptr);
   }
 
   // A pin, then next: the form of type 0.
@@ -94,15 +97,15 @@ class AddPlaceTest : public ScenarioTest {
 };
 
 TEST_F(AddPlaceTest, WholeFlowForTypesWithThreeGroupsReachesTheServerAndRestarts) {
-  bootToAddPlace();
+  ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
   RUN("tap Pasul următor");
   RUN("expect Adaugă locație");
   RUN("alert Ok");
   for (int type : {0, 10}) {
     SCOPED_TRACE(type);
-    toForm();
+    ASSERT_NO_FATAL_FAILURE(toForm());
     RUN("map drag 44.06 28.63");
-    pickType(locationTypeNames()[static_cast<std::size_t>(type)]);
+    ASSERT_NO_FATAL_FAILURE(pickType(locationTypeNames()[static_cast<std::size_t>(type)]));
     EXPECT_EQ(screen()->currentLocationType(), type);
     fillRequired();
     auto titles = tickFirstOfEveryGroup();
@@ -128,9 +131,9 @@ TEST_F(AddPlaceTest, WholeFlowForTypesWithThreeGroupsReachesTheServerAndRestarts
 }
 
 TEST_F(AddPlaceTest, ChangingTheTypeEmptiesTheLaterSections) {
-  bootToAddPlace();
-  toForm();
-  pickType(locationTypeNames()[0]);
+  ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
+  ASSERT_NO_FATAL_FAILURE(toForm());
+  ASSERT_NO_FATAL_FAILURE(pickType(locationTypeNames()[0]));
   RUN("type Balta de test");
   RUN("toolbar next");
   EXPECT_EQ(section(2), "Balta de test");
@@ -145,9 +148,9 @@ TEST_F(AddPlaceTest, ChangingTheTypeEmptiesTheLaterSections) {
 }
 
 TEST_F(AddPlaceTest, ATypedButUnconfirmedRequiredFieldIsFlaggedAndRedrawnEmpty) {
-  bootToAddPlace();
-  toForm();
-  pickType(locationTypeNames()[0]);
+  ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
+  ASSERT_NO_FATAL_FAILURE(toForm());
+  ASSERT_NO_FATAL_FAILURE(pickType(locationTypeNames()[0]));
   RUN("type Numai tastat");  // the name, never confirmed with the toolbar
   finish();
   RUN("expect Atenție!");
@@ -166,8 +169,8 @@ TEST_F(AddPlaceTest, ATypedButUnconfirmedRequiredFieldIsFlaggedAndRedrawnEmpty) 
 }
 
 TEST_F(AddPlaceTest, NextAndPreviousWrapRoundTheForm) {
-  bootToAddPlace();
-  toForm();
+  ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
+  ASSERT_NO_FATAL_FAILURE(toForm());
   int last = static_cast<int>(screen()->form().sectionCount()) - 1;
   screen()->userTouchedSection(last);
   RUN("toolbar next");
@@ -183,7 +186,7 @@ TEST_F(AddPlaceTest, ARodCastPinsThePositionOrZeroWithoutOne) {
     double latitude, longitude;
   };
   const Case cases[] = {{"a known position", true, 44.1, 28.6}, {"no position", false, 0, 0}};
-  bootToAddPlace();
+  ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RUN(c.known ? "location 44.1 28.6" : "location off");
@@ -208,7 +211,7 @@ TEST_F(AddPlaceTest, ARodCastPinsThePositionOrZeroWithoutOne) {
 }
 
 TEST_F(AddPlaceTest, ACastWhileAnotherTabShowsPinsOnTheAddPlaceMap) {
-  bootToAddPlace();
+  ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
   RUN("tab 1");
   RUN("location 45.2 27.9");
   RUN("cast");
@@ -219,7 +222,7 @@ TEST_F(AddPlaceTest, ACastWhileAnotherTabShowsPinsOnTheAddPlaceMap) {
 }
 
 TEST_F(AddPlaceTest, ALongPressPinStopsTheDetector) {
-  bootToAddPlace();
+  ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
   RUN("map longpress 45.9 24.9");
   RUN("wait 0.5");
   EXPECT_FALSE(screen()->listener()->isListening());
@@ -235,9 +238,9 @@ TEST_F(AddPlaceTest, ALongPressPinStopsTheDetector) {
 }
 
 TEST_F(AddPlaceTest, ASecondFinishWhileOneIsPendingSendsNothingMore) {
-  bootToAddPlace();
-  toForm();
-  pickType(locationTypeNames()[0]);
+  ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
+  ASSERT_NO_FATAL_FAILURE(toForm());
+  ASSERT_NO_FATAL_FAILURE(pickType(locationTypeNames()[0]));
   fillRequired();
   screen()->finishAddingLocationAction();
   screen()->finishAddingLocationAction();  // while the check runs
@@ -266,7 +269,7 @@ TEST_F(AddPlaceTest, ASecondFinishWhileOneIsPendingSendsNothingMore) {
 }
 
 TEST_F(AddPlaceTest, FailedRequestsLeaveTheScreenUsable) {
-  bootToAddPlace();
+  ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
   RUN("map longpress 44.05 28.62");
   stopServer();
   RUN("tap Pasul următor");
@@ -279,7 +282,7 @@ TEST_F(AddPlaceTest, FailedRequestsLeaveTheScreenUsable) {
   RUN("tap Pasul următor");
   RUN("wait 3");
   ASSERT_NE(screen()->addLocationStep2(), nullptr);
-  pickType(locationTypeNames()[0]);
+  ASSERT_NO_FATAL_FAILURE(pickType(locationTypeNames()[0]));
   fillRequired();
   stopServer();
   finish();
@@ -294,9 +297,9 @@ TEST_F(AddPlaceTest, FailedRequestsLeaveTheScreenUsable) {
 }
 
 TEST_F(AddPlaceTest, AnEmptyCountyIsToldAndNothingIsSent) {
-  bootToAddPlace();
-  toForm();
-  pickType(locationTypeNames()[0]);
+  ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
+  ASSERT_NO_FATAL_FAILURE(toForm());
+  ASSERT_NO_FATAL_FAILURE(pickType(locationTypeNames()[0]));
   RUN("type Balta de test");
   RUN("toolbar next");
   RUN("type Un loc liniștit.");
@@ -314,9 +317,9 @@ TEST_F(AddPlaceTest, AnEmptyCountyIsToldAndNothingIsSent) {
 }
 
 TEST_F(AddPlaceTest, CancelRestartsStepOneAndALateReplyIsIgnored) {
-  bootToAddPlace();
-  toForm();
-  pickType(locationTypeNames()[0]);
+  ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
+  ASSERT_NO_FATAL_FAILURE(toForm());
+  ASSERT_NO_FATAL_FAILURE(pickType(locationTypeNames()[0]));
   fillRequired();
   screen()->finishAddingLocationAction();
   screen()->cancelAction();  // the districts request is still on its way
