@@ -25,6 +25,7 @@
 #include "platform/social/session.h"
 #include "platform/ui/application.h"
 #include "platform/ui/screen.h"
+#include "submission/check_box/check_box_commands.h"
 
 #ifndef FISHMAP_BUNDLE_DIR
 #define FISHMAP_BUNDLE_DIR "bundle"
@@ -168,6 +169,7 @@ Status boot(const Options& options) {
   registerDeviceCommands();
   registerApplicationCommands();
   registerMapCommands();
+  tk::registerCheckBoxCommands();
   // The social application calls back with a URL, which the phone hands to the application.
   social::simulation::setUrlOpener([](const std::string& url, const std::string& source) {
     return ui::Application::shared().handleOpenURL(url, source);

@@ -17,6 +17,7 @@
 #include "platform/foundation/phone.h"
 #include "platform/foundation/settings.h"
 #include "platform/maps/service.h"
+#include "platform/net/http_client.h"
 #include "platform/social/session.h"
 #include "platform/ui/application.h"
 #include "platform/ui/image.h"
@@ -93,6 +94,9 @@ void ScenarioTest::TearDown() {
     fm::ui::Application::shared().reset();
     fm::social::Session::resetForTests();
   }
+  // The phone's client lets its kept-alive connections go first; otherwise the server's stop
+  // waits for them to time out.
+  fm::net::setDefaultClient(nullptr);
   runloop::reset();
   if (server_) server_->stop();
   server_.reset();
