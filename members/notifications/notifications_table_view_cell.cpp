@@ -29,10 +29,11 @@ TKNotificationsTableViewCell::TKNotificationsTableViewCell(fm::ui::CellStyle sty
   registrationDate_ = rowLabel({85, 20, 220, 50}, 1, 12, "4a4a4a");
   registrationDate_->setNumberOfLines(2);
   activity_ = rowLabel({85, 55, 250, 20}, 1, 12, "4a4a4a");
-  addSubview(photoFrame_);
-  addSubview(name_);
-  addSubview(registrationDate_);
-  addSubview(activity_);
+  // On the content view, whose background is the row's shade.
+  contentView()->addSubview(photoFrame_);
+  contentView()->addSubview(name_);
+  contentView()->addSubview(registrationDate_);
+  contentView()->addSubview(activity_);
 }
 
 void TKNotificationsTableViewCell::changeZaCellToHaveBgFor(int shade) {
