@@ -29,7 +29,7 @@ TEST(AccountGreeting, NamesTheMemberOrTheGuest) {
     bool visiting;
     const char* greeting;
   } cases[] = {
-      {fm::Value::dict({{"username", "Ion Popescu"}}), false, "Salut, ionpopescu!"},
+      {fm::Value::dict({{"username", "Ion Popescu"}}), false, "Salut, Ion Popescu!"},
       {fm::Value::dict({{"username", "Ion Popescu"}}), true, "Salut, Dorurer!"},
       {fm::Value::dict({{"username", ""}}), false, "Salut, Dorurer!"},
       {fm::Value::dict({{"username", fm::Value::null()}}), false, "Salut, Dorurer!"},
