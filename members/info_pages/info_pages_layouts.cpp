@@ -89,7 +89,7 @@ void declareInfoPagesLayouts() {
   declareOnce("TKNotificationViewController", [] {
     return items(view<View>({0, 0, 320, 504}).background(colors::white()).children(
         heading({20, 20, 280, 24}, kNotificationsHeading),
-        view<Label>({20, 54, 280, 300}).text(kNotificationsText).font(Font("Arial", 14))
+        view<Label>({20, 54, 280, 200}).text(kNotificationsText).font(Font("Arial", 14))
             .textColor(colorWithHexString(kBodyHex)).set([](Label& l) { l.setNumberOfLines(0); })));
   });
 
