@@ -122,14 +122,22 @@ TEST_F(ScenarioTest, TheNotificationsRowHoldsOneBadgeThatNeverShows) {
   EXPECT_FALSE(menuRow(0)->notification());
 }
 
-TEST_F(ScenarioTest, NotificationRowsAlternateTheirBackgrounds) {
-  presetSignedIn();
-  boot();
-  RUN("wait 1");
-  RUN("drawer right");
-  RUN("wait 1");
-  RUN("tap Notificări");
-  RUN("wait 1");
+// The seeded member, signed in, opens the notifications from the account drawer.
+class NotificationsTest : public ScenarioTest {
+ protected:
+  void signInAndOpenTheNotifications() {
+    presetSignedIn();
+    boot();
+    RUN("wait 1");
+    RUN("drawer right");
+    RUN("wait 1");
+    RUN("tap Notificări");
+    RUN("wait 1");
+  }
+};
+
+TEST_F(NotificationsTest, NotificationRowsAlternateTheirBackgrounds) {
+  signInAndOpenTheNotifications();
   auto list = TKNotificationsTableViewController::current();
   ASSERT_TRUE(list);
   for (int row = 0; row < 4; ++row) {
@@ -171,14 +179,8 @@ TEST_F(ScenarioTest, TheEmptyStateShowsOnlyAfterASuccessfulReply) {
   EXPECT_FALSE(list->refreshControl()->isRefreshing());
 }
 
-TEST_F(ScenarioTest, TwoQuickPullsStoreEachNotificationOnce) {
-  presetSignedIn();
-  boot();
-  RUN("wait 1");
-  RUN("drawer right");
-  RUN("wait 1");
-  RUN("tap Notificări");
-  RUN("wait 1");
+TEST_F(NotificationsTest, TwoQuickPullsStoreEachNotificationOnce) {
+  signInAndOpenTheNotifications();
   RUN("expect-state notificationsRows 8");
   // The notifications date is now the phone's day: send everything again.
   ZPTManager::sharedManager().changeUpdateDateFor(UpdateKind::Notifications, fm::calendar::dateFrom(1, 1, 2010));
