@@ -25,6 +25,8 @@ Result<std::string> state(const Command& c) {
   Value searchText = Lists::searchString().isEmpty()
                          ? Value::null()
                          : Lists::searchString().at(Lists::searchString().count() - 1);
+  Value selectedTypes = Value::newList();
+  for (const Value& name : Lists::locationsType().snapshot()) selectedTypes.append(name);
   Value s = Value::dict({
       {"appStatus", m.appStatus()},
       {"loginStatus", m.loginStatus()},
@@ -52,6 +54,7 @@ Result<std::string> state(const Command& c) {
       {"locationsArray", static_cast<long long>(Lists::locationsArray().count())},
       {"friendsArray", static_cast<long long>(Lists::friendsArray().count())},
       {"locationsType", static_cast<long long>(Lists::locationsType().count())},
+      {"selectedTypes", selectedTypes},
       {"searchString", searchText},
       {"coordinateToZoomTo", static_cast<long long>(Lists::coordinateToZoomTo().count())},
   });

@@ -16,6 +16,7 @@
 #include "app/application_delegate.h"
 #include "app/device_commands.h"
 #include "app/map_commands.h"
+#include "members/login/login_commands.h"
 #include "platform/automation/driver.h"
 #include "platform/automation/registry.h"
 #include "platform/automation/script.h"
@@ -169,6 +170,7 @@ Status boot(const Options& options) {
   registerDeviceCommands();
   registerApplicationCommands();
   registerMapCommands();
+  tk::registerSignInCommands();
   tk::registerCheckBoxCommands();
   // The social application calls back with a URL, which the phone hands to the application.
   social::simulation::setUrlOpener([](const std::string& url, const std::string& source) {

@@ -122,7 +122,10 @@ void AppDelegate::readProfile(bool forRegistration) {
           return;
         }
         fm::Value email = profile["email"];
-        if (!email.isString() || email.text().empty()) return;
+        if (!email.isString() || email.text().empty()) {
+          screen->socialProfileHasNoEmail();
+          return;
+        }
         screen->loadUser(email.text());
       });
 }

@@ -17,6 +17,9 @@ class TKFacebookStatesProtocolDelegate {
   // The whole signed-in social profile ("email", "first_name", "last_name", "name", "timezone",
   // "id", ...).
   virtual void registerUser(const fm::Value& profile) = 0;
+  // A sign-in whose profile came without an e-mail address (the member declined that
+  // permission): nothing can be sent, so the screen may tell the member. Optional.
+  virtual void socialProfileHasNoEmail() {}
 };
 
 }  // namespace tk

@@ -4,9 +4,6 @@
 
 namespace tk {
 
-TKLocationFinderViewController::TKLocationFinderViewController(fm::ui::TableViewStyle style)
-    : TableViewController(style) {}
-
 std::shared_ptr<TKLocationFinderViewController> TKSideMenuManager::sharedLocationManager() {
   static fm::dispatch::OnceToken token;
   static std::shared_ptr<TKLocationFinderViewController> finder;

@@ -1,19 +1,12 @@
 #pragma once
 
-// The place finder: the one panel of the left drawer while the map or the places list shows.
-// There is one per process, made on first use.
+// Where the one place finder of the process comes from.
 
 #include <memory>
 
-#include "platform/ui/table_view.h"
+#include "map/finder/location_finder_view_controller.h"
 
 namespace tk {
-
-class TKLocationFinderViewController : public fm::ui::TableViewController {
- public:
-  explicit TKLocationFinderViewController(fm::ui::TableViewStyle style);
-  std::string kind() const override { return "TKLocationFinderViewController"; }
-};
 
 class TKSideMenuManager {
  public:

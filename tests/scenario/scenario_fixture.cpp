@@ -171,6 +171,18 @@ fm::Value ScenarioTest::post(const std::string& path, FormFields fields) {
   return parsed.ok() ? *parsed : fm::Value();
 }
 
+fm::Value ScenarioTest::openLink(const std::string& url) {
+  const std::string prefix = serverAddress();
+  if (url.rfind(prefix + "/", 0) != 0) return {};
+  httplib::Client client("127.0.0.1", port_);
+  client.set_connection_timeout(2, 0);
+  client.set_read_timeout(10, 0);
+  auto reply = client.Get(url.substr(prefix.size()).c_str());
+  if (!reply) return {};
+  auto parsed = fm::json::parse(reply->body);
+  return parsed.ok() ? *parsed : fm::Value();
+}
+
 void ScenarioTest::presetSignedIn(const std::string& email, const std::string& password) {
   auto reply = post("/mobileApi/users/userLogin", {{"email", email}, {"password", password}});
   ASSERT_TRUE(reply["valid"].boolValue()) << "the server refused " << email;

@@ -65,6 +65,9 @@ class ScenarioTest : public ::testing::Test {
   void restartServer();
   // A form POST with the api token added; the parsed JSON reply (absent when none or not JSON).
   fm::Value post(const std::string& path, FormFields fields);
+  // A GET of an address on this server (a link from its log, "http://127.0.0.1:PORT/..."), as a
+  // browser opens it; the parsed JSON reply (absent when none, not JSON, or another host).
+  fm::Value openLink(const std::string& url);
   // The server's log lines so far (request lines, confirmation links).
   std::vector<std::string> serverLog();
   // Request lines ("POST /path ...") logged for `path` so far.

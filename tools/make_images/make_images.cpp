@@ -309,19 +309,23 @@ int main(int argc, char** argv) {
     cairo_close_path(cr);
     cairo_fill(cr);
   });
-  draw(dir, "addNewPicToLocationButton", 80, 60, [](cairo_t* cr) {
+  // The place detail's two buttons, drawn at the size they are shown (172 x 37).
+  draw(dir, "addNewPicToLocationButton", 172, 37, [](cairo_t* cr) {
     set(cr, kAqua);
-    roundedRect(cr, 1, 1, 78, 58, 6);
+    roundedRect(cr, 1, 1, 170, 35, 6);
     cairo_fill(cr);
     set(cr, kWhite);
-    cairo_rectangle(cr, 38.5, 16, 3, 28);
-    cairo_rectangle(cr, 26, 28.5, 28, 3);
+    cairo_rectangle(cr, 16.5, 10.5, 3, 16);
+    cairo_rectangle(cr, 10, 17, 16, 3);
     cairo_fill(cr);
+    centredText(cr, "Adaugă o fotografie", 98, 18.5, 13, true);
   });
-  draw(dir, "addNewCommentToLocationButton", 300, 40, [](cairo_t* cr) {
+  draw(dir, "addNewCommentToLocationButton", 172, 37, [](cairo_t* cr) {
     set(cr, kAqua);
-    roundedRect(cr, 1, 1, 298, 38, 6);
+    roundedRect(cr, 1, 1, 170, 35, 6);
     cairo_fill(cr);
+    set(cr, kWhite);
+    centredText(cr, "Adaugă comentariu", 86, 18.5, 13, true);
   });
 
   // Add-place form.

@@ -1,0 +1,190 @@
+// One scroll step of the places list over a store of 100,000 places: the table moves by 97
+// points, the rows that come into view get their cells (reused, refilled from the stored
+// places) and are drawn. BM_PlainTableStep does the same step over a plain table of labels
+// (the table of bench/ui's table benchmark); the counter "vs_plain_table" of
+// BM_PlacesListStep is the ratio of the two, measured in the same run, and "cells_made" the
+// number of place rows the list made (at most the visible rows and one).
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "core/state/locations_mutable_array.h"
+#include "core/store/store_stack.h"
+#include "core/store/tk_core_data.h"
+#include "map/place_cell/locations_cell.h"
+#include "map/places_list/locations_table_view_controller.h"
+#include "platform/dispatch/dispatch.h"
+#include "platform/foundation/archive.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/phone.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/ui.h"
+
+namespace {
+
+using namespace fm::ui;
+
+constexpr int kPlaces = 100000;
+constexpr double kStep = 97;  // about a screen every six frames
+
+struct Phone {
+  Phone() {
+    fm::log::setEcho(false);
+    fm::dispatch::runloop::setClockMode(fm::dispatch::runloop::ClockMode::Manual);
+    std::string pattern = (std::filesystem::temp_directory_path() / "fm-places-bench-XXXXXX").string();
+    home = ::mkdtemp(pattern.data());
+    fm::phone::setHome(home);
+    fm::phone::setBundle(FISHMAP_BUNDLE_DIR);
+    fm::render::installTextMeasurer();
+  }
+  ~Phone() {
+    tk::StoreStack::setShared(nullptr);
+    std::filesystem::remove_all(home);
+  }
+  std::string home;
+};
+
+Phone& phone() {
+  static Phone p;
+  return p;
+}
+
+// The generated store, loaded into the places list as start-up does.
+void loadGeneratedPlaces() {
+  static bool loaded = false;
+  if (loaded) return;
+  loaded = true;
+  std::string documents = phone().home + "/Documents";
+  std::filesystem::create_directories(documents);
+  auto stack = std::make_shared<tk::StoreStack>(documents, "");
+  tk::StoreStack::setShared(stack);
+  auto context = stack->managedObjectContext();
+  context->perform([&] {
+    for (int id = 1; id <= kPlaces; ++id) {
+      const std::string n = std::to_string(id);
+      auto place = context->insertNewObject("TKLocation");
+      (void)place->setValue("id", fm::Value(id));
+      (void)place->setValue("name", fm::Value("Loc " + std::to_string((id * 7919) % 100003)));
+      (void)place->setValue("views", fm::Value(id * 3));
+      (void)place->setValue("pin", fm::Value("pin_" + std::to_string(id % 26)));
+      if (id % 3) (void)place->setValue("localitate", fm::Value("Satul " + n));
+      // Photos with no server behind them: a row shows its frame without a photo.
+      (void)place->setValue("images", fm::Value(fm::archive::archiveList(fm::Value::list({}))));
+    }
+    (void)context->save();
+  });
+  tk::TKLocationsMutableArray::locationsArray().removeAll();
+  tk::TKCoreData::bringLocations();
+}
+
+// The cells that came into view since the last look, drawn.
+class NewRows {
+ public:
+  long draw(TableView& table) {
+    long drawn = 0;
+    std::set<const View*> now;
+    for (const auto& cell : table.visibleCells()) {
+      now.insert(cell.get());
+      if (!shown_.count(cell.get())) {
+        benchmark::DoNotOptimize(fm::render::renderView(*cell, 2));
+        ++drawn;
+      }
+    }
+    shown_ = std::move(now);
+    return drawn;
+  }
+
+ private:
+  std::set<const View*> shown_;
+};
+
+double scrollStep(TableView& table, double& y, NewRows& rows) {
+  auto start = std::chrono::steady_clock::now();
+  y += kStep;
+  if (y > table.maxContentOffset().y) y = 0;
+  table.setContentOffset({0, y});
+  table.layoutIfNeeded();
+  benchmark::DoNotOptimize(rows.draw(table));
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+class Labels : public TableViewDataSource, public TableViewDelegate {
+ public:
+  int numberOfRows(TableView&, int) override { return kPlaces; }
+  TableViewCellRef cellForRow(TableView& t, IndexPath ip) override {
+    auto cell = t.dequeueReusableCell("LabelCell", ip);
+    cell->textLabel()->setText("Loc " + std::to_string(ip.row));
+    return cell;
+  }
+  std::optional<double> heightForRow(TableView&, IndexPath) override { return 80; }
+};
+
+struct PlainTable {
+  PlainTable() {
+    phone();
+    labels = std::make_shared<Labels>();
+    table = std::make_shared<TableView>(Rect{0, 0, 320, 568});
+    table->registerCellClass<TableViewCell>("LabelCell");
+    table->setDataSource(labels);
+    table->setDelegate(labels);
+    table->reloadData();
+  }
+  std::shared_ptr<Labels> labels;
+  std::shared_ptr<TableView> table;
+};
+
+double plainStepSeconds() {
+  PlainTable plain;
+  NewRows rows;
+  double y = 0, best = 1e9;
+  for (int round = 0; round < 5; ++round) {
+    double total = 0;
+    for (int i = 0; i < 200; ++i) total += scrollStep(*plain.table, y, rows);
+    best = std::min(best, total / 200);
+  }
+  return best;
+}
+
+void BM_PlainTableStep(benchmark::State& state) {
+  PlainTable plain;
+  NewRows rows;
+  double y = 0;
+  for (auto _ : state) scrollStep(*plain.table, y, rows);
+}
+BENCHMARK(BM_PlainTableStep);
+
+void BM_PlacesListStep(benchmark::State& state) {
+  phone();
+  loadGeneratedPlaces();
+  const double plain = plainStepSeconds();
+  auto list = tk::TKLocationsTableViewController::init();
+  auto table = list->tableView();
+  table->setFrame({0, 0, 320, 568});
+  int made = 0;
+  table->registerCell(tk::TKLocationsTableViewController::kCellIdentifier, [&made](const std::string& id) {
+    ++made;
+    return std::make_shared<tk::TKLocationsCell>(CellStyle::Default, id);
+  });
+  table->reloadData();
+  if (table->numberOfRows(0) != kPlaces) state.SkipWithError("the list does not show every place");
+  NewRows rows;
+  double y = 0, total = 0;
+  std::size_t mostVisible = 0;
+  for (auto _ : state) {
+    total += scrollStep(*table, y, rows);
+    mostVisible = std::max(mostVisible, table->visibleCells().size());
+  }
+  state.counters["plain_step_us"] = plain * 1e6;
+  state.counters["vs_plain_table"] = total / static_cast<double>(state.iterations()) / plain;
+  state.counters["cells_made"] = made;
+  state.counters["visible_rows"] = static_cast<double>(mostVisible);
+  if (static_cast<std::size_t>(made) > mostVisible + 1) state.SkipWithError("place rows were not reused");
+}
+BENCHMARK(BM_PlacesListStep);
+
+}  // namespace

@@ -1,0 +1,22 @@
+#include "core/store/location_import.h"
+
+#include "core/store/location_record.h"
+#include "core/store/tk_core_data.h"
+
+namespace tk {
+
+int updateLocationsFromReply(const fm::Value& reply) {
+  fm::Value locations = reply["locations"];
+  if (!locations.isList()) return 0;
+  int applied = 0;
+  for (std::size_t i = 0; i < locations.count(); ++i) {
+    fm::Value record = locationRecordFromReplyItem(locations.at(i));
+    // Not a place at all: already on the console, and the rest of the reply still counts.
+    if (record.isAbsent()) continue;
+    TKCoreData::updateLocation(record);
+    ++applied;
+  }
+  return applied;
+}
+
+}  // namespace tk

@@ -1,0 +1,109 @@
+#include "members/login/sign_in_support.h"
+
+#include "core/net/informations_manager.h"
+#include "core/startup/app_delegate.h"
+#include "core/text/md5.h"
+#include "platform/foundation/settings.h"
+#include "platform/social/session.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+#include "members/login/login_view_controller.h"
+#include "platform/ui/layer.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/window.h"
+
+namespace tk {
+
+namespace {
+constexpr double kWindowTransitionSeconds = 0.3;
+}
+
+std::string socialAccountPasswordDigest() { return md5(fm::settings().socialAccountPassword); }
+
+bool socialProfileHasEmail(const fm::Value& profile) {
+  fm::Value email = profile["email"];
+  return email.isString() && !email.text().empty();
+}
+
+fm::Value socialSignUpValues(const fm::Value& profile) {
+  return fm::Value::dict({
+      {"email", profile["email"]},
+      {"password", socialAccountPasswordDigest()},
+      {"firstName", profile["first_name"]},
+      {"lastName", profile["last_name"]},
+      {"username", profile["name"]},
+      {"timezone", profile["timezone"]},
+      {"facebookid", profile["id"]},
+  });
+}
+
+void sendRequest(const std::shared_ptr<TKInformationsManagerDelegate>& screen, int type, fm::Value values) {
+  auto pair = TKInformationsManager::pairFor(screen);
+  pair.communicator->setUserInfo(std::move(values));
+  pair.manager->customRequest(type);
+}
+
+void openSocialSignIn() {
+  std::weak_ptr<AppDelegate> app = AppDelegate::shared();
+  fm::social::Session::activeSession()->openWithReadPermissions(
+      {"public_profile", "email"},
+      [app](const fm::social::SessionRef& session, fm::social::State state,
+            const std::optional<fm::social::Error>& error) {
+        if (auto a = app.lock()) a->sessionStateChanged(session, state, error);
+      });
+}
+
+void showSignInAlert(const std::string& title, const std::string& message) {
+  auto alert = std::make_shared<fm::ui::AlertView>(title, message, std::weak_ptr<fm::ui::AlertViewDelegate>(),
+                                                   kSignInAlertButton);
+  alert->show();
+}
+
+std::shared_ptr<TKLoader> showSendingLoader() {
+  // A stopped overlay never bobs again, so every request gets one of its own.
+  fm::ui::Rect screen = fm::ui::Screen::main().bounds();
+  auto loader = TKLoader::initWithFrame({0, 0, screen.width(), screen.height()});
+  if (auto window = fm::ui::Application::shared().keyWindow()) window->addSubview(loader);
+  loader->startAnimatingWithFirstStep(true);
+  loader->updateLogoInfoWith(kSendingCaption);
+  return loader;
+}
+
+void removeLoader(std::shared_ptr<TKLoader>& loader) {
+  if (!loader) return;
+  loader->stopAnimating();
+  loader->removeFromSuperview();
+  loader.reset();
+}
+
+namespace {
+
+// The window-wide slide that stands for the change between the application and the sign-in.
+void addWindowTransition(fm::ui::ViewController& controller, fm::ui::TransitionSubtype from) {
+  fm::ui::Window* window = controller.isViewLoaded() ? controller.view()->window() : nullptr;
+  if (!window) window = fm::ui::Application::shared().keyWindow().get();
+  if (!window) return;
+  fm::ui::Transition push;
+  push.type = fm::ui::TransitionType::Push;
+  push.subtype = from;
+  push.duration = kWindowTransitionSeconds;
+  push.timing = fm::ui::TimingFunction::EaseInEaseOut;
+  window->layer().addTransition(push);
+}
+
+}  // namespace
+
+void revealApplication(fm::ui::ViewController& screen) {
+  addWindowTransition(screen, fm::ui::TransitionSubtype::FromTop);
+  screen.dismiss(false);
+}
+
+void presentSignInScreen(fm::ui::ViewController& presenter) {
+  auto navigation = std::make_shared<fm::ui::NavigationController>(
+      TKLoginViewController::initWithNibName("TKLoginViewController"));
+  addWindowTransition(presenter, fm::ui::TransitionSubtype::FromBottom);
+  presenter.present(navigation, false);
+}
+
+}  // namespace tk

@@ -1,0 +1,100 @@
+// The places list against the reference server: a member opens the list, pulls it, and sees a
+// place that was added on the server since the last update.
+
+#include <gtest/gtest.h>
+
+#include "core/state/codes.h"
+#include "core/state/locations_mutable_array.h"
+#include "core/state/zpt_manager.h"
+#include "core/store/tk_core_data.h"
+#include "map/place_detail/location_detail_view_controller.h"
+#include "map/places_list/locations_table_view_controller.h"
+#include "platform/drawer/drawer_container.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/tab_bar_controller.h"
+#include "tests/scenario/scenario_fixture.h"
+
+namespace tk::testing {
+namespace {
+
+class PlacesListScenario : public ScenarioTest {
+ protected:
+  void bootWithPlacesLoaded() {
+    presetSignedIn();
+    boot();
+    RUN("idle");
+    // The map's first synchronisation loads the store into the places list; a run that has not
+    // done it yet loads it here the same way.
+    if (TKLocationsMutableArray::locationsArray().isEmpty()) TKCoreData::bringLocations();
+    placesBefore = static_cast<long long>(TKLocationsMutableArray::locationsArray().count());
+    ASSERT_GT(placesBefore, 200);
+  }
+
+  // The list in the second tab of the root.
+  std::shared_ptr<TKLocationsTableViewController> placesList() {
+    auto container = std::static_pointer_cast<fm::drawer::DrawerContainer>(ZPTManager::sharedManager().mainTabMenu());
+    auto tabs = std::dynamic_pointer_cast<fm::ui::TabBarController>(container->centre());
+    auto navigation = std::dynamic_pointer_cast<fm::ui::NavigationController>(tabs->viewControllers().at(1));
+    return std::dynamic_pointer_cast<TKLocationsTableViewController>(navigation->viewControllers().front());
+  }
+
+  long long placesBefore = 0;
+};
+
+TEST_F(PlacesListScenario, APullImportsAPlaceAddedOnTheServerAndTheListShowsIt) {
+  bootWithPlacesLoaded();
+  ZPTManager::sharedManager().changeUpdateDateFor(UpdateKind::Places, fm::Date::now());
+  long long member = ZPTManager::sharedManager().infoUser().last()["id"].intValue();
+  fm::Value added = post("/index.php?/mobileApi/locations/addLocation",
+                         {{"userId", std::to_string(member)},
+                          {"locationName", "Balta de la Moară"},
+                          {"locationDescription", "Apă limpede, mal curat"},
+                          {"locationGpsLat", "45.12345"},
+                          {"locationGpsLong", "28.5"},
+                          {"locationTypeId", "2"},
+                          {"locationDistrictId", "2"},
+                          {"locationZoomLevel", "14"},
+                          {"locationRequireDate", "none"},
+                          {"locationStopDate", "none"},
+                          {"locationFields", R"({"9": 2, "10": "Maliuc"})"}});
+  ASSERT_TRUE(added["valid"].boolValue());
+
+  RUN("tab 1");
+  RUN("expect vizualizari");
+  int before = requestsTo("/mobileApi/locations/getAllLocations");
+  RUN("pull");
+  auto refresh = placesList()->refreshControl();
+  EXPECT_FALSE(refresh->isRefreshing());
+  EXPECT_EQ(refresh->title().rfind("Ultimul update  ", 0), 0u) << refresh->title();
+  RUN("wait 1");
+  EXPECT_EQ(requestsTo("/mobileApi/locations/getAllLocations"), before + 1);
+  RUN("expect-state locationsArray " + std::to_string(placesBefore + 1));
+
+  // The new place is the last row: appended to the shared list, which the list shows itself.
+  RUN("scroll 0 " + std::to_string(placesBefore));
+  RUN("expect Balta de la Moară");
+  RUN("expect 0 vizualizari");
+  RUN("row 0 " + std::to_string(placesBefore));
+  RUN("wait 1");
+  auto detail = std::dynamic_pointer_cast<TKLocationDetailViewController>(
+      placesList()->navigationController()->topViewController());
+  ASSERT_TRUE(detail) << "the row opens the place";
+  EXPECT_EQ(detail->info()["name"].text(), "Balta de la Moară");
+}
+
+TEST_F(PlacesListScenario, APullThatFailsLeavesTheListAsItWas) {
+  bootWithPlacesLoaded();
+  RUN("tab 1");
+  fm::Date lastUpdate = ZPTManager::sharedManager().locationsUpdate();
+  stopServer();
+  RUN("pull");
+  RUN("wait 31");
+  EXPECT_FALSE(placesList()->refreshControl()->isRefreshing());
+  RUN("expect-state locationsArray " + std::to_string(placesBefore));
+  EXPECT_EQ(ZPTManager::sharedManager().locationsUpdate(), lastUpdate);
+  RUN("pull");  // the control ended: a member can pull again
+  RUN("wait 31");
+}
+
+}  // namespace
+}  // namespace tk::testing

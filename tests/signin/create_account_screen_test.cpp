@@ -1,0 +1,217 @@
+// The account-creation screen against the reference server: the form's checks as a member meets
+// them, an e-mail account from sign-up to confirmation to sign-in, and a social sign-up.
+
+#include "core/state/zpt_manager.h"
+#include "members/login/sign_in_support.h"
+#include "members/login/sign_up_checks.h"
+#include "tests/signin/sign_in_helpers.h"
+
+namespace tk::testing {
+namespace {
+
+class CreateAccountTest : public SignInTest {
+ protected:
+  void bootToAccountCreation() {
+    bootToSignIn();
+    RUN("tap Cont nou");
+    RUN("wait 1");
+    form = accountScreen();
+    ASSERT_NE(form, nullptr);
+  }
+  void fill(const std::array<std::string, kSignUpFieldCount>& texts) {
+    for (int i = 0; i < kSignUpFieldCount; ++i) form->textFieldsArray()[i]->setText(texts[i]);
+  }
+  std::array<std::string, kSignUpFieldCount> texts() const {
+    std::array<std::string, kSignUpFieldCount> out;
+    for (int i = 0; i < kSignUpFieldCount; ++i) out[i] = form->textFieldsArray()[i]->value();
+    return out;
+  }
+  static std::array<std::string, kSignUpFieldCount> newMember(const std::string& email) {
+    return {"Mihai", "Pescaru", email, email, "parola1234", "parola1234"};
+  }
+  // The confirmation link the server logged for the newest account.
+  std::string confirmationLink() {
+    std::string link;
+    for (const auto& line : serverLog())
+      if (auto at = line.find("http://"); at != std::string::npos && line.find("confirmAccount") != std::string::npos)
+        link = line.substr(at);
+    return link;
+  }
+
+  std::shared_ptr<TKCreateNewAccountViewController> form;
+};
+
+TEST_F(CreateAccountTest, TheFormHasItsSixTaggedFieldsAndHidesPasswords) {
+  bootToAccountCreation();
+  const auto& fields = form->textFieldsArray();
+  ASSERT_EQ(fields.size(), 6u);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(fields[i]->tag(), i + 1);
+  EXPECT_TRUE(form->passwordTextField()->isSecureTextEntry());
+  EXPECT_TRUE(form->passwordCheckTextField()->isSecureTextEntry());
+  EXPECT_FALSE(signInNavigation()->isNavigationBarHidden());
+  EXPECT_EQ(form->contentScrollView()->contentSize(), (fm::ui::Size{306, 544}));
+}
+
+TEST_F(CreateAccountTest, AllEmptyScrollsToAndFocusesTheFirstName) {
+  bootToAccountCreation();
+  form->contentScrollView()->setContentOffset({0, 120});
+  RUN("tap Creează contul");
+  RUN("wait 0.5");
+  EXPECT_EQ(alertShown(), std::string("Înregistrare / ") + kSignUpEmptyFieldMessage);
+  EXPECT_EQ(firstResponder(), form->nameTextField());
+  EXPECT_EQ(form->contentScrollView()->contentSize().height, 634);
+  // The first field sits 74 points down the form; its rectangle starts 60 points above it.
+  EXPECT_EQ(form->contentScrollView()->contentOffset().y, 14) << "scrolled back up to the first field";
+  EXPECT_EQ(requestsTo(kSignUpPath), 0);
+}
+
+TEST_F(CreateAccountTest, AFailedCheckEmptiesOnlyItsPairOfFields) {
+  bootToAccountCreation();
+  fill({"Mihai", "Pescaru", "mihai@pescari", "mihai@pescari", "parola1234", "parola1234"});
+  RUN("tap Creează contul");
+  EXPECT_EQ(alertShown(), std::string("Înregistrare / ") + kSignUpEmailFormatMessage);
+  EXPECT_EQ(firstResponder(), form->emailTextField());
+  auto after = texts();
+  EXPECT_EQ(after, (std::array<std::string, 6>{"Mihai", "Pescaru", "", "", "parola1234", "parola1234"}));
+  EXPECT_EQ(requestsTo(kSignUpPath), 0);
+}
+
+TEST_F(CreateAccountTest, AnEmailAccountIsCreatedConfirmedAndSignsIn) {
+  bootToAccountCreation();
+  fill(newMember("mihai.pescaru@example.com"));
+  RUN("tap Creează contul");
+  RUN("idle");
+  RUN("wait 1");
+  EXPECT_EQ(requestsTo(kSignUpPath), 1);
+  EXPECT_EQ(signInNavigation(), nullptr);
+  RUN("expect-state loginStatus 201");
+  RUN("expect-state isJustVisiting true");
+  ASSERT_TRUE(ZPTManager::sharedManager().visitingStartDay().has_value());
+  EXPECT_LT(std::abs(ZPTManager::sharedManager().visitingStartDay()->seconds -
+                     fm::Date::now().seconds),
+            60);
+
+  // Before confirmation the server refuses the sign-in; after it, it accepts.
+  EXPECT_FALSE(post(kSignInPath, {{"email", "mihai.pescaru@example.com"}, {"password", "parola1234"}})["valid"].boolValue());
+  std::string link = confirmationLink();
+  ASSERT_FALSE(link.empty());
+  EXPECT_TRUE(openLink(link)["valid"].boolValue());
+
+  RUN("signin");
+  RUN("wait 0.5");
+  signInWith("mihai.pescaru@example.com", "parola1234");
+  RUN("expect-state loginStatus 201");
+  RUN("expect-state isJustVisiting false");
+  RUN("expect-state infoUser.0.nume \"Mihai Pescaru\"");
+}
+
+TEST_F(CreateAccountTest, ARefusedSignUpShowsTheServersTextAndAsksForAddressAndPasswordAgain) {
+  bootToAccountCreation();
+  fill(newMember(kSeedEmail));
+  RUN("tap Creează contul");
+  RUN("idle");
+  auto up = alerts();
+  ASSERT_EQ(up.size(), 1u);
+  EXPECT_EQ(up[0]->title(), "Eroare");
+  EXPECT_FALSE(up[0]->message().empty());
+  EXPECT_EQ(texts(), (std::array<std::string, 6>{"Mihai", "Pescaru", "", "", "", ""}));
+  EXPECT_FALSE(loaderShown());
+  EXPECT_EQ(accountScreen(), form) << "the screen stays";
+  RUN("expect-state loginStatus 203");
+  RUN("expect-state isJustVisiting false");
+}
+
+TEST_F(CreateAccountTest, BackSendsNothingAndChangesNothing) {
+  bootToAccountCreation();
+  fill(newMember("mihai.pescaru@example.com"));
+  RUN("back");
+  RUN("wait 1");
+  EXPECT_EQ(accountScreen(), nullptr);
+  EXPECT_EQ(requestsTo(kSignUpPath), 0);
+  RUN("expect-state loginStatus 203");
+  RUN("expect-state isJustVisiting false");
+  RUN("expect-state visitingStartDay null");
+}
+
+TEST_F(CreateAccountTest, TheToolbarWrapsBetweenTheFirstAndLastFields) {
+  bootToAccountCreation();
+  RUN("tap Confirmă parola");
+  EXPECT_EQ(firstResponder(), form->passwordCheckTextField());
+  RUN("toolbar next");
+  EXPECT_EQ(firstResponder(), form->nameTextField());
+  RUN("toolbar previous");
+  EXPECT_EQ(firstResponder(), form->passwordCheckTextField());
+  RUN("toolbar previous");
+  EXPECT_EQ(firstResponder(), form->passwordTextField());
+  RUN("toolbar done");
+  EXPECT_EQ(firstResponder(), nullptr);
+  EXPECT_EQ(form->contentScrollView()->contentSize().height, 544);
+}
+
+TEST_F(CreateAccountTest, ASocialSignUpSignsInWithTheServersRecord) {
+  bootToAccountCreation();
+  RUN("tap Înregistrare cu Facebook");
+  RUN(std::string("social ok ") + kNewSocialProfile);
+  RUN("idle");
+  RUN("wait 1");
+  EXPECT_EQ(requestsTo(kSocialSignUpPath), 1);
+  EXPECT_EQ(requestsTo(kSocialSignInPath), 0);
+  EXPECT_EQ(signInNavigation(), nullptr);
+  RUN("expect-state loginStatus 201");
+  RUN("expect-state isJustVisiting false");
+  RUN("expect-state isTimeToSendToApp false");
+  RUN("expect-state infoUser.0.nume \"Vasile Nou\"");
+}
+
+TEST_F(CreateAccountTest, AnEmailSignUpAfterARefusedSocialOneEntersTheVisitingMode) {
+  bootToAccountCreation();
+  // A social profile whose address an e-mail member already has: refused.
+  RUN("tap Înregistrare cu Facebook");
+  RUN(R"(social ok {"email": "ion.popescu@example.com", "first_name": "Ion", "last_name": "Popescu", "name": "Ion Popescu", "timezone": 2, "id": "100555"})");
+  RUN("idle");
+  ASSERT_EQ(alerts().size(), 1u);
+  EXPECT_EQ(alerts()[0]->title(), "Eroare");
+  RUN("alert Ok");
+
+  fill(newMember("mihai.pescaru@example.com"));
+  RUN("tap Creează contul");
+  RUN("idle");
+  RUN("wait 1");
+  RUN("expect-state loginStatus 201");
+  RUN("expect-state isJustVisiting true");
+  RUN("expect-state infoUser null");
+}
+
+TEST_F(CreateAccountTest, ASignInThatReachesThisScreenIsIgnored) {
+  bootToAccountCreation();
+  form->loadUser(kSeedEmail);
+  RUN("idle");
+  EXPECT_EQ(requestsTo(kSocialSignInPath), 0);
+  EXPECT_FALSE(loaderShown());
+  EXPECT_EQ(accountScreen(), form);
+}
+
+TEST_F(CreateAccountTest, ASocialProfileWithoutAnEmailSendsNothingAndSaysWhy) {
+  bootToAccountCreation();
+  RUN("tap Înregistrare cu Facebook");
+  RUN(R"(social ok {"first_name": "Ana", "last_name": "Lac", "name": "Ana Lac", "id": "100777"})");
+  RUN("idle");
+  EXPECT_EQ(alertShown(), std::string("Înregistrare / ") + kSocialProfileWithoutEmailMessage);
+  EXPECT_EQ(requestsTo(kSocialSignUpPath), 0);
+  EXPECT_FALSE(loaderShown());
+}
+
+TEST_F(CreateAccountTest, AServerOutOfReachKeepsTheForm) {
+  bootToAccountCreation();
+  fill(newMember("mihai.pescaru@example.com"));
+  stopServer();
+  RUN("tap Creează contul");
+  RUN("idle");
+  EXPECT_EQ(alertShown(), std::string("Înregistrare / ") + kConnectionProblemMessage);
+  EXPECT_EQ(texts(), newMember("mihai.pescaru@example.com"));
+  EXPECT_FALSE(loaderShown());
+  RUN("expect-state isJustVisiting false");
+}
+
+}  // namespace
+}  // namespace tk::testing
