@@ -11,7 +11,7 @@
 #include "members/info_pages/about_page_view_controller.h"
 #include "members/info_pages/notification_view_controller.h"
 #include "members/info_pages/terms_of_conditions_view_controller.h"
-#include "members/login/login_view_controller.h"
+#include "members/login/sign_in_support.h"
 #include "members/notifications/notifications_table_view_controller.h"
 #include "platform/automation/registry.h"
 #include "platform/foundation/calendar.h"
@@ -149,11 +149,8 @@ void TKProfileViewController::logoutUser() {
   // The next member to sign in on this phone must not find the previous one's record.
   manager.changeLogedInUserInfoTo(fm::Value());
 
-  auto navigation = std::make_shared<fm::ui::NavigationController>(
-      TKLoginViewController::initWithNibName("TKLoginViewController"));
   fm::log::line("Utilizatorul a iesit din cont.");
-  addWindowPushTransition(*this, fm::ui::TransitionSubtype::FromBottom);
-  present(navigation, false);
+  presentSignInScreen(*this);
 }
 
 }  // namespace tk
