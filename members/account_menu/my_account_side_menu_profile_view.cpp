@@ -10,7 +10,7 @@
 namespace tk {
 
 std::string greetingFor(const fm::Value& member, bool visiting) {
-  const std::string& username = member["username"].text();
+  const std::string username = member["username"].text();
   return "Salut, " + (visiting || username.empty() ? std::string(kGuestName) : username) + "!";
 }
 
