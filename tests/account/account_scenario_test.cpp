@@ -93,7 +93,12 @@ TEST_F(ScenarioTest, AMemberReadsNotificationsOpensAPlaceReadsThePagesAndSignsOu
   presetSignedIn("maria.ionescu@example.com", kSeedPassword);
   signIn->dismiss(false);
   RUN("wait 1");
-  accountMenu()->redrawTexts();
+  // Back on the map, the drawer the member signed out from has closed.
+  RUN("expect-log zice CA AR TREBUI SA FIE MENIUL INCHIS");
+  EXPECT_FALSE(run("expect Notificări").ok());
+  RUN("drawer right");
+  RUN("wait 1");
+  RUN("expect Salut, mariaionescu!");
   RUN("tap Notificări");
   RUN("wait 1");
   RUN("expect-state notificationsRows 8");

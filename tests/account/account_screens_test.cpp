@@ -44,7 +44,9 @@ TEST_F(ScenarioTest, VisitingTurnsOffTheFirstThreeRowsUntilTheNextRedraw) {
   ZPTManager::sharedManager().changeIsJustVisitingTo(true);
   boot();
   RUN("wait 1");
-  accountMenu()->redrawTexts();
+  // The map reminds a visiting member to confirm the account first.
+  RUN("expect Verificare Cont");
+  RUN("alert Continuă");
   RUN("drawer right");
   RUN("wait 1");
   RUN("expect Salut, Dorurer!");
@@ -67,9 +69,20 @@ TEST_F(ScenarioTest, VisitingTurnsOffTheFirstThreeRowsUntilTheNextRedraw) {
   ASSERT_TRUE(presentedOverApplication());
   RUN("tap @back-arrow");
   RUN("wait 1");
+  // Back on the map while still visiting: the reminder again, and the drawer closed under it.
+  RUN("expect Verificare Cont");
+  RUN("alert Continuă");
+  EXPECT_FALSE(run("expect Salut, Dorurer!").ok());
 
   ZPTManager::sharedManager().changeIsJustVisitingTo(false);
+  for (int row = 0; row < 3; ++row) {
+    auto cell = menuRow(row);
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->isUserInteractionEnabled()) << row;
+  }
   accountMenu()->redrawTexts();
+  RUN("drawer right");
+  RUN("wait 1");
   RUN("expect Salut, ionpopescu!");
   for (int row = 0; row < 5; ++row) {
     EXPECT_TRUE(menuRow(row)->cellTitle()->isEnabled()) << row;
@@ -195,26 +208,37 @@ TEST_F(NotificationsTest, TwoQuickPullsStoreEachNotificationOnce) {
 }
 
 // Pushed on the sign-in screen's navigation, the terms page goes back to that screen, whatever
-// the sign-in status says (201 while a visiting member is reminded to sign in).
+// the sign-in status says: 203 on a phone nobody is signed in on, 201 when the reminder of a
+// visiting member brought the screen up.
 TEST_F(ScenarioTest, TheTermsPageGoesBackTheWayItCame) {
-  for (int status : {LoginStatus::SignedOut, LoginStatus::SignedIn}) {
-    presetSignedIn();
-    ZPTManager::sharedManager().changeLoginStatusTo(status);
-    boot();
+  for (bool visiting : {false, true}) {
+    if (visiting) {
+      presetSignedIn();
+      ZPTManager::sharedManager().changeIsJustVisitingTo(true);
+      relaunch();
+    } else {
+      boot();
+    }
     RUN("wait 1");
-    auto root = fm::ui::Application::shared().keyWindow()->rootViewController();
-    auto signIn = std::make_shared<fm::ui::NavigationController>(TKLoginViewController::initWithNibName());
-    root->present(signIn, false);
+    if (visiting) {
+      RUN("expect Verificare Cont");
+      RUN("alert Login");
+      RUN("wait 1");
+    }
+    const int status = visiting ? LoginStatus::SignedIn : LoginStatus::SignedOut;
+    EXPECT_EQ(ZPTManager::sharedManager().loginStatus(), status);
+    auto signIn = std::dynamic_pointer_cast<fm::ui::NavigationController>(presentedOverApplication());
+    ASSERT_TRUE(signIn) << status;
+    ASSERT_EQ(signIn->topViewController()->kind(), "TKLoginViewController") << status;
     auto terms = TKTermsOfConditionsViewController::initWithNibName();
     signIn->pushViewController(terms, true);
     RUN("wait 1");
     terms->backButtonPressed();
     RUN("wait 1");
+    RUN("expect-log loginStatus " + std::to_string(status));
     EXPECT_EQ(presentedOverApplication(), signIn) << status;
     EXPECT_EQ(signIn->topViewController()->kind(), "TKLoginViewController") << status;
-    signIn->dismiss(false);
-    RUN("wait 1");
-    relaunch();
+    EXPECT_EQ(signIn->viewControllers().size(), 1u) << status;
   }
 }
 
