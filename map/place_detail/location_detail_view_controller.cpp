@@ -26,6 +26,7 @@
 #include "platform/ui/gesture.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/string_table.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/text_metrics.h"
@@ -226,6 +227,10 @@ void TKLocationDetailViewController::dismissKeyboard() {
 // ---- appearing and leaving --------------------------------------------------------------------
 
 void TKLocationDetailViewController::viewWillAppear(bool) {
+  // The table starts below the bar, as on the other place screens.
+  if (fm::ui::systemVersion() >= 7.0) {
+    if (auto navigation = navigationController()) navigation->navigationBar().setTranslucent(false);
+  }
   if (ZPTManager::sharedManager().isFromRightSideMenu()) {
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false);
   } else if (auto tabs = tabBarController()) {
