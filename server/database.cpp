@@ -1,5 +1,7 @@
 #include "server/database.h"
 
+#include "platform/foundation/files.h"
+
 namespace fishmap::server {
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
@@ -64,6 +66,10 @@ Database::~Database() {
 }
 
 fm::Status Database::open(const std::string& path) {
+  // The database holds password hashes: owner-only, journals included (they take its mode).
+  if (!path.empty() && path[0] != ':') {
+    if (auto made = fm::files::makePrivateFile(path); !made.ok()) return made.error();
+  }
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                       nullptr) != SQLITE_OK) {
     std::string reason = db_ ? sqlite3_errmsg(db_) : "cannot open";

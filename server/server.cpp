@@ -11,6 +11,7 @@
 
 #include "platform/foundation/json.h"
 #include "server/form_body.h"
+#include "server/http_server.h"
 #include "server/passwords.h"
 #include "server/store.h"
 #include "server/video_service.h"
@@ -79,14 +80,57 @@ const char* reasonFor(int status) {
       return "Adresa cerută nu există.";
     case 413:
       return "Cererea depășește dimensiunea maximă permisă.";
+    case 414:
+      return "Adresa cerută este prea lungă.";
     case 415:
       return "Conținutul trebuie trimis ca formular (application/x-www-form-urlencoded).";
+    case 416:
+      return "Intervalul cerut nu poate fi servit.";
     default:
       return "Eroare internă a serverului.";
   }
 }
 
 }  // namespace
+
+std::string escapeForLog(std::string_view text) {
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  auto escapeByte = [&out](unsigned char c) {
+    out += "\\x";
+    out += hex[c >> 4];
+    out += hex[c & 15];
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7f) {
+      escapeByte(c);
+    } else if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+      // C1 controls (U+0080 to U+009F), which some terminals act on.
+      escapeByte(c);
+      escapeByte(static_cast<unsigned char>(text[++i]));
+    } else if (c == 0xe2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+               (static_cast<unsigned char>(text[i + 2]) == 0xa8 || static_cast<unsigned char>(text[i + 2]) == 0xa9)) {
+      // The Unicode line and paragraph separators.
+      escapeByte(c);
+      escapeByte(static_cast<unsigned char>(text[++i]));
+      escapeByte(static_cast<unsigned char>(text[++i]));
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
 
 Server::Server(Options options) : options_(std::move(options)) {}
 
@@ -97,7 +141,9 @@ std::string Server::baseUrl() const {
   return "http://" + host + ":" + std::to_string(port_);
 }
 
-void Server::writeLog(const std::string& line) const {
+void Server::writeLog(const std::string& text) const {
+  // Paths and fields come from clients: a line break in them must not start a line of its own.
+  const std::string line = escapeForLog(text);
   if (options_.log) {
     options_.log(line);
     return;
@@ -126,16 +172,8 @@ fm::Status Server::start() {
     return opened.error();
   }
 
-  http_ = std::make_unique<httplib::Server>();
-  const int threads = options_.threads;
-  http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+  http_ = std::make_unique<HttpServer>(options_.connections);
   http_->set_payload_max_length(options_.maxBodyBytes);
-  // Headers and body go out in separate writes; without this a kept-alive client waits for a
-  // delayed acknowledgement on every reply.
-  http_->set_tcp_nodelay(true);
-  http_->set_keep_alive_max_count(100);
-  http_->set_read_timeout(10, 0);
-  http_->set_write_timeout(10, 0);
   installRoutes();
   // The library listens with a backlog of 5; a burst of clients connecting at once would see
   // some connections reset. The listening socket is remembered here and its backlog raised.

@@ -4,10 +4,12 @@
 // the Store. start() binds (port 0 picks a free port) and serves on a thread of its own until
 // stop().
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -21,6 +23,19 @@ namespace fishmap::server {
 
 class Store;
 
+// How long and how many: see server/http_server.h.
+struct ConnectionLimits {
+  std::size_t maxConnections = 256;
+  std::size_t maxRequestsPerConnection = 100;
+  std::chrono::milliseconds idle{5000};          // between requests on a kept-alive connection
+  std::chrono::milliseconds headerTime{10000};   // first byte to the end of the head
+  std::chrono::milliseconds bodyTime{60000};     // first byte to the end of the body
+  std::chrono::milliseconds writeTimeout{10000};  // each write of the answer
+};
+
+// A log line with its control characters (line breaks included) written as visible escapes.
+std::string escapeForLog(std::string_view text);
+
 class Server {
  public:
   struct Options {
@@ -32,7 +47,7 @@ class Server {
     std::string socialPasswordMd5;
     std::size_t maxBodyBytes = 8 * 1024 * 1024;
     int passwordIterations = 50000;
-    int threads = 16;
+    ConnectionLimits connections;
     // Where log lines go (request lines, confirmation links); standard error when empty.
     std::function<void(const std::string&)> log;
   };

@@ -1,6 +1,5 @@
 #include "core/codestyle/code_style.h"
 
-#include <array>
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
@@ -24,39 +23,6 @@ std::size_t sequenceLength(unsigned char lead) {
 std::size_t firstCharacterLength(std::string_view s) {
   if (s.empty()) return 0;
   return std::min(sequenceLength(static_cast<unsigned char>(s[0])), s.size());
-}
-
-// Decodes the code point at `i`; a malformed sequence decodes as its first byte.
-char32_t decodeAt(std::string_view s, std::size_t i, std::size_t& length) {
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  length = std::min(sequenceLength(b(0)), s.size() - i);
-  switch (length) {
-    case 2:
-      return ((b(0) & 0x1Fu) << 6) | (b(1) & 0x3Fu);
-    case 3:
-      return ((b(0) & 0x0Fu) << 12) | ((b(1) & 0x3Fu) << 6) | (b(2) & 0x3Fu);
-    case 4:
-      return ((b(0) & 0x07u) << 18) | ((b(1) & 0x3Fu) << 12) | ((b(2) & 0x3Fu) << 6) | (b(3) & 0x3Fu);
-    default:
-      length = 1;
-      return b(0);
-  }
-}
-
-// Unicode general category Cf (format characters), as of Unicode 15.
-constexpr std::array<std::pair<char32_t, char32_t>, 21> kFormatRanges{{
-    {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
-    {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x202A, 0x202E},
-    {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
-    {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
-    {0xE0020, 0xE007F},
-}};
-
-bool isControlOrFormat(char32_t c) {
-  if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return true;
-  for (const auto& [low, high] : kFormatRanges)
-    if (c >= low && c <= high) return true;
-  return false;
 }
 
 }  // namespace
@@ -121,15 +87,7 @@ std::string camelCasification(std::string_view label) {
 bool isEmpty(std::string_view text) { return text.empty(); }
 
 std::string stringByRemovingControlCharacters(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t length = 1;
-    char32_t c = decodeAt(text, i, length);
-    if (!isControlOrFormat(c)) out.append(text.substr(i, length));
-    i += length;
-  }
-  return out;
+  return fm::text::removingControlAndFormatCharacters(text);
 }
 
 }  // namespace tk

@@ -46,7 +46,10 @@ void loadImageFromURL(const std::shared_ptr<fm::ui::ImageView>& view, const std:
 
   if (std::optional<fm::Bytes> cached = FTWCache::objectForKey(cachingKey)) {
     setImageURL(*view, std::nullopt);
-    view->setImage(fm::ui::Image::fromData(*cached));
+    fm::ui::ImageRef image = fm::ui::Image::fromData(*cached);
+    // A picture too large to show is a failed picture: the placeholder stays.
+    if (!image && fm::ui::Image::isTooLarge(*cached)) return;
+    view->setImage(std::move(image));
     return;
   }
 
@@ -60,7 +63,9 @@ void loadImageFromURL(const std::shared_ptr<fm::ui::ImageView>& view, const std:
         fm::ui::ImageRef image;
         if (!bytes.empty()) {
           image = fm::ui::Image::fromData(bytes);
-          FTWCache::setObject(bytes, cachingKey);
+          // Bytes that are no picture are kept (the address answers so); a picture refused for
+          // its size is not, or every later look would pay for reading it again.
+          if (image || !fm::ui::Image::isTooLarge(bytes)) FTWCache::setObject(bytes, cachingKey);
         }
         fm::dispatch::async(fm::dispatch::main(), [weakView, url, image] { finish(weakView, url, image); });
       });

@@ -287,39 +287,9 @@ void TKCommunicator::loadZaJsonFor(int which) {
   }
 }
 
-namespace {
-
-// Unicode control (Cc) and format (Cf) characters.
-bool isControlOrFormat(char32_t c) {
-  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
-  static constexpr std::pair<char32_t, char32_t> kFormat[] = {
-      {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
-      {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x202A, 0x202E},
-      {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
-      {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
-      {0xE0020, 0xE007F},
-  };
-  for (const auto& [lo, hi] : kFormat)
-    if (c >= lo && c <= hi) return true;
-  return false;
-}
-
-}  // namespace
-
 std::string TKCommunicator::dataByRemovingControlCharacters(std::string_view data) {
   if (!fm::text::isValidUtf8(data)) return {};
-  std::string out;
-  out.reserve(data.size());
-  std::size_t i = 0;
-  while (i < data.size()) {
-    unsigned char b = static_cast<unsigned char>(data[i]);
-    std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(data[i + k]) & 0x3F);
-    if (!isControlOrFormat(c)) out.append(data.substr(i, len));
-    i += len;
-  }
-  return out;
+  return fm::text::removingControlAndFormatCharacters(data);
 }
 
 }  // namespace tk

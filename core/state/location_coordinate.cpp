@@ -2,17 +2,23 @@
 
 namespace tk {
 
-fm::Value TKLocationCoordinate::valueForKey(std::string_view key) const {
-  if (key == "longitude") return longitude_;
-  if (key == "latitude") return latitude_;
-  if (key == "zoom") return zoom_;
-  return {};
+fm::Value TKLocationCoordinate::toValue() const {
+  return fm::Value::dict({{"longitude", static_cast<double>(longitude)},
+                          {"latitude", static_cast<double>(latitude)},
+                          {"zoom", static_cast<double>(zoom)}});
 }
 
-std::shared_ptr<TKLocationCoordinate> TKLocationCoordinate::fromRecord(const fm::Value& record) {
-  return std::make_shared<TKLocationCoordinate>(static_cast<float>(record["gps_long"].doubleValue()),
-                                                static_cast<float>(record["gps_lat"].doubleValue()),
-                                                static_cast<float>(record["zoom_level"].intValue()));
+std::optional<TKLocationCoordinate> TKLocationCoordinate::fromValue(const fm::Value& v) {
+  if (!v.isRecord()) return std::nullopt;
+  fm::Value lon = v["longitude"], lat = v["latitude"], zoom = v["zoom"];
+  if (!lon.isNumber() || !lat.isNumber() || !zoom.isNumber()) return std::nullopt;
+  return TKLocationCoordinate{static_cast<float>(lon.doubleValue()), static_cast<float>(lat.doubleValue()),
+                              static_cast<float>(zoom.doubleValue())};
+}
+
+TKLocationCoordinate TKLocationCoordinate::fromRecord(const fm::Value& record) {
+  return {static_cast<float>(record["gps_long"].doubleValue()), static_cast<float>(record["gps_lat"].doubleValue()),
+          static_cast<float>(record["zoom_level"].intValue())};
 }
 
 }  // namespace tk

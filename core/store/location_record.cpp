@@ -37,14 +37,20 @@ fm::Value locationRecordFromReplyItem(const fm::Value& item) {
     fm::log::line("Skipped a place that is not a dictionary");
     return fm::Value();
   }
+  fm::Value id = item["id"];
+  // Places are matched by id: one without an id that reads as a number other than 0 would be
+  // stored as place 0 and overwritten by the next such place.
+  if (!(id.isNumber() || id.isString()) || id.intValue() == 0) {
+    fm::log::line("Skipped a place without a usable \"id\" (" + (id.isAbsent() ? std::string("none") : shown(id)) + ")");
+    return fm::Value();
+  }
   fm::Value record = fm::Value::newDict();
   for (const char* key :
        {"gps_long", "gps_lat", "type_name", "pin", "name", "informatii_specifice", "informatii_generale"}) {
     fm::Value v = item[key];
     if (!v.isAbsent()) record.set(key, v);
   }
-  fm::Value id = item["id"];
-  record.set("id", hasInteger(id) ? fm::Value(id.intValue()) : id);
+  record.set("id", fm::Value(id.intValue()));
   record.set("views", integerOf(item, "views", id));
   record.set("zoom_level", integerOf(item, "zoom", id));
   for (const char* key : {"movies", "images", "largeimages", "last_comments"})

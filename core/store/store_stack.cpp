@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/store/tk_model.h"
+#include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/phone.h"
 #include "platform/store/store_files.h"
@@ -54,8 +55,7 @@ std::shared_ptr<const fm::store::Model> StoreStack::managedObjectModel() {
 }
 
 void StoreStack::installShippedFiles() {
-  std::error_code ignored;
-  std::filesystem::create_directories(documentsDir_, ignored);
+  (void)fm::files::makeDirectories(documentsDir_);  // a failure shows when the store opens
   if (bundleDir_.empty()) return;
   const std::string base(kStoreBaseName);
   const std::string store = storePath();
@@ -65,6 +65,7 @@ void StoreStack::installShippedFiles() {
   for (const char* companion : {"-wal", "-shm"}) {
     const std::string target = store + companion;
     // A companion left behind by an earlier store would be read as part of the new one.
+    std::error_code ignored;
     std::filesystem::remove(target, ignored);
     (void)fm::store::copyFileIfAbsent(joined(bundleDir_, base + ".sqlite" + companion), target);
   }

@@ -12,6 +12,9 @@ namespace tk {
 // text that is not then exactly six hexadecimal digits gives gray (a "#" prefix included).
 fm::Color colorWithHexString(std::string_view text);
 
+// Left from the colour helpers' first days: does nothing.
+inline void test() {}
+
 // The gray that stands for a colour text that could not be read.
 inline constexpr fm::Color kUnreadableHexColor{0.5, 0.5, 0.5, 1};
 

@@ -503,7 +503,7 @@ void TKLocationDetailViewController::seeLocationOnMap() {
 
   SharedList& targets = TKLocationsMutableArray::coordinateToZoomTo();
   targets.removeLast();
-  targets.append(fm::Value(locationCoordinates_));
+  targets.append(locationCoordinates_.toValue());
   isLeavingAccount_ = true;
 
   if (manager.isFromRightSideMenu()) {

@@ -109,7 +109,7 @@ class TKLocationDetailViewController : public fm::ui::ViewController,
   bool isWithMovies() const { return isWithMovies_; }
   bool isSendingComment() const { return isSendingComment_; }
   bool isSendingPic() const { return isSendingPic_; }
-  const std::shared_ptr<TKLocationCoordinate>& locationCoordinates() const { return locationCoordinates_; }
+  const TKLocationCoordinate& locationCoordinates() const { return locationCoordinates_; }
   const std::shared_ptr<fm::ui::TableView>& tableView() const { return tableView_; }
   const std::shared_ptr<fm::ui::View>& headerView() const { return headerView_; }
   const std::shared_ptr<fm::ui::Label>& locationName() const { return locationName_; }
@@ -148,7 +148,7 @@ class TKLocationDetailViewController : public fm::ui::ViewController,
   bool isTimeToRedrawComments_ = false;
   bool isSendingComment_ = false;
   bool isSendingPic_ = false;
-  std::shared_ptr<TKLocationCoordinate> locationCoordinates_;
+  TKLocationCoordinate locationCoordinates_;
 
   std::shared_ptr<TKLocationsCell> picsSlideShowCache_, moviesSlideShowCache_, commentsCache_, addPhotosBtnCache_,
       addCommentsBtnCache_;

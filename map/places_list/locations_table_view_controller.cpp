@@ -9,6 +9,7 @@
 #include "core/widgets/refresh_titles.h"
 #include "map/finder/side_menu_manager.h"
 #include "map/place_cell/locations_cell.h"
+#include "map/search_bar/tk_search_bar.h"
 #include "map/place_detail/location_detail_view_controller.h"
 #include "platform/automation/registry.h"
 #include "platform/dispatch/dispatch.h"
@@ -23,8 +24,6 @@ namespace tk {
 
 namespace {
 
-// The finder's search kind for places.
-constexpr int kPlacesSearch = 1;
 constexpr int kEvenRowBackground = 1;  // "f0f0f0"
 constexpr int kOddRowBackground = 0;   // white
 
@@ -73,6 +72,7 @@ void TKLocationsTableViewController::viewDidLoad() {
 void TKLocationsTableViewController::viewWillAppear(bool) {
   auto self = std::static_pointer_cast<TKLocationsTableViewController>(shared_from_this());
   auto finder = TKSideMenuManager::sharedLocationManager();
+  finder->setCustomLocationsSearchDelegate(self);
   if (auto container = menuContainerViewController(*this)) {
     container->setLeft(finder);
     if (!observingDrawer_) {
@@ -179,8 +179,8 @@ void TKLocationsTableViewController::fetchingLocationsFailedWithError(const fm::
   if (auto refresh = refreshControl()) refresh->endRefreshing();
 }
 
-void TKLocationsTableViewController::mustSearchInViewsFor(int kind) {
-  if (kind != kPlacesSearch) return;
+void TKLocationsTableViewController::mustSearchInViewsFor(int searchKind) {
+  if (searchKind != SearchKind::Places) return;
   if (auto container = menuContainerViewController(*this)) {
     std::weak_ptr<TKLocationsTableViewController> weak =
         std::static_pointer_cast<TKLocationsTableViewController>(shared_from_this());

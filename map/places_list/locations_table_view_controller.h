@@ -10,13 +10,15 @@
 #include <string>
 
 #include "core/net/informations_manager_delegate.h"
+#include "map/finder/location_finder_view_controller.h"
 #include "map/markers/tk_custom_location_search.h"
 #include "platform/ui/table_view.h"
 
 namespace tk {
 
 class TKLocationsTableViewController : public fm::ui::TableViewController,
-                                       public TKInformationsManagerDelegate {
+                                       public TKInformationsManagerDelegate,
+                                       public TKLocationFinderCustomSearchDelegate {
  public:
   static constexpr const char* kCellIdentifier = "LocationsCellIdentifier";
   static constexpr double kRowHeight = 80;
@@ -50,7 +52,7 @@ class TKLocationsTableViewController : public fm::ui::TableViewController,
   void fetchingLocationsFailedWithError(const fm::Error& error) override;
 
   // The place finder's search button: kind 1 (places) closes the drawer and lists the matches.
-  void mustSearchInViewsFor(int kind);
+  void mustSearchInViewsFor(int searchKind) override;
   // The drawer container's notification: a drawer about to close lists the matches again.
   void menuChangesStateTo(const fm::Value& userInfo);
   void reloadDataForTable();

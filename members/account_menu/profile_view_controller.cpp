@@ -9,4 +9,8 @@ std::shared_ptr<TKProfileViewController> TKProfileViewController::initWithStyle(
 
 TKProfileViewController::TKProfileViewController(fm::ui::TableViewStyle style) : TableViewController(style) {}
 
+void TKProfileViewController::redrawTexts() {
+  if (isViewLoaded()) tableView()->reloadData();
+}
+
 }  // namespace tk

@@ -14,6 +14,9 @@ class TKProfileViewController : public fm::ui::TableViewController {
   static std::shared_ptr<TKProfileViewController> initWithStyle(fm::ui::TableViewStyle style);
   explicit TKProfileViewController(fm::ui::TableViewStyle style);
   std::string kind() const override { return "TKProfileViewController"; }
+
+  // Shows the menu's texts again for the member now signed in (the map asks at each appearance).
+  void redrawTexts();
 };
 
 }  // namespace tk

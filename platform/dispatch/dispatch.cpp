@@ -312,23 +312,33 @@ void runUntilIdle() {
 
 void drain() { runUntilIdle(); }
 
+namespace {
+
+// Manual clock: moves time to `seconds` ahead, jumping from timer to timer and settling the
+// loop (with `settle`) after each.
+void advanceManualClock(Loop& l, std::unique_lock<std::mutex>& lock, double seconds, void (*settle)()) {
+  double target = l.manualNow + std::max(0.0, seconds);
+  for (;;) {
+    lock.unlock();
+    settle();
+    lock.lock();
+    if (l.timers.empty() || l.timers.begin()->first.first > target) break;
+    // Jump to the next timer's time and fire everything due then.
+    l.manualNow = std::max(l.manualNow, l.timers.begin()->first.first);
+    fireDueTimersLocked(l, l.manualNow);
+  }
+  l.manualNow = target;
+  lock.unlock();
+  settle();
+}
+
+}  // namespace
+
 void advance(double seconds) {
   Loop& l = loop();
   std::unique_lock lock(l.mutex);
   if (l.mode == ClockMode::Manual) {
-    double target = l.manualNow + std::max(0.0, seconds);
-    for (;;) {
-      lock.unlock();
-      runUntilIdle();
-      lock.lock();
-      if (l.timers.empty() || l.timers.begin()->first.first > target) break;
-      // Jump to the next timer's time and fire everything due then.
-      l.manualNow = std::max(l.manualNow, l.timers.begin()->first.first);
-      fireDueTimersLocked(l, l.manualNow);
-    }
-    l.manualNow = target;
-    lock.unlock();
-    runUntilIdle();
+    advanceManualClock(l, lock, seconds, runUntilIdle);
     return;
   }
   double target = l.nowLocked() + std::max(0.0, seconds);
@@ -344,6 +354,17 @@ void advance(double seconds) {
     l.changed.wait_for(lock, std::chrono::duration<double>(std::max(0.0, wake - now)),
                        [&] { return !l.tasks.empty(); });
   }
+}
+
+void advanceMainQueue(double seconds) {
+  Loop& l = loop();
+  std::unique_lock lock(l.mutex);
+  if (l.mode != ClockMode::Manual) {
+    lock.unlock();
+    advance(seconds);
+    return;
+  }
+  advanceManualClock(l, lock, seconds, [] { runOnce(); });
 }
 
 bool hasPendingTimers() {

@@ -85,6 +85,10 @@ void runUntilIdle();
 // in order, each at its own time, and running the main queue after each. Real clock: runs the
 // loop for that long.
 void advance(double seconds);
+// Manual clock: moves time forward as advance() does, but runs only the main queue and the
+// timers: work on other queues is not waited for, so a test can hold such work back and watch
+// what the main queue does meanwhile. Real clock: advance().
+void advanceMainQueue(double seconds);
 // Waits until every queue is idle (no task queued or running anywhere) — for tests and `idle`.
 void drain();
 // Whether any timer is pending, and when the next one falls due.

@@ -64,27 +64,6 @@ Status writeAll(int fd, const std::uint8_t* data, std::size_t size, const std::s
   return Ok{};
 }
 
-// The process's file-creation mask, read once without changing it. Learning it by setting it
-// (umask(0), then back) is not safe with several threads: meanwhile every file another thread makes
-// is world-writable, and two saves at once can leave the whole process with a mask of 0.
-mode_t creationMask() {
-  static const mode_t mask = [] {
-    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
-      char line[256];
-      unsigned int value = 0;
-      bool found = false;
-      while (!found && std::fgets(line, sizeof line, status))
-        found = std::sscanf(line, "Umask: %o", &value) == 1;
-      std::fclose(status);
-      if (found) return static_cast<mode_t>(value);
-    }
-    mode_t current = ::umask(022);
-    ::umask(current);
-    return current;
-  }();
-  return mask;
-}
-
 // The new content goes to a temporary file beside the target (same file system, so the rename is
 // atomic) and is flushed to disk before it replaces the target.
 Status replaceAtomically(const std::string& path, const std::uint8_t* data, std::size_t size) {
@@ -94,8 +73,7 @@ Status replaceAtomically(const std::string& path, const std::uint8_t* data, std:
   if (fd < 0) return fileError(errno, "cannot create a temporary file for", path);
   Status written = writeAll(fd, data, size, path);
   if (written.ok() && ::fsync(fd) != 0) written = fileError(errno, "cannot flush", path);
-  // mkostemp makes the file private; give it the usual permissions of a new file.
-  ::fchmod(fd, 0666 & ~creationMask());
+  // mkostemp made the file private (0600), and so it stays.
   if (::close(fd) != 0 && written.ok()) written = fileError(errno, "cannot close", path);
   if (written.ok() && ::rename(temp.c_str(), path.c_str()) != 0)
     written = fileError(errno, "cannot replace", path);
@@ -127,10 +105,23 @@ bool exists(const std::string& path) {
 }
 
 Status makeDirectories(const std::string& path) {
+  if (path.empty()) return Error{"file", EINVAL, "cannot create a folder without a path"};
   std::error_code ec;
-  fs::create_directories(path, ec);
-  if (ec) return fileError(ec, "cannot create the folder", path);
+  fs::path made;
+  for (const fs::path& part : fs::path(path).lexically_normal()) {
+    made /= part;
+    if (part.empty() || fs::is_directory(made, ec)) continue;
+    if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) return fileError(errno, "cannot create the folder", path);
+  }
   if (!fs::is_directory(path, ec)) return fileError(ENOTDIR, "cannot create the folder", path);
+  return Ok{};
+}
+
+Status makePrivateFile(const std::string& path) {
+  if (path.empty()) return Error{"file", EINVAL, "cannot create a file without a path"};
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return errno == EEXIST ? Status(Ok{}) : fileError(errno, "cannot create", path);
+  ::close(fd);
   return Ok{};
 }
 

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/foundation/files.h"
+
 namespace fm::phone {
 
 namespace {
@@ -41,8 +43,7 @@ std::string defaultHome() {
 }
 
 std::string ensured(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::create_directories(path, ec);  // a failure shows later, when the folder is used
+  (void)files::makeDirectories(path);  // a failure shows later, when the folder is used
   return path;
 }
 

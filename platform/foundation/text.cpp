@@ -6,7 +6,9 @@
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -184,5 +186,24 @@ bool isValidUtf8(std::string_view s) {
 }
 
 std::size_t utf16Length(std::string_view s) { return static_cast<std::size_t>(toUnicode(s).length()); }
+
+bool isControlOrFormat(char32_t c) {
+  const auto type = u_charType(static_cast<UChar32>(c));
+  return type == U_CONTROL_CHAR || type == U_FORMAT_CHAR;
+}
+
+std::string removingControlAndFormatCharacters(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.data());
+  const auto length = static_cast<int32_t>(s.size());
+  for (int32_t i = 0; i < length;) {
+    const int32_t start = i;
+    UChar32 c;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0 || !isControlOrFormat(static_cast<char32_t>(c))) out.append(s.substr(start, i - start));
+  }
+  return out;
+}
 
 }  // namespace fm::text

@@ -29,6 +29,11 @@ bool matchesRegex(std::string_view pattern, std::string_view s);
 std::string replacingMatches(std::string_view s, std::string_view pattern, std::string_view replacement);
 // Whether the bytes are valid UTF-8.
 bool isValidUtf8(std::string_view s);
+// Whether a character is a control (Unicode Cc) or format (Cf) character.
+bool isControlOrFormat(char32_t c);
+// The text without its control and format characters. Bytes that are not UTF-8 are kept as
+// they are (a caller that must refuse them checks isValidUtf8 first).
+std::string removingControlAndFormatCharacters(std::string_view s);
 // The length in UTF-16 code units (a phone text's length).
 std::size_t utf16Length(std::string_view s);
 

@@ -142,6 +142,24 @@ long long Value::intValue() const {
   }
 }
 
+Value Value::componentsSeparatedByString(std::string_view separator) const {
+  if (kind_ == Kind::Null) return newList();
+  if (kind_ != Kind::String) return Value();
+  Value out = newList();
+  const std::string& whole = text();
+  if (separator.empty()) {
+    out.append(Value(whole));
+    return out;
+  }
+  std::size_t from = 0;
+  for (std::size_t at = whole.find(separator); at != std::string::npos; at = whole.find(separator, from)) {
+    out.append(Value(whole.substr(from, at - from)));
+    from = at + separator.size();
+  }
+  out.append(Value(whole.substr(from)));
+  return out;
+}
+
 double Value::doubleValue() const {
   switch (kind_) {
     case Kind::Bool:

@@ -127,6 +127,11 @@ class Value {
   // dictionary; 0 for everything else, null included.
   std::size_t length() const;
 
+  // A text split at each occurrence of `separator`, as a new list of texts ("a,,b" gives "a",
+  // "", "b"; an empty text gives one empty text). The null answers an empty list, like every
+  // other question put to it; anything else that is not a text gives nothing.
+  Value componentsSeparatedByString(std::string_view separator) const;
+
   // Container access. Each gives nothing (absent) or an empty result when the value is of
   // another kind, so readers never fail on a reply of the wrong shape.
   const ListRef& listRef() const;  // null pointer unless a list

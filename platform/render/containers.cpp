@@ -52,8 +52,10 @@ void paintNavigationBar(cairo_t* cr, const ui::NavigationBar& bar, const ui::Rec
 }
 
 void paintTabBar(cairo_t* cr, const ui::TabBar& bar, const ui::Rect& b) {
-  fillRect(cr, b, barColor(bar.barStyle(), bar.barTintColor(), bar.isTranslucent()));
-  bool dark = bar.barStyle() != ui::BarStyle::Default && !bar.barTintColor();
+  // Before 7.0 every tab bar was the dark bar of those systems (titles are white on it).
+  const ui::BarStyle style = ui::systemVersion() < 7 ? ui::BarStyle::Black : bar.barStyle();
+  fillRect(cr, b, barColor(style, bar.barTintColor(), bar.isTranslucent()));
+  bool dark = style != ui::BarStyle::Default && !bar.barTintColor();
   line(cr, 0, 0.25, b.width(), 0.25, dark ? Color{0.2, 0.2, 0.2, 1} : Color{0.7, 0.7, 0.7, 1}, 0.5);
 }
 

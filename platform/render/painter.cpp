@@ -17,6 +17,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/picker_view.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/search_bar.h"
 #include "platform/ui/segmented_control.h"
@@ -259,7 +260,12 @@ void paintBarItemButton(cairo_t* cr, const ui::BarItemButton& button, const ui::
   if (auto image = item->image()) {
     ui::Size s = image->size();
     ui::Rect dest{(b.width() - s.width) / 2, (b.height() - s.height) / 2, s.width, s.height};
-    drawImage(cr, image, dest, alpha);
+    // From 7.0 on a bar-button image is a shape drawn in the tint, as the words of its
+    // neighbours are; before, the image was drawn as it is.
+    if (ui::systemVersion() >= 7)
+      drawImageTinted(cr, image, dest, {tint.r, tint.g, tint.b, tint.a * alpha});
+    else
+      drawImage(cr, image, dest, alpha);
     return;
   }
   std::string title = item->title();

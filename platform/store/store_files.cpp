@@ -55,7 +55,7 @@ Result<bool> copyFileIfAbsent(const std::string& from, const std::string& to) {
   const std::string temporary =
       to + ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
   Fd out;
-  out.fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  out.fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (out.fd < 0) return fileError("cannot write " + temporary, errno);
 
   char buffer[1 << 16];

@@ -45,23 +45,41 @@ bool Font::isItalic() const {
   return f.find("Italic") != std::string_view::npos || f.find("Oblique") != std::string_view::npos;
 }
 
+namespace {
+
+struct Family {
+  std::string_view name;
+  std::vector<std::string_view> fonts;
+};
+
+const std::vector<Family>& families() {
+  static const std::vector<Family> table = {
+      {"Arial", {"ArialMT", "Arial-BoldMT", "Arial-ItalicMT", "Arial-BoldItalicMT"}},
+      {"Helvetica", {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique"}},
+      {"Helvetica Neue", {"HelveticaNeue", "HelveticaNeue-Bold", "HelveticaNeue-Light", "HelveticaNeue-Medium"}},
+  };
+  return table;
+}
+
+}  // namespace
+
+std::vector<std::string> Font::familyNames() {
+  std::vector<std::string> out;
+  for (const Family& f : families()) out.emplace_back(f.name);
+  return out;
+}
+
+std::vector<std::string> Font::fontNamesForFamilyName(std::string_view family) {
+  for (const Family& f : families())
+    if (f.name == family) return {f.fonts.begin(), f.fonts.end()};
+  return {};
+}
+
 bool Font::isKnownName() const {
-  static constexpr std::array<std::string_view, 14> known = {".System",
-                                                             ".System-Bold",
-                                                             "Arial",
-                                                             "ArialMT",
-                                                             "Arial-BoldMT",
-                                                             "Arial-ItalicMT",
-                                                             "Arial-BoldItalicMT",
-                                                             "Helvetica",
-                                                             "Helvetica-Bold",
-                                                             "Helvetica-Oblique",
-                                                             "HelveticaNeue",
-                                                             "HelveticaNeue-Bold",
-                                                             "HelveticaNeue-Light",
-                                                             "HelveticaNeue-Medium"};
-  for (auto k : known)
-    if (k == name_) return true;
+  if (name_ == kSystemName || name_ == kBoldSystemName || name_ == "Arial") return true;
+  for (const Family& f : families())
+    for (std::string_view font : f.fonts)
+      if (font == name_) return true;
   return false;
 }
 

@@ -6,6 +6,8 @@
 // layout needs (family, weight).
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace fm::ui {
 
@@ -37,6 +39,11 @@ class Font {
   // "Arial-BoldItalicMT", "Helvetica", "Helvetica-Bold", the system fonts). The renderer tells
   // what is installed; this answers what the platform would offer by that name.
   bool isKnownName() const;
+
+  // The families the phone offers by name, and the font names of one family (nothing for a
+  // family it does not offer). The platform's own font is not listed, as on the phone.
+  static std::vector<std::string> familyNames();
+  static std::vector<std::string> fontNamesForFamilyName(std::string_view family);
 
   // Line height as the phone lays out single lines: about 1.15 of the point size.
   double lineHeight() const;

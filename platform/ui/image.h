@@ -22,8 +22,16 @@ class Image {
  public:
   Image(int pixelWidth, int pixelHeight, double scale, std::vector<std::uint8_t> rgba);
 
-  // An image from file bytes; nothing when the bytes are no image.
+  // No screen shows more than this; larger pictures are refused before they are decoded (a
+  // small file can stand for gigabytes of pixels).
+  static constexpr int kMaxSide = 4096;
+  static constexpr std::size_t kMaxDecodedBytes = 32u * 1024 * 1024;
+
+  // An image from file bytes; nothing when the bytes are no image, or an image larger than the
+  // limits above (that also writes a console line).
   static ImageRef fromData(const Bytes& data, double scale = 1);
+  // Whether the bytes announce a picture larger than the limits.
+  static bool isTooLarge(const Bytes& data);
   // An image of the bundle by name, with or without ".png": "back-arrow" and "back-arrow.png"
   // are the same resource. A "name@2x.png" is preferred and has scale 2. Nothing when the bundle
   // has no such image (or the file is no image: that also writes a console line). Results are

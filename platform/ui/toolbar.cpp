@@ -59,6 +59,18 @@ void layoutBarItems(const std::vector<BarButtonItemRef>& items, const std::vecto
   }
 }
 
+ToolbarAppearance& Toolbar::appearance() {
+  static ToolbarAppearance a;
+  return a;
+}
+
+void Toolbar::didMoveToWindow() {
+  if (!window()) return;
+  const ToolbarAppearance& a = appearance();
+  if (a.tintColor && !ownTintColor()) setTintColor(a.tintColor);
+  if (a.barStyle && !ownStyle_) style_ = *a.barStyle;
+}
+
 Toolbar::Toolbar() : Toolbar(Rect{0, 0, Screen::main().bounds().width(), kHeight}) {}
 
 Toolbar::Toolbar(Rect frame) : View(frame) { setBackgroundColor(Color{0.97, 0.97, 0.97, 1}); }

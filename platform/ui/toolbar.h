@@ -26,9 +26,17 @@ class BarItemButton : public Control {
   BarButtonItemRef item_;
 };
 
+// App-wide defaults for toolbars. A toolbar takes them when it comes into a window, for what was
+// not set on the toolbar itself.
+struct ToolbarAppearance {
+  std::optional<Color> tintColor;
+  std::optional<BarStyle> barStyle;
+};
+
 class Toolbar : public View {
  public:
   static constexpr double kHeight = 44;
+  static ToolbarAppearance& appearance();
 
   Toolbar();
   explicit Toolbar(Rect frame);
@@ -37,7 +45,10 @@ class Toolbar : public View {
   const std::vector<BarButtonItemRef>& items() const { return items_; }
   void setItems(std::vector<BarButtonItemRef> items, bool animated = false);
   BarStyle barStyle() const { return style_; }
-  void setBarStyle(BarStyle style) { style_ = style; }
+  void setBarStyle(BarStyle style) {
+    style_ = style;
+    ownStyle_ = true;
+  }
   bool isTranslucent() const { return translucent_; }
   void setTranslucent(bool on) { translucent_ = on; }
   std::optional<Color> barTintColor() const { return barTint_; }
@@ -49,8 +60,12 @@ class Toolbar : public View {
   Size sizeThatFits(Size size) const override;
   void layoutSubviews() override;
 
+ protected:
+  void didMoveToWindow() override;
+
  private:
   void rebuild();
+  bool ownStyle_ = false;
   std::vector<BarButtonItemRef> items_;
   std::vector<ViewRef> itemViews_;  // parallel to items_; nullptr for spaces
   BarStyle style_ = BarStyle::Default;

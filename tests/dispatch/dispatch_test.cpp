@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -70,6 +71,28 @@ TEST_F(Dispatch, TimersSetByTimersFireWithinOneAdvance) {
   EXPECT_EQ(ticks, 4);
   runloop::advance(0.1);
   EXPECT_EQ(ticks, 5);
+}
+
+TEST_F(Dispatch, AdvancingTheMainQueueAloneDoesNotWaitForHeldBackWork) {
+  std::mutex gate;
+  std::unique_lock hold(gate);  // the worker's task waits for this
+  std::atomic<bool> workerDone{false};
+  dispatch::async(dispatch::serial("com.test.held"), [&] {
+    std::lock_guard wait(gate);
+    workerDone = true;
+  });
+  std::vector<double> ticks;
+  dispatch::after(0.5, [&] { ticks.push_back(runloop::now()); });
+  dispatch::after(1.5, [&] { ticks.push_back(runloop::now()); });
+  runloop::advanceMainQueue(1.0);  // would never return if it waited for the worker
+  EXPECT_EQ(ticks, std::vector<double>{0.5});
+  EXPECT_EQ(runloop::now(), 1.0);
+  EXPECT_FALSE(workerDone);
+  runloop::advanceMainQueue(1.0);
+  EXPECT_EQ(ticks, (std::vector<double>{0.5, 1.5}));
+  hold.unlock();
+  runloop::runUntilIdle();
+  EXPECT_TRUE(workerDone);
 }
 
 TEST_F(Dispatch, WorkForAnObjectThatWentAwayIsDropped) {

@@ -70,10 +70,38 @@ TEST_F(Files, WritesFromSeveralThreadsKeepThePermissionsAndTheProcessMask) {
   for (const auto& e : std::filesystem::directory_iterator(home_.path())) {
     struct stat st {};
     ASSERT_EQ(::stat(e.path().c_str(), &st), 0);
-    wrongPermissions += (st.st_mode & 0777) != (0666 & ~mask);
+    wrongPermissions += (st.st_mode & 0777) != 0600;  // private, whatever the mask
   }
   EXPECT_EQ(wrongPermissions, 0);
   EXPECT_EQ(entries(home_.path()).size(), 360u);
+}
+
+mode_t modeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+TEST_F(Files, WhatTheyCreateIsTheOwnersAlone) {
+  const mode_t mask = ::umask(0);  // the most open mask a process can have
+  EXPECT_TRUE(fm::files::writeAtomically(home_.file("defaults.plist"), std::string_view("x")).ok());
+  EXPECT_TRUE(fm::files::makeDirectories(home_.file("Library/Caches/FTWCaches/")).ok());
+  EXPECT_TRUE(fm::files::makePrivateFile(home_.file("store.sqlite")).ok());
+  ::umask(mask);
+  EXPECT_EQ(modeOf(home_.file("defaults.plist")), 0600u);
+  EXPECT_EQ(modeOf(home_.file("store.sqlite")), 0600u);
+  for (const char* folder : {"Library", "Library/Caches", "Library/Caches/FTWCaches"})
+    EXPECT_EQ(modeOf(home_.file(folder)), 0700u) << folder;
+
+  // A file already there keeps its content and mode; a folder already there keeps its mode.
+  ASSERT_TRUE(fm::files::writeAtomically(home_.file("store.sqlite"), std::string_view("data")).ok());
+  ::chmod(home_.file("store.sqlite").c_str(), 0640);
+  EXPECT_TRUE(fm::files::makePrivateFile(home_.file("store.sqlite")).ok());
+  EXPECT_EQ(*fm::files::readText(home_.file("store.sqlite")), "data");
+  EXPECT_EQ(modeOf(home_.file("store.sqlite")), 0640u);
+  ::chmod(home_.path().c_str(), 0755);
+  EXPECT_TRUE(fm::files::makeDirectories(home_.path()).ok());
+  EXPECT_EQ(modeOf(home_.path()), 0755u);
+  EXPECT_FALSE(fm::files::makePrivateFile(home_.file("no/such/folder/x")).ok());
 }
 
 TEST_F(Files, MissingPlacesGiveErrorsNotCrashes) {

@@ -114,3 +114,14 @@ TEST(Text, Utf8ValidityAndPhoneLength) {
 }
 
 }  // namespace
+
+TEST(Text, ControlAndFormatCharactersAreTheUnicodeCategories) {
+  // Cc and Cf as Unicode defines them, the newer additions included; nothing else.
+  for (char32_t c : {U'\0', U'\n', U'\x7f', U'\x85', U'\u00ad', U'\u0890', U'\u200b', U'\u2066', U'\ufeff',
+                     U'\U000110cd', U'\U0001bca0', U'\U000e0001', U'\U000e007f'})
+    EXPECT_TRUE(fm::text::isControlOrFormat(c)) << std::hex << static_cast<unsigned>(c);
+  for (char32_t c : {U' ', U'a', U'ș', U'\u00a0', U'\u2028', U'\u3000', U'\U0001f41f', U'\ue000'})
+    EXPECT_FALSE(fm::text::isControlOrFormat(c)) << std::hex << static_cast<unsigned>(c);
+  EXPECT_EQ(fm::text::removingControlAndFormatCharacters("Ș\u200bti\tu\u00adcă\ufeff"), "Știucă");
+  EXPECT_EQ(fm::text::removingControlAndFormatCharacters("a\xff\x01" "b"), "a\xff" "b") << "bytes that are not UTF-8 stay";
+}

@@ -31,6 +31,11 @@ using fm::ui::InterfaceOrientation;
 
 class GalleryTest : public ScenarioTest {
  protected:
+  // A signed-in member: the map then shows itself rather than the sign-in screen.
+  void SetUp() override {
+    ScenarioTest::SetUp();
+    presetSignedIn();
+  }
   std::shared_ptr<fm::ui::TabBarController> tabs() {
     auto root = std::static_pointer_cast<fm::drawer::DrawerContainer>(ZPTManager::sharedManager().mainTabMenu());
     return std::dynamic_pointer_cast<fm::ui::TabBarController>(root->centre());
@@ -43,6 +48,7 @@ class GalleryTest : public ScenarioTest {
     auto gallery = TKSlideShowViewController::initWithInfo(photos);
     gallery->populateScrollViewWithinfo();
     gallery->scrollToPhotoIndex(index);
+    RUN_OR_NULL("wait 3");  // the first synchronisation's overlay has gone
     mapNavigation()->pushViewController(gallery, true);
     RUN_OR_NULL("wait 1");
     return gallery;

@@ -94,8 +94,8 @@ TEST_F(HostScript, ScriptThatPassesPrintsTheScreenAndWritesTheShot) {
   ASSERT_TRUE(png.ok()) << png.error().message;
   EXPECT_EQ(png->width, 640);
   EXPECT_EQ(png->height, 1136);
-  // The launched application's empty screen is white.
-  EXPECT_EQ(png->at(320, 600)[0], 255);
+  // A fresh install shows the sign-in screen over the application, on its dark background.
+  EXPECT_LT(png->at(320, 600)[0], 100);
 }
 
 TEST_F(HostScript, ThePhonesTimeStartsAtNowAndMovesWithWaitAndClock) {

@@ -24,24 +24,42 @@ using tk::testing::runUntil;
 // The red channel of the image's first pixel: the pictures here are one colour each.
 int redOf(const fm::ui::ImageRef& image) { return image ? static_cast<int>(image->pixelAt(0, 0) >> 24) : -1; }
 
+// Runs main-queue tasks as they come until `count` have run; false if they do not come within
+// ten seconds. A download hands its reply to the main queue in a known number of steps.
+bool runMainQueueTasks(int count) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int ran = 0;
+  while (ran < count && std::chrono::steady_clock::now() < giveUp) {
+    ran += runloop::runOnce();
+    std::this_thread::yield();
+  }
+  return ran >= count;
+}
+
 class ImageLoading : public ::testing::Test {
  protected:
   void SetUp() override {
     fm::log::setEcho(false);
     runloop::setClockMode(runloop::ClockMode::Manual);
     runloop::reset();
-    fm::phone::setHome(::testing::TempDir() + "image-loading-home-" + std::to_string(::getpid()));
+    home_ = ::testing::TempDir() + "image-loading-home-" + std::to_string(::getpid());
+    fm::phone::setHome(home_);
     FTWCache::resetCache();
     placeholder = fm::ui::Image::filled({8, 8}, 1, 7, 7, 7);
     view = std::make_shared<fm::ui::ImageView>();
   }
-  void TearDown() override { FTWCache::resetCache(); }
+  void TearDown() override {
+    FTWCache::resetCache();
+    std::error_code ec;
+    std::filesystem::remove_all(home_, ec);
+  }
 
   // Waits until the view waits for nothing any more.
   bool settle() {
     return runUntil([&] { return !tk::imageURL(*view); });
   }
 
+  std::string home_;
   ImageServer server;
   fm::ui::ImageRef placeholder;
   std::shared_ptr<fm::ui::ImageView> view;
@@ -103,10 +121,8 @@ TEST_F(ImageLoading, AnOlderAddressNeverShowsOnceTheViewWantsAnother) {
   tk::loadImageFromURL(view, b, placeholder, b);
 
   // Let A's reply come all the way back to the main queue.
-  ASSERT_TRUE(runUntil([&] { return FTWCache::objectForKey(a).has_value(); }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  while (runloop::runOnce() > 0) {
-  }
+  ASSERT_TRUE(runMainQueueTasks(2)) << "the transfer's completion, then the decoded picture";
+  ASSERT_TRUE(FTWCache::objectForKey(a).has_value());
   EXPECT_EQ(view->image(), placeholder) << "A's picture must not show";
   EXPECT_EQ(tk::imageURL(*view), b) << "the view still waits for B";
 
@@ -128,10 +144,8 @@ TEST_F(ImageLoading, ALateDownloadNeverReplacesAPictureTakenFromTheCache) {
   EXPECT_FALSE(tk::imageURL(*view));
 
   server.release("/slow.png");
-  ASSERT_TRUE(runUntil([&] { return FTWCache::objectForKey(a).has_value(); }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  while (runloop::runOnce() > 0) {
-  }
+  ASSERT_TRUE(runMainQueueTasks(2)) << "the transfer's completion, then the decoded picture";
+  ASSERT_TRUE(FTWCache::objectForKey(a).has_value());
   EXPECT_EQ(redOf(view->image()), 200) << "the older row's picture must not show";
   EXPECT_FALSE(tk::imageURL(*view));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 namespace fm::maps {
 namespace {
@@ -28,6 +29,11 @@ struct CornerCase {
   float zoom;
   Coordinate farLeft, farRight, nearLeft, nearRight;
 };
+
+// What test listings (and CTest's names) show for a case, instead of its bytes.
+void PrintTo(const CornerCase& c, std::ostream* os) {
+  *os << "camera at " << c.lat << ", " << c.lon << ", zoom " << c.zoom;
+}
 
 class VisibleCorners : public testing::TestWithParam<CornerCase> {};
 

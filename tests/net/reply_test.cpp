@@ -39,14 +39,14 @@ class ServerReplyTest : public ::testing::Test {
   void TearDown() override { fm::net::setDefaultClient(nullptr); }
 
   // Sends a request (a sign-in unless told otherwise) and waits for the one answer.
-  std::shared_ptr<AnswerJournal> ask(int type = tk::RequestType::EmailSignIn) {
+  std::shared_ptr<AnswerJournal> ask(int type = tk::RequestType::EmailSignIn, double patienceSeconds = 10) {
     auto journal = std::make_shared<AnswerJournal>();
     Value values = Value::dict({{"email", "a@b.ro"},
                                 {"password", "x"},
                                 {"locationName", "Balta"},
                                 {"locationFields", Value::dict({{"37", "Crap"}})}});
     fm::testing::startRequest(std::make_shared<RecordingScreen>(journal), type, values);
-    EXPECT_TRUE(runUntil([&] { return journal->answers() > 0; }));
+    EXPECT_TRUE(runUntil([&] { return journal->answers() > 0; }, patienceSeconds));
     fm::dispatch::runloop::runUntilIdle();
     EXPECT_EQ(journal->answers(), 1u);
     return journal;
@@ -253,10 +253,13 @@ TEST_F(ServerReplyTest, MalformedRepliesEndInExactlyOneAnswer) {
       {"invalid UTF-8", "{\"valid\":\"\xff\xfe\"}", false},
       {"a zero byte", std::string("{\"valid\":1}\0", 12), false},
   };
+  // Fifty megabytes take their time on a loaded machine or under a sanitizer; what is checked
+  // here is the answer, not the speed, so no transfer may run out of time.
+  fm::net::setDefaultClient(std::make_shared<fm::net::Client>(3600));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     server_.setReply(200, c.body);
-    auto journal = ask(tk::RequestType::PlacesUpdate);
+    auto journal = ask(tk::RequestType::PlacesUpdate, 3600);
     EXPECT_EQ(journal->replies.size(), c.reply ? 1u : 0u);
     EXPECT_EQ(journal->failures.size(), c.reply ? 0u : 1u);
   }

@@ -92,11 +92,12 @@ TEST(LocationInfoText, ListsDecodeFromArchivesAndAbsentOnesAreEmpty) {
 TEST(LocationCoordinate, ReadsPositionFromTextsAndZoomAsAWholeNumber) {
   auto c = TKLocationCoordinate::fromRecord(
       fm::Value::dict({{"gps_long", "25.75"}, {"gps_lat", "45.5"}, {"zoom_level", "13.9"}}));
-  EXPECT_FLOAT_EQ(c->longitude(), 25.75f);
-  EXPECT_FLOAT_EQ(c->latitude(), 45.5f);
-  EXPECT_FLOAT_EQ(c->zoom(), 13.0f);
-  fm::Value asValue(c);
-  EXPECT_DOUBLE_EQ(asValue["latitude"].doubleValue(), 45.5);
+  EXPECT_FLOAT_EQ(c.longitude, 25.75f);
+  EXPECT_FLOAT_EQ(c.latitude, 45.5f);
+  EXPECT_FLOAT_EQ(c.zoom, 13.0f);
+  auto back = TKLocationCoordinate::fromValue(c.toValue());
+  ASSERT_TRUE(back);
+  EXPECT_FLOAT_EQ(back->latitude, 45.5f);
 }
 
 }  // namespace

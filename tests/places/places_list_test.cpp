@@ -130,6 +130,8 @@ TEST_F(PlacesList, ComingOnScreenMakesTheListTheFindersDelegateAndTheFinderTheLe
   tabs->userSelectedTab(1);
   runloop::runUntilIdle();
   EXPECT_EQ(container->left(), tk::TKSideMenuManager::sharedLocationManager());
+  EXPECT_EQ(tk::TKSideMenuManager::sharedLocationManager()->customLocationsSearchDelegate().lock(),
+            std::static_pointer_cast<tk::TKLocationFinderCustomSearchDelegate>(list));
   tabs->userSelectedTab(0);
   tabs->userSelectedTab(1);
   runloop::runUntilIdle();
@@ -204,7 +206,8 @@ TEST_F(PlacesList, AFindersSearchClosesTheDrawerAndListsTheMatches) {
   EXPECT_EQ(container->state(), fm::drawer::kLeftOpen);
   EXPECT_EQ(list->tableView()->numberOfRows(0), 3);
 
-  list->mustSearchInViewsFor(1);
+  // The finder's search button, as the list installed it.
+  tk::TKSideMenuManager::sharedLocationManager()->userHitSearchButton();
   runloop::advance(1);
   EXPECT_EQ(container->state(), fm::drawer::kClosed);
   EXPECT_EQ(names(), (std::vector<std::string>{"Lacul Snagov", "Restaurant La Lac"}));

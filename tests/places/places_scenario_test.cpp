@@ -23,6 +23,7 @@ class PlacesListScenario : public ScenarioTest {
     presetSignedIn();
     boot();
     RUN("idle");
+    RUN("wait 3");  // the overlay of the map's first synchronisation has gone
     // The map's first synchronisation loads the store into the places list; a run that has not
     // done it yet loads it here the same way.
     if (TKLocationsMutableArray::locationsArray().isEmpty()) TKCoreData::bringLocations();
@@ -80,6 +81,31 @@ TEST_F(PlacesListScenario, APullImportsAPlaceAddedOnTheServerAndTheListShowsIt) 
       placesList()->navigationController()->topViewController());
   ASSERT_TRUE(detail) << "the row opens the place";
   EXPECT_EQ(detail->info()["name"].text(), "Balta de la Moară");
+}
+
+TEST_F(PlacesListScenario, ASearchInTheFinderClosesTheDrawerAndNarrowsTheList) {
+  bootWithPlacesLoaded();
+  RUN("tab 1");
+  RUN("expect-state placesListRows " + std::to_string(placesBefore));
+  RUN("drawer left");
+  RUN("wait 0.5");
+  RUN("tap Caută o locație");
+  RUN("type Lacul");
+  RUN("toolbar Caută");
+  RUN("wait 0.5");
+  auto list = placesList();
+  auto container = std::static_pointer_cast<fm::drawer::DrawerContainer>(ZPTManager::sharedManager().mainTabMenu());
+  EXPECT_EQ(container->state(), fm::drawer::kClosed);
+  int rows = list->tableView()->numberOfRows(0);
+  EXPECT_GT(rows, 0);
+  EXPECT_LT(rows, placesBefore);
+  for (int row = 0; row < rows; ++row) {
+    fm::Value place = list->locationsArray().at(static_cast<std::size_t>(row));
+    bool matches = place["name"].text().find("Lacul") != std::string::npos ||
+                   place["informatii_generale"].text().find("Lacul") != std::string::npos;
+    EXPECT_TRUE(matches) << place["name"].text();
+  }
+  RUN("expect Lacul");
 }
 
 TEST_F(PlacesListScenario, APullThatFailsLeavesTheListAsItWas) {

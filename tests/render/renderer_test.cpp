@@ -5,9 +5,14 @@
 #include <optional>
 
 #include "platform/render/renderer.h"
+#include "platform/foundation/phone.h"
 #include "platform/render/text.h"
+#include "platform/ui/bar_button_item.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/toolbar.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_metrics.h"
 #include "platform/ui/view.h"
@@ -267,6 +272,67 @@ TEST(RenderView, SeparatorsFollowTheTablesInsetUnlessTheCellSetsItsOwn) {
       EXPECT_LT(at5.g, 200) << c.what;
     else
       EXPECT_GT(at5.g, 240) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace fm::render
+
+namespace fm::render {
+namespace {
+
+// Sets the phone's system version for one test and puts it back.
+class SystemVersion {
+ public:
+  explicit SystemVersion(double version) : before_(phone::systemVersion()) { phone::setSystemVersion(version); }
+  ~SystemVersion() { phone::setSystemVersion(before_); }
+
+ private:
+  double before_;
+};
+
+// A white 12 x 12 square: the kind of picture a bar button carries (a shape on transparency).
+ui::ImageRef whiteSquare() { return ui::Image::filled({12, 12}, 1, 255, 255, 255); }
+
+TEST(RenderBars, BarButtonImagesTakeTheBarsTintFromSevenOn) {
+  const Color tint = Color::rgb(0x07, 0x60, 0x66);
+  for (double version : {7.0, 6.1}) {
+    SCOPED_TRACE(version);
+    SystemVersion system(version);
+    auto bar = std::make_shared<ui::NavigationBar>();
+    bar->setFrame({0, 0, 320, 44});
+    bar->setBarStyle(ui::BarStyle::Black);
+    bar->setTintColor(tint);
+    auto item = std::make_shared<ui::NavigationItem>();
+    item->setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(whiteSquare(), ui::BarButtonItemStyle::Bordered));
+    bar->showItems(item, nullptr);
+    bar->layoutSubviews();
+    const ui::View* button = nullptr;
+    for (const auto& v : bar->subviews())
+      if (dynamic_cast<const ui::BarItemButton*>(v.get())) button = v.get();
+    ASSERT_NE(button, nullptr);
+    Bitmap b = renderView(*bar, 1);
+    const ui::Rect f = button->frame();
+    const int x = static_cast<int>(f.midX()), y = static_cast<int>(f.midY());
+    if (version >= 7)
+      expectColor(b, x, y, {0x07, 0x60, 0x66, 255}, 3, "the image in the bar's tint");
+    else
+      expectColor(b, x, y, {255, 255, 255, 255}, 3, "the image as it is");
+  }
+}
+
+TEST(RenderBars, BeforeSevenTheTabBarIsDark) {
+  for (double version : {6.1, 7.0}) {
+    SCOPED_TRACE(version);
+    SystemVersion system(version);
+    auto bar = std::make_shared<ui::TabBar>();
+    bar->setFrame({0, 0, 320, 49});
+    Bitmap b = renderView(*bar, 1);
+    const Rgba corner = pixel(b, 2, 40);
+    if (version < 7)
+      EXPECT_LT(corner.r + corner.g + corner.b, 3 * 60) << "dark, so the white selected title shows";
+    else
+      EXPECT_GT(corner.r + corner.g + corner.b, 3 * 200) << "the light bar of 7.0";
   }
 }
 

@@ -9,6 +9,9 @@
 #include "app/host.h"
 #include "core/state/zpt_manager.h"
 #include "core/state/codes.h"
+#include "core/state/locations_mutable_array.h"
+#include "core/store/store_stack.h"
+#include "map/markers/tk_map_marker.h"
 #include "platform/automation/registry.h"
 #include "platform/dispatch/dispatch.h"
 #include "platform/foundation/crypto.h"
@@ -67,6 +70,15 @@ void resetPhoneProcess() {
   fm::maps::resetServiceForTesting();
   fm::social::Session::resetForTests();
   ZPTManager::resetForTests();
+  // A new process opens the store of the phone's home afresh and starts with empty lists.
+  StoreStack::setShared(nullptr);
+  for (SharedList* list :
+       {&TKLocationsMutableArray::locationsArray(), &TKLocationsMutableArray::friendsArray(),
+        &TKLocationsMutableArray::searchedLocationsArray(), &TKLocationsMutableArray::locationsType(),
+        &TKLocationsMutableArray::searchString(), &TKLocationsMutableArray::coordinateToZoomTo(),
+        &TKLocationsMutableArray::dummyForCrapWork()})
+    list->removeAll();
+  TKMapMarker::resetForTesting();
 }
 
 }  // namespace
@@ -98,6 +110,7 @@ void ScenarioTest::TearDown() {
   // waits for them to time out.
   fm::net::setDefaultClient(nullptr);
   runloop::reset();
+  StoreStack::setShared(nullptr);
   if (server_) server_->stop();
   server_.reset();
   fs::remove_all(root_);

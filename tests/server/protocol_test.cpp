@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -193,6 +194,15 @@ TEST_F(ProtocolTest, TheTokenNeverReachesTheLog) {
   for (const std::string& line : logLines_) {
     EXPECT_EQ(line.find(kToken), std::string::npos) << line;
     EXPECT_EQ(line.find(kSeedPassword), std::string::npos) << line;
+  }
+}
+
+TEST_F(ProtocolTest, TheDatabaseAndMediaFoldersAreTheOwnersAlone) {
+  makeConfirmedAccount("privat@example.com", "parola-lunga");  // a password hash is stored
+  for (const std::string& path : {dataDir_ + "/fishmap.sqlite", dataDir_ + "/media", dataDir_ + "/media/photos"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+    EXPECT_EQ(st.st_mode & 077, 0u) << path;
   }
 }
 

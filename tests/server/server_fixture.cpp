@@ -37,10 +37,35 @@ Fields withToken(Fields fields) {
   return fields;
 }
 
-std::string freshFolder(const std::string& name) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+namespace {
+
+std::string testFolder(const ::testing::TestInfo* info) {
   std::string base = ::testing::TempDir() + "fishmap-server-tests/";
   if (info) base += std::string(info->test_suite_name()) + "." + info->name() + "/";
+  return base;
+}
+
+// Removes a test's folders once it has ended (its servers stopped and gone).
+class FolderCleaner : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo& info) override {
+    std::error_code ec;
+    std::filesystem::remove_all(testFolder(&info), ec);
+  }
+  void OnTestProgramEnd(const ::testing::UnitTest&) override {
+    std::error_code ec;
+    std::filesystem::remove(::testing::TempDir() + "fishmap-server-tests", ec);
+  }
+};
+
+}  // namespace
+
+std::string freshFolder(const std::string& name) {
+  static const bool cleaning = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FolderCleaner);
+    return true;
+  }();
+  (void)cleaning;
+  const std::string base = testFolder(::testing::UnitTest::GetInstance()->current_test_info());
   std::filesystem::path path = base + name;
   std::filesystem::remove_all(path);
   std::filesystem::create_directories(path);
@@ -187,7 +212,7 @@ void ServerTest::TearDown() {
   if (server_) server_->stop();
 }
 
-void ServerTest::startServer(std::size_t maxBodyBytes) {
+void ServerTest::startServer(std::size_t maxBodyBytes, ConnectionLimits connections) {
   if (server_) server_->stop();
   Server::Options options;
   options.dataDir = dataDir_;
@@ -196,6 +221,7 @@ void ServerTest::startServer(std::size_t maxBodyBytes) {
   options.socialPasswordMd5 = fm::crypto::md5Hex(kSocialPassword);
   options.passwordIterations = 1000;
   options.maxBodyBytes = maxBodyBytes;
+  options.connections = connections;
   options.log = [this](const std::string& line) {
     std::lock_guard lock(logMutex_);
     logLines_.push_back(line);

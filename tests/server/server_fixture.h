@@ -47,7 +47,7 @@ class ServerTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   // Starts (or restarts) the server with these options adjusted.
-  void startServer(std::size_t maxBodyBytes = 1024 * 1024);
+  void startServer(std::size_t maxBodyBytes = 1024 * 1024, ConnectionLimits connections = {});
 
   HttpResult post(const std::string& path, const Fields& fieldsWithToken);
   HttpResult postRaw(const std::string& path, const std::string& body,

@@ -97,8 +97,10 @@ TEST_F(CreateAccountTest, AnEmailAccountIsCreatedConfirmedAndSignsIn) {
   ASSERT_FALSE(link.empty());
   EXPECT_TRUE(openLink(link)["valid"].boolValue());
 
-  RUN("signin");
-  RUN("wait 0.5");
+  // The map reminds the visitor; its "Login" brings the sign-in screen.
+  RUN("expect Verificare Cont");
+  RUN("alert Login");
+  RUN("wait 3");  // and the overlay of the visitor's first synchronisation has gone
   signInWith("mihai.pescaru@example.com", "parola1234");
   RUN("expect-state loginStatus 201");
   RUN("expect-state isJustVisiting false");

@@ -42,10 +42,11 @@ TEST_F(SignInTest, AnEmptyFieldIsNamedAndFocusedAndNothingIsSent) {
 }
 
 TEST_F(SignInTest, ASeedMemberSignsInAndTheApplicationSlidesInFromTheTop) {
-  ZPTManager::sharedManager().changeIsJustVisitingTo(true);
   bootToSignIn();
+  ZPTManager::sharedManager().changeIsJustVisitingTo(true);
   signInWith(kSeedEmail, kSeedPassword);
   EXPECT_EQ(alertShown(), "");
+  RUN("wait 3");  // the map's first synchronisation behind its own overlay
   EXPECT_FALSE(loaderShown());
   EXPECT_EQ(loginScreen(), nullptr) << "the sign-in screen is dismissed";
   RUN("expect-state loginStatus 201");

@@ -37,14 +37,14 @@ TEST(LocationRecordTest, HasExactlyTheFourteenKeys) {
 }
 
 TEST(LocationRecordTest, AbsentKeysAreLeftOutButListsAndIntegersAreAlwaysThere) {
-  Value record =
-      tk::locationRecordFromReplyItem(Value::dict({{"name", Value("Lac")}, {"pin", Value::null()}}));
+  Value record = tk::locationRecordFromReplyItem(
+      Value::dict({{"id", Value(5)}, {"name", Value("Lac")}, {"pin", Value::null()}}));
   EXPECT_EQ(record["name"], Value("Lac"));
   EXPECT_TRUE(record["pin"].isNull());  // a null is passed on, to clear the stored value
   EXPECT_TRUE(record["gps_lat"].isAbsent());
   EXPECT_TRUE(record["informatii_specifice"].isAbsent());
   EXPECT_EQ(record.count(), 9u);
-  for (const char* key : {"id", "views", "zoom_level"}) EXPECT_EQ(record[key], Value(0)) << key;
+  for (const char* key : {"views", "zoom_level"}) EXPECT_EQ(record[key], Value(0)) << key;
   for (const char* key : {"movies", "images", "largeimages", "last_comments"}) {
     ASSERT_TRUE(record[key].isData()) << key;
     EXPECT_EQ(tk::unarchiveToArray(record[key]), Value::newList()) << key;
@@ -57,18 +57,38 @@ TEST(LocationRecordTest, IntegersAreReadTheWayTheServerMaySendThem) {
       {Value("-4"), -4}, {Value("abc"), 0}, {Value::null(), 0},   {Value(""), 0},   {Value(), 0},
   };
   for (const auto& [in, out] : cases) {
-    Value record = tk::locationRecordFromReplyItem(Value::dict({{"id", in}, {"views", in}, {"zoom", in}}));
-    for (const char* key : {"id", "views", "zoom_level"}) {
+    Value record = tk::locationRecordFromReplyItem(Value::dict({{"id", Value(1)}, {"views", in}, {"zoom", in}}));
+    for (const char* key : {"views", "zoom_level"}) {
       EXPECT_TRUE(record[key].isInt()) << key << " of " << in.description();
       EXPECT_EQ(record[key].intValue(), out) << key << " of " << in.description();
     }
   }
 }
 
+TEST(LocationRecordTest, TheIdIsReadLikeTheOtherIntegersAndAPlaceWithoutOneIsSkipped) {
+  fm::log::setEcho(false);
+  const std::pair<Value, long long> usable[] = {
+      {Value(12), 12}, {Value("12"), 12}, {Value("12abc"), 12}, {Value(" 7"), 7}, {Value(3.9), 3}, {Value("-4"), -4}};
+  for (const auto& [in, out] : usable) {
+    Value record = tk::locationRecordFromReplyItem(Value::dict({{"id", in}, {"name", Value("Lac")}}));
+    EXPECT_TRUE(record["id"].isInt()) << in.description();
+    EXPECT_EQ(record["id"].intValue(), out) << in.description();
+  }
+  for (const Value& in : {Value("abc"), Value::null(), Value(""), Value(), Value(0), Value("0"), Value(0.4),
+                          Value::list({Value(3)}), Value::dict({{"id", Value(3)}})}) {
+    fm::log::clearCaptured();
+    EXPECT_TRUE(tk::locationRecordFromReplyItem(Value::dict({{"id", in}, {"name", Value("Lac")}})).isAbsent())
+        << in.description();
+    const auto lines = fm::log::captured();
+    ASSERT_EQ(lines.size(), 1u) << in.description();
+    EXPECT_EQ(lines[0].rfind("Skipped a place without a usable \"id\"", 0), 0u) << lines[0];
+  }
+}
+
 TEST(LocationRecordTest, ListsBecomeArchivesThatReadBackAlike) {
   Value comments = Value::list({Value::dict({{"comment", Value("Bun")}, {"first_name", Value("Ana")}})});
-  Value record = tk::locationRecordFromReplyItem(
-      Value::dict({{"last_comments", comments}, {"images", Value::list({Value("a.png"), Value("b.png")})}}));
+  Value record = tk::locationRecordFromReplyItem(Value::dict(
+      {{"id", Value(1)}, {"last_comments", comments}, {"images", Value::list({Value("a.png"), Value("b.png")})}}));
   EXPECT_EQ(tk::unarchiveToArray(record["last_comments"]), comments);
   EXPECT_EQ(tk::unarchiveToArray(record["images"]), Value::list({Value("a.png"), Value("b.png")}));
 }

@@ -1,6 +1,7 @@
 // The object store on its own: model checks, typed attributes, fetches, identity, saving.
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
@@ -351,6 +352,26 @@ TEST_F(ObjectStoreTest, ATableThatDoesNotFitTheModelIsRefused) {
   sqlite3_finalize(stmt);
   sqlite3_close(db);
   EXPECT_EQ(columns, 2);
+}
+
+TEST(StoreFileTest, ANewStoreAndItsCopiesAreTheOwnersAlone) {
+  storetest::ScratchDir dir;
+  const mode_t mask = ::umask(022);
+  Coordinator coordinator(fishModel());
+  ASSERT_TRUE(coordinator.addSQLiteStore(dir / "new.sqlite").ok());
+  ASSERT_TRUE(fm::files::writeAtomically(dir / "shipped", std::string_view("shipped")).ok());
+  ASSERT_TRUE(copyFileIfAbsent(dir / "shipped", dir / "copied").ok());
+  ::umask(mask);
+  for (const char* name : {"new.sqlite", "copied"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+  }
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    struct stat st {};
+    ASSERT_EQ(::stat(e.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u) << e.path() << " (journals take the store's mode)";
+  }
 }
 
 TEST(StoreFileTest, CopyIfAbsentNeverReplacesAFile) {

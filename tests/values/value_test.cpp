@@ -20,6 +20,28 @@ TEST(Value, NullAnswersAsEmptyAndDiffersFromAbsent) {
   EXPECT_EQ(absent.description(), "(null)");
 }
 
+TEST(Value, SplittingATextAndTheNullsEmptyAnswer) {
+  const std::pair<Value, Value> cases[] = {
+      {Value("Crap|Știucă|Somn"), Value::list({Value("Crap"), Value("Știucă"), Value("Somn")})},
+      {Value("a||b|"), Value::list({Value("a"), Value(""), Value("b"), Value("")})},
+      {Value(""), Value::list({Value("")})},
+      {Value("fără"), Value::list({Value("fără")})},
+      {Value::null(), Value::newList()},
+      {Value(), Value()},
+      {Value(12), Value()},
+  };
+  for (const auto& [in, out] : cases) {
+    const Value parts = in.componentsSeparatedByString("|");
+    EXPECT_EQ(parts.kind(), out.kind()) << in.description();
+    EXPECT_EQ(parts, out) << in.description();
+  }
+  EXPECT_EQ(Value("a, b").componentsSeparatedByString(", "), Value::list({Value("a"), Value("b")}));
+  // A fresh list each time: the null's answer is nobody's shared list.
+  Value first = Value::null().componentsSeparatedByString(",");
+  first.append(Value("x"));
+  EXPECT_EQ(Value::null().componentsSeparatedByString(",").count(), 0u);
+}
+
 TEST(Value, BoolReadingOfTexts) {
   struct Case {
     Value v;

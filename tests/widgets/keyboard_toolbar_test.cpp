@@ -11,6 +11,13 @@ struct Recorder : tk::KWEnhancedKeyboardDelegate {
   void userDidTouchDown(int action) override { actions.push_back(action); }
 };
 
+// A delegate whose hearing outlives it: what it heard stays readable after it is gone.
+struct Witness : tk::KWEnhancedKeyboardDelegate {
+  explicit Witness(std::shared_ptr<std::vector<int>> heard) : heard(std::move(heard)) {}
+  std::shared_ptr<std::vector<int>> heard;
+  void userDidTouchDown(int action) override { heard->push_back(action); }
+};
+
 std::shared_ptr<fm::ui::SegmentedControl> segmentsOf(const fm::ui::Toolbar& toolbar) {
   return std::dynamic_pointer_cast<fm::ui::SegmentedControl>(toolbar.items().at(0)->customView());
 }
@@ -78,12 +85,22 @@ TEST(KeyboardToolbar, NothingIsSentWithoutDelegateOrKeyboard) {
   toolbar->items()[2]->press();
   EXPECT_TRUE(recorder->actions.empty()) << "the keyboard object is gone";
 
+  // A delegate that has gone hears nothing, and the keyboard did not keep it alive.
   auto other = std::make_shared<tk::KWEnhancedKeyboard>();
+  auto heard = std::make_shared<std::vector<int>>();
+  auto otherToolbar = tk::getExtendedToolbar(other);
+  std::weak_ptr<Witness> watched;
   {
-    auto gone = std::make_shared<Recorder>();
-    other->setKeyboardToolbarDelegate(gone);
+    auto witness = std::make_shared<Witness>(heard);
+    watched = witness;
+    other->setKeyboardToolbarDelegate(witness);
+    otherToolbar->items()[2]->press();
+    ASSERT_EQ(*heard, std::vector<int>{tk::KeyboardToolbarAction::Done}) << "heard while alive";
   }
-  tk::getExtendedToolbar(other)->items()[2]->press();  // a delegate that has gone hears nothing
+  EXPECT_TRUE(watched.expired());
+  otherToolbar->items()[2]->press();
+  segmentsOf(*otherToolbar)->tapSegment(0);
+  EXPECT_EQ(*heard, std::vector<int>{tk::KeyboardToolbarAction::Done}) << "nothing more once gone";
 }
 
 TEST(KeyboardToolbar, TheDoneToolbarIsBlackTranslucentWithDoneOnly) {

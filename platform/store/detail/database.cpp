@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "platform/foundation/files.h"
+
 namespace fm::store::detail {
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
@@ -87,6 +89,10 @@ Result<std::unique_ptr<Database>> Database::open(const std::string& path) {
   std::unique_ptr<Database> db(new Database());
   // The store's own lock serialises every use, so SQLite's per-connection mutex is not needed.
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  // SQLite would create the file readable by everyone; its journals take the file's permissions.
+  if (!path.empty() && path[0] != ':') {
+    if (auto made = fm::files::makePrivateFile(path); !made.ok()) return made.error();
+  }
   int rc = sqlite3_open_v2(path.c_str(), &db->db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     Error error{"sqlite", rc, db->db_ ? sqlite3_errmsg(db->db_) : sqlite3_errstr(rc)};
