@@ -267,7 +267,9 @@ fm::ui::TableViewCellRef TKLocationDetailViewController::cellForRow(fm::ui::Tabl
   switch (sectionKind(indexPath.section, isWithMovies_)) {
     case Section::Photos:
       if (indexPath.row == 0) {
-        if (!picsSlideShowCache_)
+        // A strip made while the place had no photo holds only its invitation; the place's first
+        // photo needs a strip, so that cell is made again once.
+        if (!picsSlideShowCache_ || (!picsSlideShowCache_->scrollView() && photosArray_.count() > 0))
           picsSlideShowCache_ =
               TKLocationsCell::initWithStyle(fm::ui::CellStyle::Default, MediaCellType::PhotoStrip, photosArray_);
         if (isTimeToRedrawPics_) {
