@@ -31,6 +31,11 @@ void declareLocationDetailLayout() {
                     .autoresizing(autoresizing::FlexibleHeight)
                     .children(
                         view<ImageView>({0, kTop, 320, 180}).background(colorWithHexString("0c4655")),
+                        // The mark a place without photos shows; a first photo (a thumbnail of
+                        // at least this size, centred by the button) covers it.
+                        view<ImageView>({124, kTop + 54, 72, 72})
+                            .contentMode(ContentMode::ScaleAspectFit)
+                            .image("trelvikBigLogo"),
                         view<Button>({0, kTop, 320, 180})
                             .set([](Button& b) {
                               b.setContentMode(ContentMode::ScaleAspectFill);

@@ -1,5 +1,7 @@
 #include "map/place_detail/location_detail_view_controller.h"
 
+#include <algorithm>
+
 #include "core/cache/ftw_cache.h"
 #include "core/data/base64.h"
 #include "core/drawer_buttons/menu_bar_buttons.h"
@@ -16,6 +18,7 @@
 #include "map/gallery/slide_show_view_controller.h"
 #include "map/gallery/youtube_movies_player_view_controller.h"
 #include "map/place_detail/location_info_text.h"
+#include "platform/automation/registry.h"
 #include "platform/dispatch/dispatch.h"
 #include "platform/drawer/drawer_container.h"
 #include "platform/foundation/log.h"
@@ -82,6 +85,21 @@ std::shared_ptr<TKLocationDetailViewController> TKLocationDetailViewController::
     const std::string& nibName, fm::Value info) {
   auto screen = std::make_shared<TKLocationDetailViewController>(nibName, std::move(info));
   screen->setupMenuBarButtonItems();
+  // For scripts: the newest place page, what its table holds (null before it loads and once it
+  // is gone).
+  std::weak_ptr<TKLocationDetailViewController> weak = screen;
+  fm::automation::registerStateKey("placeDetail", [weak]() -> fm::Value {
+    auto shown = weak.lock();
+    if (!shown || !shown->isViewLoaded()) return fm::Value::null();
+    return fm::Value::dict({{"id", shown->info()["id"].intValue()},
+                            {"name", shown->info()["name"].description()},
+                            {"sections", static_cast<long long>(shown->numberOfSections_)},
+                            {"photos", static_cast<long long>(shown->photosArray_.count())},
+                            {"largePhotos", static_cast<long long>(shown->largePhotosArray_.count())},
+                            {"videos", static_cast<long long>(shown->moviesArray_.count())},
+                            {"comments", static_cast<long long>(shown->commentsArray_.count())},
+                            {"isFromMap", shown->isFromMap_}});
+  });
   return screen;
 }
 
@@ -311,6 +329,7 @@ fm::ui::TableViewCellRef TKLocationDetailViewController::cellForRow(fm::ui::Tabl
           addCommentsBtnCache_ =
               TKLocationsCell::initWithStyle(fm::ui::CellStyle::Default, MediaCellType::CommentsOrBox, commentsArray_);
           addCommentsBtnCache_->addButtonForType(CellButtonKind::CommentBox);
+          if (const auto& box = addCommentsBtnCache_->commentsView()) box->setDelegate(self());
         }
         cell = addCommentsBtnCache_;
       }
@@ -337,6 +356,32 @@ fm::ui::ViewRef TKLocationDetailViewController::viewForHeader(fm::ui::TableView&
   }
   header->addSubview(label);
   return header;
+}
+
+// ---- the comment box and the keyboard ----------------------------------------------------------
+
+void TKLocationDetailViewController::textViewDidBeginEditing(fm::ui::TextView&) {
+  fm::ui::Window* window = tableView_ ? tableView_->window() : nullptr;
+  if (!window) return;
+  // The comment box has neither an input view nor an accessory: the keys alone rise.
+  const double keyboardTop = window->bounds().height() - fm::ui::KeyboardView::kHeight;
+  const double covered = std::max(0.0, tableView_->frameInWindow().maxY() - keyboardTop);
+  fm::ui::EdgeInsets inset = tableView_->contentInset();
+  inset.bottom = covered;
+  tableView_->setContentInset(inset);
+  const fm::ui::Rect box = tableView_->rectForRow({numberOfSections_ - 1, 1});
+  const double visibleBottom = tableView_->contentOffset().y + tableView_->bounds().height() - covered;
+  if (box.maxY() > visibleBottom)
+    tableView_->setContentOffset({0, box.maxY() - (tableView_->bounds().height() - covered)}, false);
+}
+
+void TKLocationDetailViewController::textViewDidEndEditing(fm::ui::TextView&) {
+  if (!tableView_) return;
+  fm::ui::EdgeInsets inset = tableView_->contentInset();
+  inset.bottom = 0;
+  tableView_->setContentInset(inset);
+  const fm::ui::Point offset = tableView_->contentOffset();
+  tableView_->setContentOffset({offset.x, std::min(offset.y, tableView_->maxContentOffset().y)}, false);
 }
 
 // ---- photos and videos ------------------------------------------------------------------------

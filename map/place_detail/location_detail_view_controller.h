@@ -20,6 +20,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/table_view.h"
+#include "platform/ui/text_view.h"
 #include "platform/ui/view_controller.h"
 
 namespace tk {
@@ -30,7 +31,8 @@ class TKLocationDetailViewController : public fm::ui::ViewController,
                                        public TKMediaCellDelegate,
                                        public TKInformationsManagerDelegate,
                                        public fm::ui::ActionSheetDelegate,
-                                       public fm::media::ImagePickerDelegate {
+                                       public fm::media::ImagePickerDelegate,
+                                       public fm::ui::TextViewDelegate {
  public:
   static constexpr const char* kNibName = "TKLocationDetailViewController";
   // The serial queues of the photo encoding and of a reply's import.
@@ -97,6 +99,11 @@ class TKLocationDetailViewController : public fm::ui::ViewController,
   void imagePickerDidFinishPicking(fm::media::ImagePickerController& picker,
                                    const fm::media::PickedMedia& media) override;
   void imagePickerDidCancel(fm::media::ImagePickerController& picker) override;
+
+  // The comment box: while it is edited the table makes room for the keyboard and keeps the box
+  // with its send button in view above it.
+  void textViewDidBeginEditing(fm::ui::TextView&) override;
+  void textViewDidEndEditing(fm::ui::TextView&) override;
 
   // Re-reads the record's photos, videos and comments and marks the three strips for redrawing.
   void calculateRows();

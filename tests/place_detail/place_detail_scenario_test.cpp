@@ -13,8 +13,10 @@
 #include "map/place_detail/location_detail_view_controller.h"
 #include "platform/drawer/drawer_container.h"
 #include "platform/media/image_picker.h"
+#include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/window.h"
 #include "tests/scenario/scenario_fixture.h"
 
 namespace tk::testing {
@@ -138,6 +140,33 @@ TEST_F(PlaceDetailScenario, AnEmptyCommentIsSentAsIs) {
   bool logged = false;
   for (const auto& line : serverLog()) logged = logged || line.find(kCommentPath) != std::string::npos;
   EXPECT_TRUE(logged);
+}
+
+TEST_F(PlaceDetailScenario, TheCommentBoxAndItsButtonStayAboveTheKeyboardWhileItIsEdited) {
+  bootSignedIn();
+  auto detail = openFirstPlace();
+  ASSERT_TRUE(detail);
+  auto table = detail->tableView();
+  const int section = commentsSection(*detail);
+  RUN("scroll " + std::to_string(section) + " 1");
+  auto cell = std::dynamic_pointer_cast<TKLocationsCell>(table->cellForRow({section, 1}));
+  ASSERT_TRUE(cell && cell->commentsView());
+  tapInside(*cell->commentsView());
+  auto window = fm::ui::Application::shared().keyWindow();
+  ASSERT_TRUE(window->keyboard().shown);
+  const double keyboardTop = window->keyboard().frame.y();
+  auto button = cell->viewWithTag(CellTag::AddComment);
+  ASSERT_TRUE(button);
+  EXPECT_LE(button->frameInWindow().maxY(), keyboardTop) << "the send button is above the keys";
+  EXPECT_GE(cell->commentsView()->frameInWindow().y(), table->frameInWindow().y()) << "the box is in view";
+  // Typed and sent straight away: the button is there to be tapped.
+  RUN("type Plătică la feeder");
+  RUN("tap #" + std::to_string(CellTag::AddComment));
+  RUN("wait 1");
+  EXPECT_EQ(requestsTo(kCommentPath), 1);
+  EXPECT_FALSE(window->keyboard().shown);
+  EXPECT_DOUBLE_EQ(table->contentInset().bottom, 0) << "the room for the keys goes with them";
+  EXPECT_LE(table->contentOffset().y, table->maxContentOffset().y);
 }
 
 TEST_F(PlaceDetailScenario, CancelInThePhotoSheetOpensNoPickerAndNoCameraIsSaid) {
