@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -45,6 +47,14 @@ class MemberDay : public ScenarioTest {
     const std::string path = std::string(FISHMAP_SOURCE_DIR) + "/app/scripts/" + name;
     std::ifstream in(path);
     ASSERT_TRUE(in) << "cannot read " << path;
+    // The scripts name their files (a photo to pick) from the repository's root, as the main job
+    // runs them.
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(FISHMAP_SOURCE_DIR);
+    struct Back {
+      std::filesystem::path to;
+      ~Back() { std::filesystem::current_path(to); }
+    } back{here};
     boot();
     std::ostringstream out;
     fm::automation::ScriptRunner runner(out);
@@ -78,8 +88,9 @@ class MemberDay : public ScenarioTest {
     for (const auto& name : shots) {
       auto png = fm::render::readPng(options.shots + "/" + name);
       ASSERT_TRUE(png.ok()) << name << ": " << png.error().message;
-      EXPECT_EQ(png->width, 640) << name;
-      EXPECT_EQ(png->height, 1136) << name;
+      // The phone's screen at scale 2, upright or turned.
+      EXPECT_EQ(std::min(png->width, png->height), 640) << name;
+      EXPECT_EQ(std::max(png->width, png->height), 1136) << name;
     }
   }
 
