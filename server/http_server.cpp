@@ -223,13 +223,16 @@ HttpServer::HttpServer(ConnectionLimits limits) : limits_(limits) {
   set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits_.idle).count());
   // The answer's headers are settled here, after every handler (the library's own refusals
   // included) has had its say.
-  set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
-    if (!currentConnection) return;
-    if (res.status >= 400) currentConnection->close = true;
-    if (!currentConnection->close) return;
-    res.headers.erase("Keep-Alive");
-    res.headers.erase("Connection");
-    res.set_header("Connection", "close");
+  set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    if (currentConnection) {
+      if (res.status >= 400) currentConnection->close = true;
+      if (currentConnection->close) {
+        res.headers.erase("Keep-Alive");
+        res.headers.erase("Connection");
+        res.set_header("Connection", "close");
+      }
+    }
+    if (onAnswer_) onAnswer_(req, res);
   });
 }
 

@@ -14,6 +14,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <functional>
 
 #include "server/server.h"
 
@@ -25,12 +26,19 @@ class HttpServer : public httplib::Server {
 
   // Called from a handler: the connection ends after this answer.
   static void closeAfterReply();
+  // Told of every answer just before it goes out, with its final status (the library's own
+  // refusals included). This takes the library's post-routing handler, which the connection
+  // handling needs: set this one instead.
+  void onAnswer(std::function<void(const httplib::Request&, const httplib::Response&)> hook) {
+    onAnswer_ = std::move(hook);
+  }
 
  private:
   bool process_and_close_socket(socket_t sock) override;
   bool stopping() const { return svr_sock_ == INVALID_SOCKET; }
 
   ConnectionLimits limits_;
+  std::function<void(const httplib::Request&, const httplib::Response&)> onAnswer_;
   // Connections accepted that no thread is free for yet.
   std::atomic<std::size_t> waiting_{0};
 };

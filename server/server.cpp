@@ -341,7 +341,7 @@ void Server::installRoutes() {
   // One line per request: method, path and status; never the body, which holds the token.
   // Written just before the answer goes out (not after, as a logger would), so a client that
   // has its answer finds the request in the log.
-  http_->set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+  http_->onAnswer([this](const httplib::Request& req, const httplib::Response& res) {
     writeLog(req.method + " " + req.path + " " + std::to_string(res.status));
   });
 }

@@ -15,13 +15,11 @@
 
 #include "platform/foundation/result.h"
 
-namespace httplib {
-class Server;
-}
 
 namespace fishmap::server {
 
 class Store;
+class HttpServer;
 
 // How long and how many: see server/http_server.h.
 struct ConnectionLimits {
@@ -72,7 +70,7 @@ class Server {
 
   Options options_;
   std::unique_ptr<Store> store_;
-  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<HttpServer> http_;
   std::thread thread_;
   int port_ = 0;
 };

@@ -1,14 +1,15 @@
 // Parsing a large places reply into Value, beside simdjson's own DOM parse of the same text.
-// The figure that matters is the ratio (JsonParseRatio's "times_simdjson" counter): Value costs
-// allocations simdjson does not make, and should stay within three times its time.
+// The figure that matters is the ratio (JsonParseRatio's "times_simdjson" counter, the median of
+// rounds that alternate the two): values cost allocations simdjson does not make, and should
+// stay within three times its time.
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 
+#include "bench/side_by_side.h"
 #include "platform/foundation/json.h"
 
 namespace {
@@ -76,61 +77,67 @@ void JsonParseIntoValue(benchmark::State& state) {
 }
 BENCHMARK(JsonParseIntoValue)->Unit(benchmark::kMillisecond);
 
+// simdjson's DOM at its best: a parser that has already parsed this reply once (its memory is
+// allocated and touched), the text already padded.
+class WarmSimdjson {
+ public:
+  explicit WarmSimdjson(const std::string& text) : padded_(text) { (void)parse(); }
+  bool parse() {
+    simdjson::dom::element root;
+    auto error = parser_.parse(padded_).get(root);
+    benchmark::DoNotOptimize(root);
+    return !error;
+  }
+
+ private:
+  simdjson::padded_string padded_;
+  simdjson::dom::parser parser_;
+};
+
+// Ours: the whole reply into values, the tree freed afterwards, as every real reply is.
+bool parseOurs(const std::string& text) {
+  fm::Result<fm::Value> parsed = fm::json::parse(text);
+  benchmark::DoNotOptimize(parsed);
+  return parsed.ok();
+}
+
 void JsonSimdjsonDom(benchmark::State& state) {
   const std::string& text = reply();
-  simdjson::padded_string padded(text);
-  simdjson::dom::parser parser;
+  WarmSimdjson simdjson(text);
   for (auto _ : state) {
-    simdjson::dom::element root;
-    auto error = parser.parse(padded).get(root);
-    if (error) {
-      state.SkipWithError(simdjson::error_message(error));
+    if (!simdjson.parse()) {
+      state.SkipWithError("simdjson failed on the generated reply");
       break;
     }
-    benchmark::DoNotOptimize(root);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(JsonSimdjsonDom)->Unit(benchmark::kMillisecond);
 
-// Both parsers, alternating on the same text in each iteration, so the ratio is not skewed by
-// anything that changed between two separate benchmarks.
+// The goal's figure ("times_simdjson"), measured two ways in one run:
+// - alternate (range 0 = 1): one reply of ours, then one of simdjson, as in the application,
+//   where other work runs between two replies;
+// - runs (range 0 = 4): four replies of each side back to back, each side in its steady state.
 void JsonParseRatio(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
   const std::string& text = reply();
-  simdjson::padded_string padded(text);
-  simdjson::dom::parser parser;
-  double ours = 0, theirs = 0;
+  const int run = static_cast<int>(state.range(0));
+  WarmSimdjson simdjson(text);
+  if (!parseOurs(text)) state.SkipWithError("our parser failed on the generated reply");
+  fm::bench::SideBySide sides;
+  bool ok = true;
   for (auto _ : state) {
-    // Our time includes freeing the Value tree, as every real reply is freed after use; simdjson
-    // reuses its parser's memory and frees nothing.
-    auto t0 = Clock::now();
-    bool ok = false;
-    {
-      fm::Result<fm::Value> parsed = fm::json::parse(text);
-      ok = parsed.ok();
-      benchmark::DoNotOptimize(parsed);
-    }
-    auto t1 = Clock::now();
-    simdjson::dom::element root;
-    auto error = parser.parse(padded).get(root);
-    auto t2 = Clock::now();
-    if (!ok || error) {
-      state.SkipWithError("a parser failed on the generated reply");
-      break;
-    }
-    benchmark::DoNotOptimize(root);
-    ours += std::chrono::duration<double>(t1 - t0).count();
-    theirs += std::chrono::duration<double>(t2 - t1).count();
+    double ours = fm::bench::SideBySide::seconds([&] {
+      for (int i = 0; i < run; ++i) ok &= parseOurs(text);
+    });
+    double theirs = fm::bench::SideBySide::seconds([&] {
+      for (int i = 0; i < run; ++i) ok &= simdjson.parse();
+    });
+    sides.add(ours / run, theirs / run);
   }
-  double megabytes = static_cast<double>(state.iterations()) * static_cast<double>(text.size()) / 1e6;
-  if (ours > 0 && theirs > 0) {
-    state.counters["value_MBps"] = megabytes / ours;
-    state.counters["simdjson_MBps"] = megabytes / theirs;
-    state.counters["times_simdjson"] = ours / theirs;
-  }
+  if (!ok) state.SkipWithError("a parser failed on the generated reply");
+  sides.report(state, "times_simdjson");
   state.counters["reply_MB"] = static_cast<double>(text.size()) / 1e6;
 }
-BENCHMARK(JsonParseRatio)->Unit(benchmark::kMillisecond);
+BENCHMARK(JsonParseRatio)->ArgName("run")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace

@@ -1,17 +1,24 @@
 // The marker refresh over many places spread across Romania, at three zooms, the first time
-// (every marker new) and steadily (after a small pan), without and with a text search; beside
-// each, a reference loop that makes the same zoom, region, type and text tests over the same
-// places held as flat arrays.
+// (every marker new, nothing read of the places yet) and steadily (after a small pan, the pan
+// itself not timed), with a type filter and without and with a text search, over reply
+// dictionaries and over stored records loaded by bringLocations. Each round times ours and a
+// reference loop that makes the same zoom, region, type and text tests over the same places held
+// as flat arrays (texts lowered once, ahead), in turn; "times_reference" is the median ratio.
 
 #include <benchmark/benchmark.h>
+
+#include <stdlib.h>
 
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/side_by_side.h"
 #include "core/state/locations_mutable_array.h"
 #include "core/state/zpt_manager.h"
+#include "core/store/store_stack.h"
+#include "core/store/tk_core_data.h"
 #include "map/markers/place_text_match.h"
 #include "map/markers/tk_location_info.h"
 #include "map/markers/tk_map_marker.h"
@@ -42,22 +49,60 @@ struct Flat {
   std::vector<float> lat, lon;
   std::vector<int> zoom;
   std::vector<int> type;
-  std::vector<std::vector<std::string>> texts;  // per place, in key order
+  std::vector<std::vector<std::string>> lowered;  // per place, in key order, lowered for search
 };
+
+// The type filter every round uses: three of the four types.
+constexpr int kAllowedTypes = 3;
 
 struct World {
   std::size_t count = 0;
+  bool stored = false;
   Flat flat;
   std::shared_ptr<fm::maps::MapView> map;
 };
 
-World& world(std::size_t count) {
+std::string benchHome() {
+  static const std::string home = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "fishmap-maps-bench-XXXXXX").string();
+    std::string made = ::mkdtemp(pattern.data());
+    // Removed when the run ends.
+    static struct Remover {
+      std::string dir;
+      ~Remover() { std::filesystem::remove_all(dir); }
+    } remover{made};
+    return made;
+  }();
+  return home;
+}
+
+// Loads the places into a store of their own and back through bringLocations, so the places
+// list holds stored records as after a start.
+void loadStored(const std::vector<Value>& records) {
+  std::string dir = benchHome() + "/store-" + std::to_string(records.size());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  tk::StoreStack::setShared(nullptr);
+  auto stack = std::make_shared<tk::StoreStack>(dir, "");
+  tk::StoreStack::setShared(stack);
+  auto context = stack->managedObjectContext();
+  context->perform([&] {
+    for (const Value& record : records) {
+      auto place = context->insertNewObject("TKLocation");
+      for (const auto& [key, value] : record.dictRef()->items()) (void)place->setValue(key, value);
+    }
+    (void)context->save();
+  });
+  tk::TKCoreData::bringLocations();
+}
+
+World& world(std::size_t count, bool stored) {
   static World w;
-  if (w.count == count) return w;
+  if (w.count == count && w.stored == stored) return w;
   static bool once = [] {
-    auto home = std::filesystem::temp_directory_path() / "fishmap-maps-bench";
+    auto home = benchHome() + "/home";
     std::filesystem::create_directories(home);
-    fm::phone::setHome(home.string());
+    fm::phone::setHome(home);
     fm::log::setEcho(false);
     fm::dispatch::runloop::setClockMode(fm::dispatch::runloop::ClockMode::Manual);
     fm::maps::provideServiceKey("bench");
@@ -66,6 +111,7 @@ World& world(std::size_t count) {
   (void)once;
   w = World{};
   w.count = count;
+  w.stored = stored;
   auto& places = TKLocationsMutableArray::locationsArray();
   places.removeAll();
   std::mt19937 rng(7);
@@ -99,11 +145,18 @@ World& world(std::size_t count) {
     std::vector<std::string> ordered;
     for (const auto& key : tk::TKLocationInfo::keyNames()) {
       Value x = v[key];
-      if (x.isString()) ordered.push_back(x.text());
+      if (x.isString()) ordered.push_back(tk::lowerForSearch(x.text()));
     }
-    w.flat.texts.push_back(std::move(ordered));
+    w.flat.lowered.push_back(std::move(ordered));
   }
-  places.append(records);
+  if (stored) {
+    loadStored(records);
+  } else {
+    places.append(records);
+  }
+  auto& types = TKLocationsMutableArray::locationsType();
+  types.removeAll();
+  for (int t = 0; t < kAllowedTypes; ++t) types.append(Value(kTypes[t]));
   w.map = *fm::maps::MapView::create({0, 0, 320, 568}, Camera::at(45.9, 24.9, 7));
   return w;
 }
@@ -123,7 +176,7 @@ void setSearch(bool text) {
 
 void refresh(World& w) { tk::TKMapMarker::addMarkersToMap(w.map, {}, {}); }
 
-// The reference: the same tests over flat arrays, the search text lowered once.
+// The reference: the same tests over flat arrays, the texts and the search text lowered ahead.
 std::size_t referenceCount(const World& w, const Camera& camera, bool text) {
   fm::maps::VisibleRegion r = fm::maps::Projection(camera, {320, 568}).visibleRegion();
   const double nwLat = r.farLeft.latitude, nwLon = r.farLeft.longitude;
@@ -136,10 +189,11 @@ std::size_t referenceCount(const World& w, const Camera& camera, bool text) {
     if (f.zoom[i] > z) continue;
     const double la = f.lat[i], lo = f.lon[i];
     if (lo < nwLon || lo > seLon || la > nwLat || la < seLat) continue;
+    if (f.type[i] >= kAllowedTypes) continue;
     if (!needle.empty()) {
       bool found = false;
-      for (const auto& s : f.texts[i]) {
-        if (tk::lowerForSearch(s).find(needle) != std::string::npos) {
+      for (const auto& s : f.lowered[i]) {
+        if (s.find(needle) != std::string::npos) {
           found = true;
           break;
         }
@@ -152,35 +206,47 @@ std::size_t referenceCount(const World& w, const Camera& camera, bool text) {
 }
 
 void args(benchmark::internal::Benchmark* b) {
-  for (int count : {1000, 10000, 100000}) {
+  for (int count : {10000, 100000}) {
     for (int zoom : {7, 10, 13}) {
-      for (int text : {0, 1}) b->Args({count, zoom, text});
+      for (int text : {0, 1}) {
+        for (int stored : {0, 1}) b->Args({count, zoom, text, stored});
+      }
     }
   }
-  b->ArgNames({"places", "zoom", "text"});
+  b->ArgNames({"places", "zoom", "text", "stored"});
   b->Unit(benchmark::kMicrosecond);
 }
 
+World& worldFor(benchmark::State& state) {
+  return world(static_cast<std::size_t>(state.range(0)), state.range(3) != 0);
+}
+
+// Every marker new, nothing read of the places yet (as at the first refresh after a start).
 void BM_FirstRefresh(benchmark::State& state) {
-  World& w = world(static_cast<std::size_t>(state.range(0)));
+  World& w = worldFor(state);
   bool text = state.range(2) != 0;
   setSearch(text);
   Camera camera = Camera::at(45.9, 24.9, static_cast<float>(state.range(1)));
   w.map->setCamera(camera);
+  fm::bench::SideBySide sides;
+  std::size_t expected = referenceCount(w, camera, text);
   for (auto _ : state) {
-    state.PauseTiming();
     clearMarkers(w);
-    state.ResumeTiming();
-    refresh(w);
+    double ours = fm::bench::SideBySide::seconds([&] { refresh(w); });
+    std::size_t n = 0;
+    double reference = fm::bench::SideBySide::seconds([&] { n = referenceCount(w, camera, text); });
+    benchmark::DoNotOptimize(n);
+    sides.add(ours, reference);
   }
   state.counters["markers"] = static_cast<double>(ZPTManager::sharedManager().mapMarkers().size());
-  if (ZPTManager::sharedManager().mapMarkers().size() != referenceCount(w, camera, text)) {
+  if (ZPTManager::sharedManager().mapMarkers().size() != expected)
     state.SkipWithError("the refresh and the reference disagree on the visible places");
-  }
+  sides.report(state, "times_reference");
 }
 
+// After a small pan one way or back; only the refresh is timed.
 void BM_SteadyRefresh(benchmark::State& state) {
-  World& w = world(static_cast<std::size_t>(state.range(0)));
+  World& w = worldFor(state);
   bool text = state.range(2) != 0;
   setSearch(text);
   clearMarkers(w);
@@ -188,43 +254,32 @@ void BM_SteadyRefresh(benchmark::State& state) {
   refresh(w);
   bool there = false;
   std::size_t checked = 0;
+  fm::bench::SideBySide sides;
   for (auto _ : state) {
-    // A small pan one way, then back.
     w.map->pan(there ? -8 : 8, there ? -5 : 5);
     there = !there;
     std::size_t visibleBefore = ZPTManager::sharedManager().mapMarkers().size();
     std::size_t added = w.map->markersAdded(), removed = w.map->markersRemoved();
-    refresh(w);
+    double ours = fm::bench::SideBySide::seconds([&] { refresh(w); });
+    std::size_t visibleAfter = 0;
+    Camera camera = w.map->camera();
+    double reference = fm::bench::SideBySide::seconds([&] { visibleAfter = referenceCount(w, camera, text); });
+    sides.add(ours, reference);
     // The map's work equals the change of the visible set (checked on the first rounds only).
     if (checked < 4) {
-      state.PauseTiming();
       ++checked;
-      std::size_t visibleAfter = referenceCount(w, w.map->camera(), text);
       std::size_t came = w.map->markersAdded() - added, went = w.map->markersRemoved() - removed;
       if (visibleBefore + came - went != visibleAfter ||
           ZPTManager::sharedManager().mapMarkers().size() != visibleAfter) {
         state.SkipWithError("markers added or removed beyond the places that entered or left the view");
       }
-      state.ResumeTiming();
     }
   }
   state.counters["markers"] = static_cast<double>(ZPTManager::sharedManager().mapMarkers().size());
-}
-
-void BM_ReferenceLoop(benchmark::State& state) {
-  World& w = world(static_cast<std::size_t>(state.range(0)));
-  bool text = state.range(2) != 0;
-  Camera camera = Camera::at(45.9, 24.9, static_cast<float>(state.range(1)));
-  std::size_t n = 0;
-  for (auto _ : state) {
-    n = referenceCount(w, camera, text);
-    benchmark::DoNotOptimize(n);
-  }
-  state.counters["markers"] = static_cast<double>(n);
+  sides.report(state, "times_reference");
 }
 
 BENCHMARK(BM_FirstRefresh)->Apply(args);
 BENCHMARK(BM_SteadyRefresh)->Apply(args);
-BENCHMARK(BM_ReferenceLoop)->Apply(args);
 
 }  // namespace

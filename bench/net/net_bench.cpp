@@ -96,7 +96,9 @@ void BM_RoundTrips(benchmark::State& state) {
   preparePhone();
   const int inFlight = static_cast<int>(state.range(0));
   fm::testing::LoopbackServer server(static_cast<std::size_t>(inFlight) + 8);
-  server.setReply(200, R"({"valid":true,"user":[{"id":"42","nume":"Ion"}]})");
+  // A content type the test server does not compress: it would otherwise answer brotli at its
+  // highest quality, and the round trip would mostly measure that compression.
+  server.setReply(200, R"({"valid":true,"user":[{"id":"42","nume":"Ion"}]})", "application/json; charset=utf-8");
   fm::overrideServerHost(server.host());
   fm::net::setDefaultClient(std::make_shared<fm::net::Client>(10));
 

@@ -1,20 +1,23 @@
-// The local store's speed:
-// - BM_BringLocations: loading N stored places with their attributes into the places list, beside
-//   BM_PlainSelect, a bare SQLite "SELECT *" of the same rows ordered by name; the counter
-//   "vs_plain_select" of BM_BringLocations is the ratio of the two, measured in the same run.
-// - BM_UpdateLocationInsert / BM_UpdateLocationUpdate: updateLocation of N reply elements with one
-//   save per record, into an empty store and over the same places already stored; records/s.
+// The local store's speed, each round timing ours and a bare SQLite reference in turn (the
+// counter "times_bare" is the median ratio):
+// - BM_BringLocations: loading N stored places with their attributes into the places list,
+//   beside a bare cursor over an open connection reading every column of the same rows in the
+//   same order.
+// - BM_ImportInsert / BM_ImportUpdate: updateLocation of N prepared place records with one save
+//   per record, into an empty store and over the same places already stored, beside a bare
+//   autocommit upsert loop (look the id up, then insert or update every column) over the same
+//   schema and pragmas, binding the values the import stores.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/side_by_side.h"
 #include "core/codestyle/code_style.h"
 #include "core/state/locations_mutable_array.h"
 #include "core/store/location_record.h"
@@ -117,117 +120,258 @@ std::string storeOf(int n) {
   return dir;
 }
 
-double plainSelectSeconds(const std::string& path, std::size_t* rows) {
-  auto start = std::chrono::steady_clock::now();
+std::string storeFile(const std::string& dir) {
+  return dir + "/" + tk::StoreStack::kStoreBaseName + ".sqlite";
+}
+
+// The columns of the places' table, in the order the store reads them.
+std::string placeColumns(sqlite3* db) {
+  sqlite3_stmt* info = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA table_info(\"TKLocation\")", -1, &info, nullptr);
+  std::string columns;
+  while (sqlite3_step(info) == SQLITE_ROW) {
+    std::string name = reinterpret_cast<const char*>(sqlite3_column_text(info, 1));
+    if (name == "_pk") continue;
+    columns += (columns.empty() ? "\"" : ", \"") + name + "\"";
+  }
+  sqlite3_finalize(info);
+  return columns;
+}
+
+// A connection as the store opens one: same pragmas.
+sqlite3* openBare(const std::string& path) {
   sqlite3* db = nullptr;
-  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db, "SELECT * FROM TKLocation ORDER BY name", -1, &stmt, nullptr);
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  return db;
+}
+
+// Every column of every row, as a cursor that keeps what it reads would touch it.
+std::size_t readAll(sqlite3_stmt* stmt) {
   std::size_t count = 0, bytes = 0;
   while (sqlite3_step(stmt) == SQLITE_ROW) {
     ++count;
     for (int c = 0, cols = sqlite3_column_count(stmt); c < cols; ++c) {
       switch (sqlite3_column_type(stmt, c)) {
         case SQLITE_TEXT:
-          bytes += static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)) +
-                   (sqlite3_column_text(stmt, c) != nullptr);
+          bytes += static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)) + (sqlite3_column_text(stmt, c) != nullptr);
           break;
         case SQLITE_BLOB:
-          bytes += static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)) +
-                   (sqlite3_column_blob(stmt, c) != nullptr);
+          bytes += static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)) + (sqlite3_column_blob(stmt, c) != nullptr);
           break;
         case SQLITE_INTEGER:
           bytes += static_cast<std::size_t>(sqlite3_column_int64(stmt, c) & 1);
+          break;
+        case SQLITE_FLOAT:
+          bytes += sqlite3_column_double(stmt, c) > 0;
           break;
         default:
           break;
       }
     }
   }
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
+  sqlite3_reset(stmt);
   benchmark::DoNotOptimize(bytes);
-  if (rows) *rows = count;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void BM_PlainSelect(benchmark::State& state) {
-  const std::string path = storeOf(static_cast<int>(state.range(0))) + "/TKCoreDataPrepopulatedData.sqlite";
-  std::size_t rows = 0;
-  for (auto _ : state) plainSelectSeconds(path, &rows);
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * rows));
+  return count;
 }
 
 void BM_BringLocations(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::string dir = storeOf(n);
-  double plain = 1e9;
-  for (int k = 0; k < 3; ++k)
-    plain = std::min(plain, plainSelectSeconds(dir + "/TKCoreDataPrepopulatedData.sqlite", nullptr));
-  double total = 0;
+  sqlite3* db = openBare(storeFile(dir));
+  const std::string sql = "SELECT \"_pk\", " + placeColumns(db) + " FROM \"TKLocation\" ORDER BY \"name\" ASC, \"_pk\" ASC";
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+  readAll(stmt);
+  fm::bench::SideBySide sides;
+  bool complete = true;
   for (auto _ : state) {
-    state.PauseTiming();
     tk::TKLocationsMutableArray::locationsArray().removeAll();
     useNewStack(dir);  // a first synchronisation: a fresh context, the store already open
     tk::StoreStack::shared()->managedObjectContext();
-    state.ResumeTiming();
-    auto start = std::chrono::steady_clock::now();
-    tk::TKCoreData::bringLocations();
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double ours = fm::bench::SideBySide::seconds([] { tk::TKCoreData::bringLocations(); });
+    std::size_t rows = 0;
+    double bare = fm::bench::SideBySide::seconds([&] { rows = readAll(stmt); });
+    complete &= tk::TKLocationsMutableArray::locationsArray().count() == static_cast<std::size_t>(n) &&
+                rows == static_cast<std::size_t>(n);
+    sides.add(ours, bare);
   }
-  if (tk::TKLocationsMutableArray::locationsArray().count() != static_cast<std::size_t>(n))
-    state.SkipWithError("not every place was loaded");
+  if (!complete) state.SkipWithError("not every place was loaded");
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
   tk::TKLocationsMutableArray::locationsArray().removeAll();
   tk::StoreStack::setShared(nullptr);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
-  state.counters["plain_select_ms"] = plain * 1000;
-  state.counters["vs_plain_select"] = total / static_cast<double>(state.iterations()) / plain;
+  sides.report(state, "times_bare");
 }
 
-void runUpdates(benchmark::State& state, bool storedBefore) {
+// The bare import: per record, the id looked up, then one autocommit insert or update of every
+// column with the values the import stores.
+class BareImport {
+ public:
+  BareImport(const std::string& path, const std::string& columns, int columnCount) : db_(openBare(path)) {
+    std::string marks, sets;
+    for (int i = 0; i < columnCount; ++i) {
+      marks += i ? ", ?" : "?";
+    }
+    std::string rest = columns;
+    for (int i = 0; i < columnCount; ++i) {
+      std::size_t comma = rest.find(", ");
+      sets += (i ? ", " : "") + rest.substr(0, comma) + " = ?";
+      rest = comma == std::string::npos ? "" : rest.substr(comma + 2);
+    }
+    // The places' "id" is an integer attribute with an index of its own.
+    sqlite3_prepare_v2(db_, "SELECT \"_pk\" FROM \"TKLocation\" WHERE \"id\" = ?", -1, &find_, nullptr);
+    sqlite3_prepare_v2(db_, ("INSERT INTO \"TKLocation\" (" + columns + ") VALUES (" + marks + ")").c_str(), -1,
+                       &insert_, nullptr);
+    sqlite3_prepare_v2(db_, ("UPDATE \"TKLocation\" SET " + sets + " WHERE \"_pk\" = ?").c_str(), -1, &update_,
+                       nullptr);
+    columnCount_ = columnCount;
+  }
+  ~BareImport() {
+    sqlite3_finalize(find_);
+    sqlite3_finalize(insert_);
+    sqlite3_finalize(update_);
+    sqlite3_close(db_);
+  }
+
+  // `row` holds one value per column (a NULL where the record has none).
+  bool upsert(long long id, const std::vector<std::vector<std::uint8_t>>& row, const std::vector<int>& types) {
+    sqlite3_bind_int64(find_, 1, id);
+    bool found = sqlite3_step(find_) == SQLITE_ROW;
+    long long pk = found ? sqlite3_column_int64(find_, 0) : 0;
+    sqlite3_reset(find_);
+    sqlite3_stmt* stmt = found ? update_ : insert_;
+    for (int i = 0; i < columnCount_; ++i) {
+      const auto& bytes = row[static_cast<std::size_t>(i)];
+      switch (types[static_cast<std::size_t>(i)]) {
+        case SQLITE_TEXT:
+          sqlite3_bind_text(stmt, i + 1, reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()),
+                            SQLITE_STATIC);
+          break;
+        case SQLITE_BLOB:
+          sqlite3_bind_blob(stmt, i + 1, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+          break;
+        case SQLITE_INTEGER:
+          sqlite3_bind_int64(stmt, i + 1, std::stoll(std::string(bytes.begin(), bytes.end())));
+          break;
+        case SQLITE_FLOAT:
+          sqlite3_bind_double(stmt, i + 1, std::stod(std::string(bytes.begin(), bytes.end())));
+          break;
+        default:
+          sqlite3_bind_null(stmt, i + 1);
+      }
+    }
+    if (found) sqlite3_bind_int64(stmt, columnCount_ + 1, pk);
+    bool ok = sqlite3_step(stmt) == SQLITE_DONE;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return ok;
+  }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt *find_ = nullptr, *insert_ = nullptr, *update_ = nullptr;
+  int columnCount_ = 0;
+};
+
+// What the import stores for each record: its columns read back from a store it filled.
+struct StoredRows {
+  std::string columns;
+  int columnCount = 0;
+  std::vector<long long> ids;
+  std::vector<std::vector<std::vector<std::uint8_t>>> rows;
+  std::vector<std::vector<int>> types;
+};
+
+const StoredRows& storedRowsOf(const std::vector<Value>& records) {
+  static std::map<std::size_t, StoredRows> made;
+  auto it = made.find(records.size());
+  if (it != made.end()) return it->second;
+  StoredRows out;
+  std::string dir = scratchDir();
+  useNewStack(dir);
+  tk::StoreStack::shared()->managedObjectContext();
+  for (const Value& record : records) tk::TKCoreData::updateLocation(record);
+  tk::StoreStack::setShared(nullptr);
+  tk::TKLocationsMutableArray::locationsArray().removeAll();
+  sqlite3* db = openBare(storeFile(dir));
+  out.columns = placeColumns(db);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, ("SELECT \"id\", " + out.columns + " FROM \"TKLocation\" ORDER BY \"_pk\"").c_str(),
+                     -1, &stmt, nullptr);
+  out.columnCount = sqlite3_column_count(stmt) - 1;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    out.ids.push_back(sqlite3_column_int64(stmt, 0));
+    std::vector<std::vector<std::uint8_t>> row;
+    std::vector<int> types;
+    for (int c = 1; c <= out.columnCount; ++c) {
+      int type = sqlite3_column_type(stmt, c);
+      const auto* text = static_cast<const std::uint8_t*>(type == SQLITE_BLOB ? sqlite3_column_blob(stmt, c)
+                                                                              : sqlite3_column_text(stmt, c));
+      int size = sqlite3_column_bytes(stmt, c);
+      row.emplace_back(text, text + (text ? size : 0));
+      types.push_back(type);
+    }
+    out.rows.push_back(std::move(row));
+    out.types.push_back(std::move(types));
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  std::filesystem::remove_all(dir);
+  return made[records.size()] = std::move(out);
+}
+
+void runImport(benchmark::State& state, bool storedBefore) {
   const int n = static_cast<int>(state.range(0));
   fm::log::setEcho(false);
   std::vector<Value> records;
   for (int id = 1; id <= n; ++id) records.push_back(tk::locationRecordFromReplyItem(replyItem(id, 1)));
+  const StoredRows& rows = storedRowsOf(records);
+  fm::bench::SideBySide sides;
+  bool right = rows.ids.size() == records.size();
   for (auto _ : state) {
-    state.PauseTiming();
     tk::TKLocationsMutableArray::locationsArray().removeAll();
-    std::string dir = scratchDir();
-    if (storedBefore)
-      std::filesystem::copy_file(storeOf(n) + "/TKCoreDataPrepopulatedData.sqlite",
-                                 dir + "/TKCoreDataPrepopulatedData.sqlite");
-    useNewStack(dir);
+    std::string ourDir = scratchDir(), bareDir = scratchDir();
+    for (const std::string& dir : {ourDir, bareDir}) {
+      if (storedBefore) {
+        std::filesystem::copy_file(storeFile(storeOf(n)), storeFile(dir));
+      } else {
+        useNewStack(dir);  // the same empty schema for both
+        tk::StoreStack::shared()->managedObjectContext();
+        tk::StoreStack::setShared(nullptr);
+      }
+    }
+    useNewStack(ourDir);
     tk::StoreStack::shared()->managedObjectContext();
-    state.ResumeTiming();
-    for (const Value& record : records) tk::TKCoreData::updateLocation(record);
-    state.PauseTiming();
-    if (tk::TKLocationsMutableArray::locationsArray().count() !=
-        (storedBefore ? 0u : static_cast<std::size_t>(n)))
-      state.SkipWithError("unexpected number of new places");
+    double ours = fm::bench::SideBySide::seconds([&] {
+      for (const Value& record : records) tk::TKCoreData::updateLocation(record);
+    });
     tk::StoreStack::setShared(nullptr);
-    std::filesystem::remove_all(dir);
-    state.ResumeTiming();
+    double bare = 0;
+    {
+      BareImport bareImport(storeFile(bareDir), rows.columns, rows.columnCount);
+      bare = fm::bench::SideBySide::seconds([&] {
+        for (std::size_t i = 0; i < rows.ids.size(); ++i) right &= bareImport.upsert(rows.ids[i], rows.rows[i], rows.types[i]);
+      });
+    }
+    sides.add(ours, bare);
+    right &= tk::TKLocationsMutableArray::locationsArray().count() == (storedBefore ? 0u : static_cast<std::size_t>(n));
+    std::filesystem::remove_all(ourDir);
+    std::filesystem::remove_all(bareDir);
   }
+  if (!right) state.SkipWithError("unexpected number of new places, or a bare statement failed");
   tk::TKLocationsMutableArray::locationsArray().removeAll();
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
+  sides.report(state, "times_bare");
 }
 
-void BM_UpdateLocationInsert(benchmark::State& state) { runUpdates(state, false); }
-void BM_UpdateLocationUpdate(benchmark::State& state) { runUpdates(state, true); }
+void BM_ImportInsert(benchmark::State& state) { runImport(state, false); }
+void BM_ImportUpdate(benchmark::State& state) { runImport(state, true); }
 
-BENCHMARK(BM_PlainSelect)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BringLocations)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UpdateLocationInsert)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseRealTime();
-BENCHMARK(BM_UpdateLocationUpdate)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseRealTime();
+BENCHMARK(BM_BringLocations)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(11)->UseRealTime();
+BENCHMARK(BM_BringLocations)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ImportInsert)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
+BENCHMARK(BM_ImportUpdate)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
 
 }  // namespace

@@ -62,11 +62,16 @@ void logSkipped(const Kind& kind, const Value& record, const std::string& what, 
   fm::log::line(std::string("Skipped ") + what + " of " + kind.noun + " " + shown(record["id"]) + ": " + why);
 }
 
+// Whether data for a list attribute must be checked before it is stored: data from outside
+// must decode as a list; an archive the import has just made from a list does.
+enum class Origin { Received, Archived };
+
 // Writes one value, or logs why it cannot be kept and leaves the attribute as it was.
 void write(StoredObject& object, const std::string& attribute, const Value& value, const Kind& kind,
-           const Value& record, const std::string& what) {
-  const fm::store::Attribute* attr = object.entity().attribute(attribute);
-  if (attr && attr->type == fm::store::AttributeType::Data && value.isData() && value.dataRef()) {
+           const Value& record, const std::string& what, Origin origin = Origin::Received) {
+  const fm::store::Attribute* attr =
+      origin == Origin::Received && value.isData() ? object.entity().attribute(attribute) : nullptr;
+  if (attr && attr->type == fm::store::AttributeType::Data && value.dataRef()) {
     if (!fm::archive::decodeList(*value.dataRef()).ok()) {
       logSkipped(kind, record, what, "data that does not decode as a list");
       return;
@@ -96,7 +101,7 @@ void applyPlaceRules(StoredObject& place, const Value& record) {
       }
     } else if (value.isList()) {
       write(place, camelCasification(key), Value(fm::archive::archiveList(value)), kPlace, record,
-            quotedKey(key));
+            quotedKey(key), Origin::Archived);
     } else {
       write(place, key, value, kPlace, record, quotedKey(key));
     }
@@ -106,7 +111,8 @@ void applyPlaceRules(StoredObject& place, const Value& record) {
 void applyMemberRules(StoredObject& member, const Value& record) {
   for (const auto& [key, value] : record.dictRef()->items()) {
     if (value.isList())
-      write(member, key, Value(fm::archive::archiveList(value)), kMember, record, quotedKey(key));
+      write(member, key, Value(fm::archive::archiveList(value)), kMember, record, quotedKey(key),
+            Origin::Archived);
     else if (value.isBool())
       write(member, key, Value(value.boolValue() ? "1" : "0"), kMember, record, quotedKey(key));
     else

@@ -1,6 +1,9 @@
 #include "map/markers/tk_map_marker.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cmath>
 #include <climits>
 #include <cstdint>
 #include <optional>
@@ -64,6 +67,29 @@ const void* identityOf(const fm::Value& v) {
   if (v.isObject()) return v.objectRef().get();
   return nullptr;
 }
+
+// The region's bounds in single precision, rounded inwards: for a float x, x >= lowest(v) is
+// exactly x >= v and x <= highest(v) exactly x <= v, so the places' floats are compared without
+// widening each of them to double.
+float lowestFloatAtLeast(double v) {
+  float f = static_cast<float>(v);
+  if (static_cast<double>(f) < v) f = std::nextafter(f, INFINITY);
+  return f;
+}
+float highestFloatAtMost(double v) {
+  float f = static_cast<float>(v);
+  if (static_cast<double>(f) > v) f = std::nextafter(f, -INFINITY);
+  return f;
+}
+
+struct FloatRegion {
+  float south, north, west, east;  // inside: south <= lat <= north, west <= lon <= east
+  FloatRegion(double nwLat, double nwLon, double seLat, double seLon)
+      : south(lowestFloatAtLeast(seLat)),
+        north(highestFloatAtMost(nwLat)),
+        west(lowestFloatAtLeast(nwLon)),
+        east(highestFloatAtMost(seLon)) {}
+};
 
 const fm::Value& recordOf(const std::shared_ptr<void>& marker) {
   static const fm::Value none;
@@ -143,6 +169,7 @@ class RefreshState {
 
   void startPass(ZPTManager& zpt);
   void readPlaces();
+  void buildZoomOrder();
   void readPlace(std::size_t index, const fm::Value& record);
   void syncMarkers(std::vector<std::shared_ptr<void>>& list);
   int typeId(const std::string& name);
@@ -168,11 +195,26 @@ class RefreshState {
   std::vector<char> typeAllowed_;
   bool typesActive_ = false;
   PlaceGrid grid_;
+  // The places with a zoom level, ordered by it (then by index): a view at zoom z scans only the
+  // places it can show. Built with the grid.
+  struct ZoomOrder {
+    std::vector<int> zoom;
+    std::vector<float> latitude, longitude;
+    std::vector<std::uint32_t> index;
+  } byZoom_;
+  std::vector<std::uint64_t> picked_;  // one bit per place
+  // The view of the last pass, while nothing else changed since: every place inside it that
+  // passes the filters has its marker (or one at its position), so a pass at the same zoom needs
+  // to look only at the places that entered the view.
+  struct LastView {
+    int zoom;
+    FloatRegion region;
+  };
+  std::optional<LastView> last_;
   PinImages pins_;
   // Serials of the markers the refresh knows, one bit each: set while the marker is listed.
   std::vector<std::uint64_t> alive_;
   std::uint64_t nextSerial_ = 1;
-  std::vector<std::uint32_t> scratch_;
   std::optional<std::uint64_t> listVersion_;
 };
 
@@ -250,20 +292,70 @@ void RefreshState::readPlaces() {
   places_.pin.resize(count);
   places_.match.resize(count);
   places_.cover.resize(count);
-  if (!changed.empty() || resized) grid_.clear();
+  if (!changed.empty() || resized) {
+    grid_.clear();
+    last_.reset();
+  }
   for (auto& [index, record] : changed) readPlace(index, record);
   rereadAll_ = false;
   if (!grid_.isBuilt()) {
     std::vector<char> usable(count);
     for (std::size_t i = 0; i < count; ++i) usable[i] = places_.zoom[i] != kNoZoom;
     grid_.build(places_.latitude, places_.longitude, usable);
+    buildZoomOrder();
   }
+}
+
+void RefreshState::buildZoomOrder() {
+  const std::size_t count = places_.zoom.size();
+  // A counting sort: places share a handful of zoom levels.
+  std::vector<int> levels;
+  for (std::size_t i = 0; i < count; ++i) {
+    int z = places_.zoom[i];
+    if (z == kNoZoom || (!levels.empty() && levels.back() == z)) continue;
+    if (std::find(levels.begin(), levels.end(), z) == levels.end()) levels.push_back(z);
+    if (levels.size() > 64) break;  // not a handful: sorted below in full
+  }
+  std::vector<std::uint32_t> order;
+  order.reserve(count);
+  if (levels.size() <= 64) {
+    std::sort(levels.begin(), levels.end());
+    std::vector<std::uint32_t> start(levels.size() + 1, 0);
+    std::vector<std::uint8_t> level(count, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (places_.zoom[i] == kNoZoom) continue;
+      level[i] = static_cast<std::uint8_t>(std::lower_bound(levels.begin(), levels.end(), places_.zoom[i]) -
+                                           levels.begin());
+      ++start[level[i] + 1u];
+    }
+    for (std::size_t l = 1; l < start.size(); ++l) start[l] += start[l - 1];
+    order.resize(start.back());
+    for (std::size_t i = 0; i < count; ++i)
+      if (places_.zoom[i] != kNoZoom) order[start[level[i]]++] = static_cast<std::uint32_t>(i);
+  } else {
+    for (std::size_t i = 0; i < count; ++i)
+      if (places_.zoom[i] != kNoZoom) order.push_back(static_cast<std::uint32_t>(i));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return places_.zoom[a] < places_.zoom[b]; });
+  }
+  byZoom_.zoom.resize(order.size());
+  byZoom_.latitude.resize(order.size());
+  byZoom_.longitude.resize(order.size());
+  byZoom_.index = std::move(order);
+  for (std::size_t k = 0; k < byZoom_.index.size(); ++k) {
+    std::uint32_t i = byZoom_.index[k];
+    byZoom_.zoom[k] = places_.zoom[i];
+    byZoom_.latitude[k] = places_.latitude[i];
+    byZoom_.longitude[k] = places_.longitude[i];
+  }
+  picked_.assign((count + 63) / 64, 0);
 }
 
 void RefreshState::syncMarkers(std::vector<std::shared_ptr<void>>& list) {
   bool same = markersFresh_ && list.size() == markers_.size();
   for (std::size_t i = 0; same && i < list.size(); ++i) same = list[i].get() == markers_[i].marker;
   if (same) return;
+  last_.reset();
   // Someone else changed the list (or the places were read again): read every marker anew.
   markers_.clear();
   positions_.clear();
@@ -305,11 +397,14 @@ void RefreshState::startPass(ZPTManager& zpt) {
   std::string needle = lowerForSearch(TKLocationsMutableArray::searchString().last().text());
   if (needle != needle_) {
     needle_ = std::move(needle);
+    last_.reset();
     std::fill(places_.match.begin(), places_.match.end(), kUnknown);
     for (auto& m : markers_) m.match = kUnknown;
   }
 
   std::vector<fm::Value> types = TKLocationsMutableArray::locationsType().snapshot();
+  bool wasActive = typesActive_;
+  std::vector<char> wasAllowed = std::move(typeAllowed_);
   typesActive_ = !types.empty();
   for (const auto& t : types) {
     if (t.isString()) typeId(t.text());
@@ -318,6 +413,7 @@ void RefreshState::startPass(ZPTManager& zpt) {
   for (const auto& t : types) {
     if (t.isString()) typeAllowed_[typeIds_[t.text()]] = 1;
   }
+  if (wasActive != typesActive_ || wasAllowed != typeAllowed_) last_.reset();
 }
 
 void RefreshState::refresh(const MapViewRef& map) {
@@ -337,12 +433,14 @@ void RefreshState::refresh(const MapViewRef& map) {
     return !typesActive_ || (type < static_cast<int>(typeAllowed_.size()) && typeAllowed_[type]);
   };
 
+  const FloatRegion inside(nwLat, nwLon, seLat, seLon);
+
   // Removal pass, in list order; the list itself is compacted once at the end.
   std::size_t kept = 0;
   for (std::size_t i = 0; i < markers_.size(); ++i) {
     MarkerInfo& m = markers_[i];
-    const double lat = m.latitude, lon = m.longitude;
-    bool goes = m.zoom > z || lon < nwLon || lon > seLon || lat > nwLat || lat < seLat ||
+    const float lat = m.latitude, lon = m.longitude;
+    bool goes = m.zoom > z || lon < inside.west || lon > inside.east || lat > inside.north || lat < inside.south ||
                 !typePasses(m.type) || (text && !matches(m.match, recordOf(list[i])));
     if (goes) {
       if (auto* marker = static_cast<Marker*>(list[i].get())) marker->setMap(nullptr);
@@ -366,8 +464,8 @@ void RefreshState::refresh(const MapViewRef& map) {
   const int* zooms = places_.zoom.data();
   auto consider = [&](std::size_t i) {
     if (zooms[i] > z) return;
-    const double lat = lats[i], lon = lons[i];
-    if (lon < nwLon || lon > seLon || lat > nwLat || lat < seLat) return;
+    const float lat = lats[i], lon = lons[i];
+    if (lon < inside.west || lon > inside.east || lat > inside.north || lat < inside.south) return;
     // Is a marker at this position already? Usually the hint says so at once.
     if (alive(places_.cover[i])) return;
     std::uint64_t key;
@@ -387,20 +485,44 @@ void RefreshState::refresh(const MapViewRef& map) {
     if (keyed) positions_.add(key, serial);
   };
   if (!grid_.visit(nwLat, nwLon, seLat, seLon, consider)) {
-    // Most of the places are near: one branch-free pass on zoom and region picks the few to look at.
-    const std::size_t count = places_.zoom.size();
-    scratch_.resize(count);
-    std::size_t picked = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      const double lat = lats[i], lon = lons[i];
-      unsigned inside = static_cast<unsigned>(zooms[i] <= z) & static_cast<unsigned>(lon >= nwLon) &
-                        static_cast<unsigned>(lon <= seLon) & static_cast<unsigned>(lat <= nwLat) &
-                        static_cast<unsigned>(lat >= seLat);
-      scratch_[picked] = static_cast<std::uint32_t>(i);
-      picked += inside;
+    // Most of the places are near: one branch-free pass over the places this zoom can show
+    // marks those inside, then they are met in list order.
+    const std::size_t shown =
+        static_cast<std::size_t>(std::upper_bound(byZoom_.zoom.begin(), byZoom_.zoom.end(), z) - byZoom_.zoom.begin());
+    const float* zl = byZoom_.latitude.data();
+    const float* zo = byZoom_.longitude.data();
+    const std::uint32_t* index = byZoom_.index.data();
+    std::uint64_t* picked = picked_.data();
+    auto within = [](const FloatRegion& r, float lat, float lon) {
+      return static_cast<std::uint64_t>(lon >= r.west) & static_cast<std::uint64_t>(lon <= r.east) &
+             static_cast<std::uint64_t>(lat <= r.north) & static_cast<std::uint64_t>(lat >= r.south);
+    };
+    // The mark is a branch, not a masked write: after a pan almost no place enters, and a write
+    // to the word the previous place wrote would wait for it.
+    if (last_ && last_->zoom == z) {
+      const FloatRegion before = last_->region;
+      for (std::size_t k = 0; k < shown; ++k) {
+        const float lat = zl[k], lon = zo[k];
+        if (within(inside, lat, lon) & (within(before, lat, lon) ^ 1u))
+          picked[index[k] >> 6] |= std::uint64_t{1} << (index[k] & 63);
+      }
+    } else {
+      for (std::size_t k = 0; k < shown; ++k) {
+        const float lat = zl[k], lon = zo[k];
+        if (within(inside, lat, lon)) picked[index[k] >> 6] |= std::uint64_t{1} << (index[k] & 63);
+      }
     }
-    for (std::size_t k = 0; k < picked; ++k) consider(scratch_[k]);
+    for (std::size_t w = 0; w < picked_.size(); ++w) {
+      std::uint64_t bits = picked[w];
+      if (!bits) continue;
+      picked[w] = 0;
+      while (bits) {
+        consider(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+        bits &= bits - 1;
+      }
+    }
   }
+  last_ = LastView{z, inside};
 }
 
 void RefreshState::showSinglePlace(const MapViewRef& map) {

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <vector>
 
 #include "platform/foundation/crypto.h"
 
@@ -28,8 +31,10 @@ Value convert(element e) {
       auto dict = std::make_shared<Dict>();
       simdjson::dom::object object;
       if (e.get_object().get(object)) return Value::null();
-      dict->reserve(object.size());
-      for (auto field : object) dict->set(std::string(field.key), convert(field.value));
+      std::vector<std::pair<std::string, Value>> items;
+      items.reserve(object.size());
+      for (auto field : object) items.emplace_back(std::string(field.key), convert(field.value));
+      dict->assign(std::move(items));
       return Value(std::move(dict));
     }
     case element_type::INT64:
@@ -48,16 +53,114 @@ Value convert(element e) {
   return {};
 }
 
+// The reply copied into a buffer with the padding simdjson reads past the end, kept per thread
+// for the next reply rather than allocated, faulted in and freed for each one.
+class PaddedCopy {
+ public:
+  std::string_view hold(std::string_view text) {
+    std::size_t need = text.size() + simdjson::SIMDJSON_PADDING;
+    if (buffer_.size() < need) buffer_.assign(need + need / 4, 0);
+    std::memcpy(buffer_.data(), text.data(), text.size());
+    std::memset(buffer_.data() + text.size(), 0, simdjson::SIMDJSON_PADDING);
+    return {buffer_.data(), text.size()};
+  }
+  // A buffer grown for an unusually large reply is not kept.
+  void release() {
+    if (buffer_.size() > kKeep) std::vector<char>().swap(buffer_);
+  }
+
+ private:
+  static constexpr std::size_t kKeep = 32u << 20;
+  std::vector<char> buffer_;
+};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the digits (no sign) exceed what 64 bits hold: above 18446744073709551615 for a
+// positive integer, below -9223372036854775808 for a negative one.
+bool beyond64Bits(std::string_view digits, bool negative) {
+  while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+  std::string_view limit = negative ? "9223372036854775808" : "18446744073709551615";
+  if (digits.size() != limit.size()) return digits.size() > limit.size();
+  return digits > limit;
+}
+
+// The text with every integer beyond 64 bits outside texts turned into a floating-point number
+// (".0" added), or nothing when there is none.
+std::optional<std::string> bigIntegersAsFloats(std::string_view text) {
+  std::string out;
+  bool changed = false, inText = false;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inText) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inText = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inText = true;
+      continue;
+    }
+    if (c != '-' && !isDigit(c)) continue;
+    std::size_t start = i + (c == '-' ? 1 : 0), end = start;
+    while (end < text.size() && isDigit(text[end])) ++end;
+    bool integer = end == text.size() || (text[end] != '.' && text[end] != 'e' && text[end] != 'E');
+    if (integer && end > start && beyond64Bits(text.substr(start, end - start), c == '-')) {
+      out.append(text.substr(copied, end - copied));
+      out += ".0";
+      copied = end;
+      changed = true;
+    }
+    // Skip the rest of the number (fraction and exponent hold no integer to change).
+    while (end < text.size() && (isDigit(text[end]) || text[end] == '.' || text[end] == 'e' || text[end] == 'E' ||
+                                 text[end] == '+' || text[end] == '-'))
+      ++end;
+    i = end - 1;
+  }
+  if (!changed) return std::nullopt;
+  out.append(text.substr(copied));
+  return out;
+}
+
 Result<Value> parseAny(std::string_view text, bool requireContainer) {
   // One parser per thread: replies are parsed on the main queue and on import queues at once.
-  thread_local simdjson::dom::parser parser;
-  simdjson::padded_string padded(text);
+  thread_local simdjson::dom::parser parser = [] {
+    simdjson::dom::parser p;
+    // simdjson counts the document itself as a level: kMaxDepth nested lists need one more.
+    // Fails only when memory is short; the first parse then allocates (and reports) again.
+    if (p.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, kMaxDepth + 1) != simdjson::SUCCESS) return p;
+    return p;
+  }();
+  thread_local PaddedCopy copy;
+  // A byte-order mark is not part of the JSON text; some servers send one.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  std::string_view padded = copy.hold(text);
   element root;
-  auto error = parser.parse(padded).get(root);
-  if (error) return Error{"json", static_cast<int>(error), simdjson::error_message(error)};
-  if (requireContainer && root.type() != element_type::ARRAY && root.type() != element_type::OBJECT)
+  auto error = parser.parse(padded.data(), padded.size(), false).get(root);
+  if (error == simdjson::NUMBER_ERROR) {
+    // simdjson refuses integers beyond 64 bits; the phone reads them as floating point. Rare
+    // enough to parse such a reply twice.
+    if (std::optional<std::string> floats = bigIntegersAsFloats(text)) {
+      padded = copy.hold(*floats);
+      error = parser.parse(padded.data(), padded.size(), false).get(root);
+    }
+  }
+  if (error) {
+    copy.release();
+    return Error{"json", static_cast<int>(error), simdjson::error_message(error)};
+  }
+  if (requireContainer && root.type() != element_type::ARRAY && root.type() != element_type::OBJECT) {
+    copy.release();
     return Error{"json", 3840, "the root of the text is neither an object nor an array"};
-  return convert(root);
+  }
+  Value converted = convert(root);
+  copy.release();
+  return converted;
 }
 
 void writeString(std::string& out, const std::string& s) {
@@ -99,7 +202,6 @@ void writeString(std::string& out, const std::string& s) {
 }
 
 struct Writer {
-  static constexpr int kMaxDepth = 512;
   Style style;
   bool strict;
   std::string out;
@@ -126,8 +228,9 @@ struct Writer {
 
   bool write(const Value& v, int depth) {
     using K = Value::Kind;
-    // A list that holds itself (or absurd nesting) must not run the stack out.
-    if (depth > kMaxDepth && (v.isList() || v.isDict() || v.isObject())) {
+    // A list that holds itself (or absurd nesting) must not run the stack out. The root is at
+    // depth 0, so a container at depth kMaxDepth is one nesting level too many.
+    if (depth >= kMaxDepth && (v.isList() || v.isDict() || v.isObject())) {
       if (strict) {
         error = "the value is nested too deeply to be written";
         return false;

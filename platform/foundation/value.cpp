@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <new>
 #include <ctime>
 
 #include "platform/foundation/json.h"
@@ -101,20 +103,110 @@ Value Value::null() {
   return v;
 }
 
+// Constructs this value's member from `other`'s, copied or moved as `other` is passed.
+template <class Other>
+void Value::adopt(Other&& other) {
+  kind_ = other.kind_;
+  holds_ = other.holds_;
+  switch (holds_) {
+    case Holds::Scalar:
+      // i_ and d_ share their bytes: whichever was written is copied.
+      std::memcpy(&i_, &other.i_, sizeof i_);
+      break;
+    case Holds::ShortText:
+      new (&shortText_) std::string(std::forward<Other>(other).shortText_);
+      break;
+    case Holds::LongText:
+      new (&longText_) std::shared_ptr<const std::string>(std::forward<Other>(other).longText_);
+      break;
+    case Holds::Data:
+      new (&data_) BytesRef(std::forward<Other>(other).data_);
+      break;
+    case Holds::List:
+      new (&list_) ListRef(std::forward<Other>(other).list_);
+      break;
+    case Holds::Dict:
+      new (&dict_) DictRef(std::forward<Other>(other).dict_);
+      break;
+    case Holds::Object:
+      new (&object_) ObjectRef(std::forward<Other>(other).object_);
+      break;
+  }
+}
+
+void Value::copyFrom(const Value& other) { adopt(other); }
+
+// What was moved from keeps its kind and stays valid (an empty text, a null pointer), as the
+// members' own moves leave them.
+void Value::moveFrom(Value& other) noexcept { adopt(std::move(other)); }
+
+void Value::destroyHeld() noexcept {
+  using std::string;
+  using TextRef = std::shared_ptr<const std::string>;
+  switch (holds_) {
+    case Holds::Scalar:
+      break;
+    case Holds::ShortText:
+      shortText_.~string();
+      break;
+    case Holds::LongText:
+      longText_.~TextRef();
+      break;
+    case Holds::Data:
+      data_.~BytesRef();
+      break;
+    case Holds::List:
+      list_.~ListRef();
+      break;
+    case Holds::Dict:
+      dict_.~DictRef();
+      break;
+    case Holds::Object:
+      object_.~ObjectRef();
+      break;
+  }
+  holds_ = Holds::Scalar;
+  i_ = 0;
+}
+
 Value::Value(const char* s) : Value(std::string(s ? s : "")) {}
 Value::Value(std::string s) : kind_(Kind::String) {
   // Within the library's small-string buffer a copy is cheaper than a shared allocation.
   if (s.size() <= 15) {
-    ref_ = std::move(s);
+    holds_ = Holds::ShortText;
+    new (&shortText_) std::string(std::move(s));
   } else {
-    ref_ = std::make_shared<const std::string>(std::move(s));
+    holds_ = Holds::LongText;
+    new (&longText_) std::shared_ptr<const std::string>(std::make_shared<const std::string>(std::move(s)));
   }
 }
-Value::Value(Bytes bytes) : kind_(Kind::Data), ref_(std::make_shared<const Bytes>(std::move(bytes))) {}
-Value::Value(BytesRef bytes) : kind_(bytes ? Kind::Data : Kind::Absent), ref_(std::move(bytes)) {}
-Value::Value(ListRef list) : kind_(list ? Kind::List : Kind::Absent), ref_(std::move(list)) {}
-Value::Value(DictRef dict) : kind_(dict ? Kind::Dict : Kind::Absent), ref_(std::move(dict)) {}
-Value::Value(ObjectRef object) : kind_(object ? Kind::Object : Kind::Absent), ref_(std::move(object)) {}
+Value::Value(Bytes bytes) : kind_(Kind::Data), holds_(Holds::Data) {
+  new (&data_) BytesRef(std::make_shared<const Bytes>(std::move(bytes)));
+}
+Value::Value(BytesRef bytes) : i_(0) {
+  if (!bytes) return;
+  kind_ = Kind::Data;
+  holds_ = Holds::Data;
+  new (&data_) BytesRef(std::move(bytes));
+}
+Value::Value(ListRef list) : i_(0) {
+  if (!list) return;
+  kind_ = Kind::List;
+  holds_ = Holds::List;
+  new (&list_) ListRef(std::move(list));
+}
+Value::Value(DictRef dict) : i_(0) {
+  if (!dict) return;
+  kind_ = Kind::Dict;
+  holds_ = Holds::Dict;
+  new (&dict_) DictRef(std::move(dict));
+}
+Value::Value(ObjectRef object) : i_(0) {
+  if (!object) return;
+  kind_ = Kind::Object;
+  holds_ = Holds::Object;
+  new (&object_) ObjectRef(std::move(object));
+}
 
 Value Value::newList() { return Value(std::make_shared<List>()); }
 Value Value::newDict() { return Value(std::make_shared<Dict>()); }
@@ -198,9 +290,9 @@ bool Value::boolValue() const {
 }
 
 const std::string& Value::text() const {
-  if (kind_ != Kind::String) return kEmptyText;
-  if (const auto* shortText = std::get_if<std::string>(&ref_)) return *shortText;
-  return *std::get<std::shared_ptr<const std::string>>(ref_);
+  if (holds_ == Holds::ShortText) return shortText_;
+  if (holds_ == Holds::LongText) return *longText_;
+  return kEmptyText;
 }
 
 std::string Value::description() const {
@@ -257,56 +349,44 @@ std::size_t Value::length() const {
   }
 }
 
-const ListRef& Value::listRef() const {
-  if (kind_ != Kind::List) return kNoList;
-  return std::get<ListRef>(ref_);
-}
+const ListRef& Value::listRef() const { return holds_ == Holds::List ? list_ : kNoList; }
 
-const DictRef& Value::dictRef() const {
-  if (kind_ != Kind::Dict) return kNoDict;
-  return std::get<DictRef>(ref_);
-}
+const DictRef& Value::dictRef() const { return holds_ == Holds::Dict ? dict_ : kNoDict; }
 
-const ObjectRef& Value::objectRef() const {
-  if (kind_ != Kind::Object) return kNoObject;
-  return std::get<ObjectRef>(ref_);
-}
+const ObjectRef& Value::objectRef() const { return holds_ == Holds::Object ? object_ : kNoObject; }
 
-const BytesRef& Value::dataRef() const {
-  if (kind_ != Kind::Data) return kNoBytes;
-  return std::get<BytesRef>(ref_);
-}
+const BytesRef& Value::dataRef() const { return holds_ == Holds::Data ? data_ : kNoBytes; }
 
 std::size_t Value::count() const {
-  if (kind_ == Kind::List) return std::get<ListRef>(ref_).get()->size();
-  if (kind_ == Kind::Dict) return std::get<DictRef>(ref_).get()->size();
+  if (holds_ == Holds::List) return list_->size();
+  if (holds_ == Holds::Dict) return dict_->size();
   return 0;
 }
 
 Value Value::at(std::size_t index) const {
-  if (kind_ != Kind::List) return {};
-  const List& l = *std::get<ListRef>(ref_).get();
+  if (holds_ != Holds::List) return {};
+  const List& l = *list_;
   return index < l.size() ? l[index] : Value();
 }
 
 Value Value::last() const {
-  if (kind_ != Kind::List) return {};
-  const List& l = *std::get<ListRef>(ref_).get();
+  if (holds_ != Holds::List) return {};
+  const List& l = *list_;
   return l.empty() ? Value() : l.back();
 }
 
 Value Value::valueForKey(std::string_view key) const {
-  if (kind_ == Kind::Dict) return std::get<DictRef>(ref_).get()->get(key);
-  if (kind_ == Kind::Object) return std::get<ObjectRef>(ref_).get()->valueForKey(key);
+  if (holds_ == Holds::Dict) return dict_->get(key);
+  if (holds_ == Holds::Object) return object_->valueForKey(key);
   return {};
 }
 
 void Value::append(Value v) const {
-  if (kind_ == Kind::List) std::get<ListRef>(ref_).get()->push_back(std::move(v));
+  if (holds_ == Holds::List) list_->push_back(std::move(v));
 }
 
 void Value::set(std::string key, Value v) const {
-  if (kind_ == Kind::Dict) std::get<DictRef>(ref_).get()->set(std::move(key), std::move(v));
+  if (holds_ == Holds::Dict) dict_->set(std::move(key), std::move(v));
 }
 
 bool operator==(const Value& a, const Value& b) {
@@ -424,6 +504,40 @@ void Dict::set(std::string key, Value v) {
   } else {
     insertSlot(items_.size() - 1);
   }
+}
+
+void Dict::assign(std::vector<std::pair<std::string, Value>> items) {
+  items_ = std::move(items);
+  slots_.clear();
+  bool repeated = false;
+  bool anyAbsent = false;
+  for (const auto& item : items_) anyAbsent |= item.second.isAbsent();
+  if (items_.size() <= kLinearLimit) {
+    for (std::size_t i = 1; i < items_.size() && !repeated; ++i)
+      for (std::size_t j = 0; j < i && !repeated; ++j) repeated = items_[i].first == items_[j].first;
+  } else {
+    std::size_t capacity = 16;
+    while (capacity < items_.size() * 2) capacity *= 2;
+    slots_.assign(capacity, 0);
+    std::size_t mask = capacity - 1;
+    for (std::size_t i = 0; i < items_.size() && !repeated; ++i) {
+      std::size_t h = std::hash<std::string_view>{}(items_[i].first) & mask;
+      for (; slots_[h] != 0; h = (h + 1) & mask) {
+        if (items_[slots_[h] - 1].first == items_[i].first) {
+          repeated = true;
+          break;
+        }
+      }
+      slots_[h] = static_cast<std::uint32_t>(i + 1);
+    }
+  }
+  if (!repeated && !anyAbsent) return;
+  // Rare: set them one by one.
+  std::vector<std::pair<std::string, Value>> given = std::move(items_);
+  items_.clear();
+  slots_.clear();
+  items_.reserve(given.size());
+  for (auto& [key, value] : given) set(std::move(key), std::move(value));
 }
 
 void Dict::remove(std::string_view key) {

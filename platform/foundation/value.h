@@ -18,7 +18,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace fm {
@@ -61,7 +60,7 @@ class Value {
  public:
   enum class Kind { Absent, Null, Bool, Int, Double, String, Data, Date, List, Dict, Object };
 
-  Value() = default;  // absent
+  Value() : i_(0) {}  // absent
   static Value null();
   Value(bool b) : kind_(Kind::Bool), i_(b ? 1 : 0) {}
   Value(int i) : kind_(Kind::Int), i_(i) {}
@@ -82,6 +81,25 @@ class Value {
   template <class T>
   requires std::is_base_of_v<Object, T> Value(std::shared_ptr<T> object)
       : Value(ObjectRef(std::move(object))) {}
+
+  Value(const Value& other) { copyFrom(other); }
+  Value(Value&& other) noexcept { moveFrom(other); }
+  Value& operator=(const Value& other) {
+    if (this != &other) {
+      Value copy(other);
+      destroy();
+      moveFrom(copy);
+    }
+    return *this;
+  }
+  Value& operator=(Value&& other) noexcept {
+    if (this != &other) {
+      destroy();
+      moveFrom(other);
+    }
+    return *this;
+  }
+  ~Value() { destroy(); }
 
   // A new, empty shared list or dictionary.
   static Value newList();
@@ -159,14 +177,33 @@ class Value {
   Value deepCopy() const;
 
  private:
+  // What the union holds. Numbers, booleans and dates need nothing beyond i_ or d_.
+  enum class Holds : std::uint8_t { Scalar, ShortText, LongText, Data, List, Dict, Object };
+
+  void copyFrom(const Value& other);
+  void moveFrom(Value& other) noexcept;
+  template <class Other>
+  void adopt(Other&& other);
+  void destroy() noexcept {
+    if (holds_ != Holds::Scalar) destroyHeld();
+  }
+  void destroyHeld() noexcept;
+
   Kind kind_ = Kind::Absent;
-  long long i_ = 0;
-  double d_ = 0;
-  // Short texts (most of a reply: ids, numbers as text, dates, pins) sit in the value itself and
-  // cost no allocation; longer ones are shared.
-  std::variant<std::monostate, std::string, std::shared_ptr<const std::string>, BytesRef, ListRef, DictRef,
-               ObjectRef>
-      ref_;
+  Holds holds_ = Holds::Scalar;
+  // One member at a time, as holds_ says: a value is 40 bytes, so a reply of many thousands of
+  // them stays compact. Short texts (most of a reply: ids, numbers as text, dates, pins) sit in
+  // the value itself and cost no allocation; longer ones are shared.
+  union {
+    long long i_;
+    double d_;
+    std::string shortText_;
+    std::shared_ptr<const std::string> longText_;
+    BytesRef data_;
+    ListRef list_;
+    DictRef dict_;
+    ObjectRef object_;
+  };
 };
 
 // A dictionary that keeps its keys in insertion order (so JSON output and dumps are stable)
@@ -187,9 +224,13 @@ class Dict {
   const std::vector<std::pair<std::string, Value>>& items() const { return items_; }
   std::vector<std::string> keys() const;
   void reserve(std::size_t n) { items_.reserve(n); }
+  // Takes all the items at once (a parsed object): one pass instead of a search per key. A key
+  // given twice keeps its first place and its last value, as set() one by one would.
+  void assign(std::vector<std::pair<std::string, Value>> items);
 
  private:
-  static constexpr std::size_t kLinearLimit = 8;
+  // Up to this many keys a search in order beats hashing the key (most records of a reply).
+  static constexpr std::size_t kLinearLimit = 24;
   // The position of a key in items_, or npos.
   std::size_t find(std::string_view key) const;
   void rebuildSlots();

@@ -50,6 +50,11 @@ cairo_surface_t* surfaceFromBitmap(const Bitmap& bitmap) {
     for (int x = 0; x < bitmap.width; ++x) {
       const std::uint8_t* p = bitmap.at(x, y);
       std::uint32_t a = p[3];
+      // Most pixels of a screen are opaque, and multiplying by 255 / 255 changes nothing.
+      if (a == 255) {
+        row[x] = 0xff000000u | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+        continue;
+      }
       std::uint32_t r = (p[0] * a + 127) / 255, g = (p[1] * a + 127) / 255, b = (p[2] * a + 127) / 255;
       row[x] = (a << 24) | (r << 16) | (g << 8) | b;
     }
@@ -72,7 +77,13 @@ Bitmap bitmapFromSurface(cairo_surface_t* surface) {
       std::uint32_t a = format == CAIRO_FORMAT_RGB24 ? 255 : (px >> 24) & 0xff;
       std::uint32_t r = (px >> 16) & 0xff, g = (px >> 8) & 0xff, b = px & 0xff;
       std::uint8_t* out = bitmap.at(x, y);
-      if (a == 0) {
+      if (a == 255) {
+        // Opaque: nothing to divide (the division would give the same values).
+        out[0] = static_cast<std::uint8_t>(r);
+        out[1] = static_cast<std::uint8_t>(g);
+        out[2] = static_cast<std::uint8_t>(b);
+        out[3] = 255;
+      } else if (a == 0) {
         out[0] = out[1] = out[2] = out[3] = 0;
       } else {
         out[0] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (r * 255 + a / 2) / a));

@@ -36,8 +36,10 @@ int compareValues(const Value& a, const Value& b) {
       double x = a.doubleValue(), y = b.doubleValue();
       return x < y ? -1 : (x > y ? 1 : 0);
     }
-    case 2:
-      return a.text().compare(b.text()) < 0 ? -1 : (a.text() == b.text() ? 0 : 1);
+    case 2: {
+      int c = a.text().compare(b.text());
+      return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
     case 3: {
       const BytesRef& x = a.dataRef();
       const BytesRef& y = b.dataRef();
@@ -179,26 +181,50 @@ Result<std::vector<Context::Row>> Context::fetchRows(const FetchRequest& request
   const int attributeCount = static_cast<int>(entity.attributes().size());
   const bool withValues = shape != Shape::Identities;
 
-  std::string sql = "SELECT \"_pk\"";
-  if (withValues) {
-    if (attributeCount > 0) sql += ", " + sql_[static_cast<std::size_t>(entityIndex)].columns;
-  } else if (sortIndex >= 0) {
-    sql += ", " + quoted(entity.columnName(sortIndex));
-  }
-  sql += " FROM " + quoted(entity.name());
+  // Rows read with their values are sorted here rather than by SQLite, whose sorter would copy
+  // every column of every row once more; read in row order, a stable sort on the key alone
+  // gives SQLite's order (the key, then the row).
+  const bool sortHere = withValues && sortIndex >= 0;
+  // The SQL depends only on the request's shape, and a save looks records up by the same shape
+  // thousands of times: it is made once per shape.
+  enum Match : std::uint64_t { None, Null, Integer, Equal };
+  Match match = None;
   if (predicateIndex >= 0) {
     const Attribute& attr = entity.attributes()[static_cast<std::size_t>(predicateIndex)];
-    const std::string column = quoted(entity.columnName(predicateIndex));
-    if (request.predicateValue.isNothing())
-      sql += " WHERE " + column + " IS NULL";
-    else if (integerMatch(attr, request.predicateValue))
-      sql += " WHERE CAST(" + column + " AS INTEGER) = ?";
-    else
-      sql += " WHERE " + column + " = ?";
+    match = request.predicateValue.isNothing()            ? Null
+            : integerMatch(attr, request.predicateValue) ? Integer
+                                                          : Equal;
   }
-  if (sortIndex >= 0)
-    sql += " ORDER BY " + quoted(entity.columnName(sortIndex)) + (request.ascending ? " ASC" : " DESC") +
-           ", \"_pk\" ASC";
+  const std::uint64_t shapeKey = static_cast<std::uint64_t>(entityIndex) << 40 |
+                                 static_cast<std::uint64_t>(predicateIndex + 1) << 24 |
+                                 static_cast<std::uint64_t>(sortIndex + 1) << 8 | match << 4 |
+                                 static_cast<std::uint64_t>(shape) << 1 | (request.ascending ? 1 : 0);
+  auto cached = fetchSql_.find(shapeKey);
+  if (cached == fetchSql_.end()) {
+    std::string sql = "SELECT \"_pk\"";
+    if (withValues) {
+      if (attributeCount > 0) sql += ", " + sql_[static_cast<std::size_t>(entityIndex)].columns;
+    } else if (sortIndex >= 0) {
+      sql += ", " + quoted(entity.columnName(sortIndex));
+    }
+    sql += " FROM " + quoted(entity.name());
+    if (match != None) {
+      const std::string column = quoted(entity.columnName(predicateIndex));
+      if (match == Null)
+        sql += " WHERE " + column + " IS NULL";
+      else if (match == Integer)
+        sql += " WHERE CAST(" + column + " AS INTEGER) = ?";
+      else
+        sql += " WHERE " + column + " = ?";
+    }
+    if (sortHere)
+      sql += " ORDER BY \"_pk\" ASC";
+    else if (sortIndex >= 0)
+      sql += " ORDER BY " + quoted(entity.columnName(sortIndex)) + (request.ascending ? " ASC" : " DESC") +
+             ", \"_pk\" ASC";
+    cached = fetchSql_.emplace(shapeKey, std::move(sql)).first;
+  }
+  const std::string& sql = cached->second;
 
   // The value is converted the way a write to that attribute would convert it, so that a text
   // "12" finds an integer 12; SQL and the in-memory match below use the same converted value.
@@ -253,7 +279,7 @@ Result<std::vector<Context::Row>> Context::fetchRows(const FetchRequest& request
             row.dictionary.set(entity.attributes()[static_cast<std::size_t>(index)].name, std::move(value));
         }
       }
-      if (sortIndex >= 0 && anyPending)
+      if (sortIndex >= 0)
         row.sortValue = row.object ? row.object->valueAtLocked(sortIndex) : row.dictionary[request.sortKey];
     }
     rows.push_back(std::move(row));
@@ -274,12 +300,12 @@ Result<std::vector<Context::Row>> Context::fetchRows(const FetchRequest& request
     };
     for (const auto& o : updated_) consider(o);
     for (const auto& o : inserted_) consider(o);
-    if (sortIndex >= 0) {
-      std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
-        int c = compareValues(a.sortValue, b.sortValue);
-        return request.ascending ? c < 0 : c > 0;
-      });
-    }
+  }
+  if (sortIndex >= 0 && (anyPending || sortHere)) {
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+      int c = compareValues(a.sortValue, b.sortValue);
+      return request.ascending ? c < 0 : c > 0;
+    });
   }
   return rows;
 }
@@ -372,9 +398,9 @@ Status Context::save() {
   if (inserted_.empty() && updated_.empty() && deleted_.empty()) return Ok{};
   detail::Database* db = coordinator_->database();
   if (!db) return noStore();
-  if (Status s = db->exec("BEGIN IMMEDIATE"); !s.ok()) return s;
+  if (Status s = db->run("BEGIN IMMEDIATE"); !s.ok()) return s;
   auto fail = [db](const Error& e) -> Status {
-    (void)db->exec("ROLLBACK");
+    (void)db->run("ROLLBACK");
     return e;
   };
 
@@ -409,7 +435,7 @@ Status Context::save() {
     if (auto r = use->step(); !r.ok()) return fail(r.error());
   }
 
-  if (Status s = db->exec("COMMIT"); !s.ok()) return fail(s.error());
+  if (Status s = db->run("COMMIT"); !s.ok()) return fail(s.error());
 
   // Committed: only now do the records take their rows and lose their pending state. Deleted
   // rows are forgotten first: an insert of this same save may have been given one of them.

@@ -114,6 +114,8 @@ class Context : public std::enable_shared_from_this<Context> {
     std::string fulfill;
   };
   std::vector<EntitySql> sql_;
+  // The SELECT of each request shape fetched so far (guarded by *lock_).
+  std::unordered_map<std::uint64_t, std::string> fetchSql_;
 
   // Everything below is guarded by *lock_.
   std::unordered_map<ObjectID, std::weak_ptr<StoredObject>, KeyHash> identities_;

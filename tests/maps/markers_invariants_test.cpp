@@ -195,7 +195,7 @@ struct PlainRefresh {
     }
     shown = kept;
     for (const auto& r : list) {
-      float lat, lon;
+      float lat = 0, lon = 0;
       if (r["zoom_level"].isNothing() || !coordinate(r["gps_lat"], lat) || !coordinate(r["gps_long"], lon))
         continue;
       if (r["zoom_level"].intValue() > o.zoom || !inRegion(lat, lon)) continue;

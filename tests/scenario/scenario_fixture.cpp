@@ -125,7 +125,7 @@ void ScenarioTest::startServer(int port) {
   options.apiToken = settings.apiToken;
   options.socialPasswordMd5 = fm::crypto::md5Hex(settings.socialAccountPassword);
   options.passwordIterations = 1000;
-  options.threads = 4;
+  options.connections.maxConnections = 4;
   options.log = [this](const std::string& line) {
     std::lock_guard lock(logMutex_);
     log_.push_back(line);

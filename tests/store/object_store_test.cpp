@@ -394,3 +394,51 @@ TEST(StoreFileTest, CopyIfAbsentNeverReplacesAFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rows' keys in the order SQLite itself sorts the table by `order`.
+std::vector<long long> sqliteOrder(const std::string& path, const std::string& order) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, ("SELECT \"_pk\" FROM \"Fish\" ORDER BY " + order).c_str(), -1, &stmt, nullptr),
+            SQLITE_OK);
+  std::vector<long long> out;
+  while (sqlite3_step(stmt) == SQLITE_ROW) out.push_back(sqlite3_column_int64(stmt, 0));
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(ObjectStoreTest, SortedFetchesKeepSqlitesOrderForEveryKindOfValueAndForTies) {
+  // Texts compared by bytes (capitals, diacritics, prefixes), equal names, a missing name, and
+  // values of other kinds written behind the store's back.
+  const char* names[] = {"știucă", "Somn", "somn", "Somn", "", "Avat", "avat ", "Ştiucă", "Somn"};
+  long long id = 1;
+  for (const char* name : names) fish(id++, name);
+  fish(id++, "x")->setValue("name", Value());
+  ASSERT_TRUE(context->save().ok());
+  rawSql("INSERT INTO \"Fish\" (\"id\", \"name\") VALUES (20, 12), (21, 3.5), (22, x'00ff'), (23, 'Somn')");
+  reopen();
+  for (bool ascending : {true, false}) {
+    std::vector<long long> expected =
+        sqliteOrder(path(), std::string("\"name\"") + (ascending ? " ASC" : " DESC") + ", \"_pk\" ASC");
+    auto objects = context->fetchObjects(FetchRequest::all("Fish").sortedBy("name", ascending));
+    auto dicts = context->fetchDictionaries(FetchRequest::all("Fish").sortedBy("name", ascending));
+    auto ids = context->fetchIdentities(FetchRequest::all("Fish").sortedBy("name", ascending));
+    ASSERT_TRUE(objects.ok() && dicts.ok() && ids.ok());
+    std::vector<long long> fromObjects, fromDicts, fromIds;
+    for (const auto& o : objects.value()) fromObjects.push_back(o->objectID().row);
+    for (const auto& d : dicts.value()) fromDicts.push_back(d["id"].intValue());
+    for (const auto& i : ids.value()) fromIds.push_back(i.row);
+    EXPECT_EQ(fromObjects, expected) << ascending;
+    EXPECT_EQ(fromIds, expected) << ascending;
+    // Rows were inserted in id order, so the ids follow the rows.
+    std::vector<long long> expectedIds;
+    for (long long row : expected) expectedIds.push_back(row <= 10 ? row : row + 9);
+    EXPECT_EQ(fromDicts, expectedIds) << ascending;
+  }
+}

@@ -86,3 +86,89 @@ TEST(Json, AListThatHoldsItselfIsRefusedNotOverflowed) {
   EXPECT_TRUE(json::parse(text).ok());
   list.listRef()->clear();  // break the cycle so the list can go
 }
+
+TEST(Json, AByteOrderMarkBeforeTheReplyIsSkipped) {
+  auto r = json::parse("\xEF\xBB\xBF{\"valid\":true,\"name\":\"\xEF\xBB\xBFx\"}");
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_TRUE((*r)["valid"].boolValue());
+  EXPECT_EQ((*r)["name"].text(), "\xEF\xBB\xBFx");  // inside a text it is the text's own
+  EXPECT_TRUE(json::parseFragment("\xEF\xBB\xBF" "12").ok());
+  EXPECT_FALSE(json::parse("\xEF\xBB\xBF").ok());
+  EXPECT_FALSE(json::parse("\xEF\xBB\xBF\xEF\xBB\xBF[]").ok());  // only one mark is skipped
+}
+
+TEST(Json, IntegersBeyond64BitsAreReadAsFloatingPoint) {
+  struct Case {
+    const char* text;
+    bool isInt;
+    double value;
+  };
+  const Case cases[] = {
+      {"[9223372036854775807]", true, 9223372036854775807.0},
+      {"[-9223372036854775808]", true, -9223372036854775808.0},
+      {"[18446744073709551615]", false, 18446744073709551615.0},
+      {"[18446744073709551616]", false, 18446744073709551616.0},
+      {"[-9223372036854775809]", false, -9223372036854775809.0},
+      {"[123456789012345678901234567890]", false, 1.2345678901234568e29},
+  };
+  for (const Case& c : cases) {
+    auto r = json::parse(c.text);
+    ASSERT_TRUE(r.ok()) << c.text << ": " << r.error().message;
+    Value v = r->at(0);
+    EXPECT_EQ(v.isInt(), c.isInt) << c.text;
+    EXPECT_TRUE(v.isNumber()) << c.text;
+    EXPECT_DOUBLE_EQ(v.doubleValue(), c.value) << c.text;
+  }
+  // The rest of the reply stays as it was: texts that look like big numbers, other numbers.
+  auto r = json::parse(R"({"id":99999999999999999999999,"t":"99999999999999999999999","n":[1,2.5,-3e2],)"
+                       R"("e":"a\"99999999999999999999999"})");
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_TRUE((*r)["id"].isDouble());
+  EXPECT_DOUBLE_EQ((*r)["id"].doubleValue(), 1e23);
+  EXPECT_EQ((*r)["t"].text(), "99999999999999999999999");
+  EXPECT_EQ((*r)["e"].text(), "a\"99999999999999999999999");
+  EXPECT_TRUE((*r)["n"] == Value::list({1, 2.5, -300.0}));
+  EXPECT_TRUE((*r)["n"].at(0).isInt());
+  // A reply that is bad for another reason still fails.
+  EXPECT_FALSE(json::parse("[99999999999999999999999, 01]").ok());
+  EXPECT_FALSE(json::parse("[99999999999999999999999").ok());
+  EXPECT_FALSE(json::parse("[-00000000000000000000000000001]").ok());
+}
+
+// Lists `depth` deep, the innermost holding 1.
+std::string nested(int depth) { return std::string(depth, '[') + "1" + std::string(depth, ']'); }
+
+TEST(Json, ReadingAndWritingShareOneDepthLimit) {
+  for (int depth : {600, json::kMaxDepth}) {
+    auto r = json::parse(nested(depth));
+    ASSERT_TRUE(r.ok()) << depth << ": " << r.error().message;
+    EXPECT_EQ(json::write(*r), nested(depth)) << depth;
+    auto strict = json::writeStrict(*r);
+    ASSERT_TRUE(strict.ok()) << depth;
+    EXPECT_EQ(*strict, nested(depth));
+  }
+  EXPECT_FALSE(json::parse(nested(json::kMaxDepth + 1)).ok());
+  // Built in memory one level deeper than a reply can be: refused by the strict writer, cut
+  // where the limit is by the lenient one.
+  Value v = Value(1);
+  for (int i = 0; i < json::kMaxDepth + 1; ++i) v = Value::list({v});
+  EXPECT_FALSE(json::writeStrict(v).ok());
+  std::string lenient = json::write(v);
+  EXPECT_EQ(lenient, std::string(json::kMaxDepth, '[') + "null" + std::string(json::kMaxDepth, ']'));
+}
+
+TEST(Json, AKeyGivenTwiceKeepsItsFirstPlaceAndLastValue) {
+  for (int keys : {3, 40}) {  // searched in order, and hashed
+    std::string text = "{";
+    for (int k = 0; k < keys; ++k) text += "\"k" + std::to_string(k) + "\":" + std::to_string(k) + ",";
+    text += "\"k1\":\"again\"}";
+    auto r = json::parse(text);
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    const fm::Dict& d = *r->dictRef();
+    ASSERT_EQ(d.size(), static_cast<std::size_t>(keys)) << keys;
+    EXPECT_EQ(d.items()[1].first, "k1");
+    EXPECT_EQ(d.get("k1").text(), "again");
+    EXPECT_EQ(d.get("k" + std::to_string(keys - 1)).intValue(), keys - 1);
+    EXPECT_TRUE(d.get("k" + std::to_string(keys)).isAbsent());
+  }
+}

@@ -115,6 +115,15 @@ Status Database::exec(const std::string& sql) {
   return error;
 }
 
+Status Database::run(const std::string& sql) {
+  auto stmt = prepare(sql);
+  if (!stmt.ok()) return stmt.error();
+  StatementUse use(stmt.value());
+  auto done = use->step();
+  if (!done.ok()) return done.error();
+  return Ok{};
+}
+
 Result<Statement*> Database::prepare(const std::string& sql) {
   auto it = cache_.find(sql);
   if (it != cache_.end()) return it->second.get();

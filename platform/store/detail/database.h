@@ -50,6 +50,9 @@ class Database {
   static Result<std::unique_ptr<Database>> open(const std::string& path);
 
   Status exec(const std::string& sql);
+  // One statement without results, kept prepared: a transaction's BEGIN, COMMIT and ROLLBACK
+  // run at every save and are parsed only once.
+  Status run(const std::string& sql);
   // A prepared statement kept for reuse; it stays valid while the database is open. The caller
   // resets it after use (StatementUse does).
   Result<Statement*> prepare(const std::string& sql);
