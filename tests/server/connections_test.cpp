@@ -200,8 +200,14 @@ TEST_F(ConnectionsTest, IdleConnectionsGiveTheirThreadToAWaitingOne) {
   third.finishSending();
   const std::string answer = third.readUntilClosed(std::chrono::seconds(20));
   EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer.substr(0, 200);
-  EXPECT_TRUE(first.readUntilClosed(std::chrono::seconds(20)).empty());
-  EXPECT_TRUE(first.closedByServer());
+  // Which of the two idle connections gives its thread up is the scheduler's choice; one of
+  // them must have been closed to make room.
+  auto closedByServer = [](RawConnection& c) {
+    return c.readUntilClosed(std::chrono::milliseconds(500)).empty() && c.closedByServer();
+  };
+  const bool firstGone = closedByServer(first);
+  const bool secondGone = closedByServer(second);
+  EXPECT_TRUE(firstGone || secondGone);
 }
 
 TEST_F(ConnectionsTest, AHeadTricklingInIsCutOffAtItsDeadline) {

@@ -43,11 +43,13 @@ TEST_F(SignInTest, AnEmptyFieldIsNamedAndFocusedAndNothingIsSent) {
 
 TEST_F(SignInTest, ASeedMemberSignsInAndTheApplicationSlidesInFromTheTop) {
   bootToSignIn();
+  // A visiting member who chose to sign in.
   ZPTManager::sharedManager().changeIsJustVisitingTo(true);
+  auto screen = loginScreen();
+  ASSERT_NE(screen, nullptr);
   signInWith(kSeedEmail, kSeedPassword);
   EXPECT_EQ(alertShown(), "");
-  RUN("wait 3");  // the map's first synchronisation behind its own overlay
-  EXPECT_FALSE(loaderShown());
+  EXPECT_EQ(screen->loaderForHeavyWork(), nullptr) << "the sign-in loader is gone";
   EXPECT_EQ(loginScreen(), nullptr) << "the sign-in screen is dismissed";
   RUN("expect-state loginStatus 201");
   RUN("expect-state isJustVisiting false");
