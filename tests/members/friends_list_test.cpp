@@ -226,7 +226,7 @@ TEST_F(FriendsList, ATappedRowOpensTheMemberPageWithItsRecord) {
   auto page = std::dynamic_pointer_cast<tk::TKFriendDetailViewController>(
       list->navigationController()->topViewController());
   ASSERT_TRUE(page);
-  EXPECT_EQ(page->info()["nume"].text(), "Maria Ionescu");
+  EXPECT_EQ(page->infoDictionary()["nume"].text(), "Maria Ionescu");
 }
 
 }  // namespace
