@@ -8,24 +8,21 @@
 #include "core/unarchive/unarchiver.h"
 #include "core/util/app_settings.h"
 #include "core/util/hex_color.h"
+#include "core/widgets/window_transition.h"
 #include "map/gallery/slide_show_view_controller.h"
 #include "map/place_detail/location_detail_view_controller.h"
 #include "platform/automation/registry.h"
 #include "platform/dispatch/dispatch.h"
-#include "platform/ui/application.h"
-#include "platform/ui/layer.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/string_table.h"
 #include "platform/ui/tab_bar_controller.h"
-#include "platform/ui/window.h"
 
 namespace tk {
 
 namespace {
 
 constexpr int kBoldFontKey = 0;
-constexpr double kWindowTransitionSeconds = 0.3;
 constexpr int kOddRowBackground = 1;   // "f0f0f0"
 constexpr int kEvenRowBackground = 0;  // white
 constexpr int kStripBackground = 0;
@@ -370,16 +367,7 @@ void TKFriendDetailViewController::backButtonPressed() {
     return;
   }
   ZPTManager::sharedManager().setIsTimeToCloseRightMenuViewController(false);
-  fm::ui::Window* window = isViewLoaded() ? view()->window() : nullptr;
-  if (!window) window = fm::ui::Application::shared().keyWindow().get();
-  if (window) {
-    fm::ui::Transition push;
-    push.type = fm::ui::TransitionType::Push;
-    push.subtype = fm::ui::TransitionSubtype::FromRight;
-    push.duration = kWindowTransitionSeconds;
-    push.timing = fm::ui::TimingFunction::EaseInEaseOut;
-    window->layer().addTransition(push);
-  }
+  addWindowTransition(*this, fm::ui::TransitionSubtype::FromRight);
   // Dismissing from inside the presented navigation takes the whole account navigation away.
   dismiss(false);
 }

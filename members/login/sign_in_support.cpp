@@ -3,6 +3,7 @@
 #include "core/net/informations_manager.h"
 #include "core/startup/app_delegate.h"
 #include "core/text/md5.h"
+#include "core/widgets/window_transition.h"
 #include "platform/foundation/settings.h"
 #include "platform/social/session.h"
 #include "platform/ui/alert_view.h"
@@ -14,10 +15,6 @@
 #include "platform/ui/window.h"
 
 namespace tk {
-
-namespace {
-constexpr double kWindowTransitionSeconds = 0.3;
-}
 
 std::string socialAccountPasswordDigest() { return md5(fm::settings().socialAccountPassword); }
 
@@ -76,23 +73,6 @@ void removeLoader(std::shared_ptr<TKLoader>& loader) {
   loader->removeFromSuperview();
   loader.reset();
 }
-
-namespace {
-
-// The window-wide slide that stands for the change between the application and the sign-in.
-void addWindowTransition(fm::ui::ViewController& controller, fm::ui::TransitionSubtype from) {
-  fm::ui::Window* window = controller.isViewLoaded() ? controller.view()->window() : nullptr;
-  if (!window) window = fm::ui::Application::shared().keyWindow().get();
-  if (!window) return;
-  fm::ui::Transition push;
-  push.type = fm::ui::TransitionType::Push;
-  push.subtype = from;
-  push.duration = kWindowTransitionSeconds;
-  push.timing = fm::ui::TimingFunction::EaseInEaseOut;
-  window->layer().addTransition(push);
-}
-
-}  // namespace
 
 void revealApplication(fm::ui::ViewController& screen) {
   addWindowTransition(screen, fm::ui::TransitionSubtype::FromTop);
