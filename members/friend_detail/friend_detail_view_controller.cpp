@@ -198,6 +198,10 @@ void TKFriendDetailViewController::viewWillAppear(bool) {
   } else if (auto tabs = tabBarController()) {
     tabs->tabBar().setHidden(false);
   }
+  // Back from a place: its row no longer shows chosen.
+  if (tableView_) {
+    if (auto chosen = tableView_->indexPathForSelectedRow()) tableView_->deselectRow(*chosen, false);
+  }
   if (stripsDropped_) {
     // The strips went with the page; their rows are built and their thumbnails fetched anew.
     stripsDropped_ = false;

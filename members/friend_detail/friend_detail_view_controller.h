@@ -81,6 +81,7 @@ class TKFriendDetailViewController : public fm::ui::ViewController,
   std::vector<MemberSection> sections() const;
 
   const fm::Value& infoDictionary() const { return infoDictionary_; }
+  const fm::Value& info() const { return infoDictionary_; }
   const fm::Value& locationsArray() const { return locationsArray_; }
   const fm::Value& photosArray() const { return photosArray_; }
   const fm::Value& largePhotosArray() const { return largePhotosArray_; }

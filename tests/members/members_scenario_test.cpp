@@ -103,6 +103,7 @@ TEST_F(MembersScenario, AMemberFindsAnotherOpensTheirPageAndItsPlacePhotoAndVide
   RUN("wait 1");
   RUN("idle");
   ASSERT_EQ(top<TKFriendDetailViewController>(), page);
+  EXPECT_FALSE(page->tableView()->indexPathForSelectedRow()) << "back from the place, its row is not chosen";
 
   // The third photo opens the gallery at its large photo.
   RUN("scroll 1 0");
