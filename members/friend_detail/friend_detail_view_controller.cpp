@@ -8,9 +8,9 @@
 #include "core/unarchive/unarchiver.h"
 #include "core/util/app_settings.h"
 #include "core/util/hex_color.h"
-#include "core/widgets/window_transition.h"
 #include "map/gallery/slide_show_view_controller.h"
 #include "map/place_detail/location_detail_view_controller.h"
+#include "members/account_area/account_area.h"
 #include "platform/automation/registry.h"
 #include "platform/dispatch/dispatch.h"
 #include "platform/ui/navigation_controller.h"
@@ -194,7 +194,7 @@ std::vector<MemberSection> TKFriendDetailViewController::sections() const {
 void TKFriendDetailViewController::viewWillAppear(bool) {
   if (ZPTManager::sharedManager().isFromRightSideMenu()) {
     isNotLeavingAccount_ = false;
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
+    showOpaqueNavigationBar(*this);
   } else if (auto tabs = tabBarController()) {
     tabs->tabBar().setHidden(false);
   }
@@ -216,7 +216,7 @@ void TKFriendDetailViewController::viewWillDisappear(bool) {
   stripsDropped_ = true;
   ZPTManager& state = ZPTManager::sharedManager();
   if (state.isFromRightSideMenu() && !isNotLeavingAccount_) {
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, false);
+    hideNavigationBar(*this);
     state.setIsFromRightSideMenu(false);
   }
 }
@@ -326,11 +326,9 @@ void TKFriendDetailViewController::moviePlayBackDidFinish(const fm::ui::Notifica
 
 void TKFriendDetailViewController::setupMenuBarButtonItems() {
   std::weak_ptr<TKFriendDetailViewController> weak = self();
-  auto back = std::make_shared<fm::ui::BarButtonItem>(
-      fm::ui::Image::named("back-arrow"), fm::ui::BarButtonItemStyle::Bordered, [weak](fm::ui::BarButtonItem&) {
-        if (auto page = weak.lock()) page->backButtonPressed();
-      });
-  navigationItem().setLeftBarButtonItems({back});
+  navigationItem().setLeftBarButtonItems({backArrowBarButtonItem([weak] {
+    if (auto page = weak.lock()) page->backButtonPressed();
+  })});
   if (ZPTManager::sharedManager().isFromRightSideMenu()) {
     navigationItem().setRightBarButtonItems({});
     return;
@@ -370,10 +368,7 @@ void TKFriendDetailViewController::backButtonPressed() {
     if (auto navigation = navigationController()) navigation->popViewController(true);
     return;
   }
-  ZPTManager::sharedManager().setIsTimeToCloseRightMenuViewController(false);
-  addWindowTransition(*this, fm::ui::TransitionSubtype::FromRight);
-  // Dismissing from inside the presented navigation takes the whole account navigation away.
-  dismiss(false);
+  returnToAccountMenu(*this);
 }
 
 }  // namespace tk

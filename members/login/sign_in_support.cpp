@@ -3,11 +3,11 @@
 #include "core/net/informations_manager.h"
 #include "core/startup/app_delegate.h"
 #include "core/text/md5.h"
-#include "core/widgets/window_transition.h"
 #include "platform/foundation/settings.h"
 #include "platform/social/session.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
+#include "members/account_area/account_area.h"
 #include "members/login/login_view_controller.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/navigation_controller.h"
@@ -74,15 +74,16 @@ void removeLoader(std::shared_ptr<TKLoader>& loader) {
   loader.reset();
 }
 
+
 void revealApplication(fm::ui::ViewController& screen) {
-  addWindowTransition(screen, fm::ui::TransitionSubtype::FromTop);
+  addWindowPushTransition(screen, fm::ui::TransitionSubtype::FromTop);
   screen.dismiss(false);
 }
 
 void presentSignInScreen(fm::ui::ViewController& presenter) {
   auto navigation = std::make_shared<fm::ui::NavigationController>(
       TKLoginViewController::initWithNibName("TKLoginViewController"));
-  addWindowTransition(presenter, fm::ui::TransitionSubtype::FromBottom);
+  addWindowPushTransition(presenter, fm::ui::TransitionSubtype::FromBottom);
   presenter.present(navigation, false);
 }
 

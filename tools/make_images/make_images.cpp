@@ -409,6 +409,16 @@ int main(int argc, char** argv) {
     cairo_stroke(cr);
   });
 
+  // The mark of a form row filled from a picker: a small downward triangle.
+  draw(dir, "addLocationStep2PickerMark", 20, 20, [](cairo_t* cr) {
+    set(cr, kTeal);
+    cairo_move_to(cr, 4, 7);
+    cairo_line_to(cr, 16, 7);
+    cairo_line_to(cr, 10, 14);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+  });
+
   // Members, notifications, account.
   draw(dir, "imageHolderForFriendPhoto", 60, 60, [](cairo_t* cr) { frame(cr, 60, 60, 3); });
   draw(dir, "loginBg", 320, 568, [](cairo_t* cr) {
