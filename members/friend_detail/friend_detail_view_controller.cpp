@@ -272,8 +272,11 @@ fm::ui::ViewRef TKFriendDetailViewController::viewForHeader(fm::ui::TableView&, 
 void TKFriendDetailViewController::didSelectRow(fm::ui::TableView& table, fm::ui::IndexPath indexPath) {
   auto kinds = sections();
   if (indexPath.section < 0 || indexPath.section >= static_cast<int>(kinds.size()) ||
-      kinds[static_cast<std::size_t>(indexPath.section)] != MemberSection::Places)
+      kinds[static_cast<std::size_t>(indexPath.section)] != MemberSection::Places) {
+    // A strip's row opens nothing, so it does not stay chosen either.
+    table.deselectRow(indexPath, false);
     return;
+  }
   auto cell = std::dynamic_pointer_cast<TKLocationsCell>(table.cellForRow(indexPath));
   if (!cell || cell->infoDictionary().isNothing()) return;
   openPlace(cell->infoDictionary());

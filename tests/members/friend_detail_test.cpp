@@ -340,9 +340,11 @@ TEST_F(MemberPage, APlaceRowOpensThePlaceAndAPhotoTheGalleryAtThatPhoto) {
   navigation->popViewController(false);
   settle();
 
-  page->didSelectRow(*page->tableView(), {1, 0});  // the photo strip's row does nothing
+  page->tableView()->selectRow(fm::ui::IndexPath{1, 0}, false);
+  page->didSelectRow(*page->tableView(), {1, 0});  // the photo strip's row opens nothing
   settle();
   EXPECT_EQ(navigation->topViewController(), page);
+  EXPECT_FALSE(page->tableView()->indexPathForSelectedRow());
 
   auto strip = cell(1, 0);
   auto third = std::dynamic_pointer_cast<fm::ui::Button>(strip->scrollView()->viewWithTag(tk::CellTag::FirstPhoto + 2));
