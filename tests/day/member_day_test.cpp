@@ -17,6 +17,9 @@
 #include "platform/automation/script.h"
 #include "platform/foundation/calendar.h"
 #include "platform/render/bitmap.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/application.h"
+#include "platform/ui/window.h"
 #include "tests/scenario/scenario_fixture.h"
 
 namespace tk::testing {
@@ -36,10 +39,10 @@ class MemberDay : public ScenarioTest {
  protected:
   void SetUp() override {
     ScenarioTest::SetUp();
-    // FISHMAP_DAY_SHOTS keeps the screenshots for a person to look at; otherwise they go with
-    // the test's folder.
+    // FISHMAP_DAY_SHOTS=<folder> keeps the screenshots for a person to look at.
     const char* keep = std::getenv("FISHMAP_DAY_SHOTS");
-    options.shots = keep && *keep ? std::string(keep) : home + "-shots";
+    keepShots = keep && *keep;
+    if (keepShots) options.shots = keep;
   }
 
   // Runs the script and fails at its first failing line, naming it.
@@ -71,6 +74,11 @@ class MemberDay : public ScenarioTest {
         // would otherwise start it at its default time again.
         options.now = fm::calendar::format(fm::Date::now(), "yyyy-MM-dd'T'HH:mm:ss");
         relaunch();
+      } else if (!keepShots && line.rfind("shot ", 0) == 0) {
+        auto window = fm::ui::Application::shared().keyWindow();
+        ASSERT_TRUE(window) << name << ": line " << number;
+        expectScreen(fm::render::renderWindow(*window), line);
+        shots.push_back(line.substr(5));
       } else {
         auto one = runner.runOne(line, number);
         ASSERT_TRUE(one.ok) << name << ": " << one.message << "\nwhat the script printed last:\n"
@@ -82,18 +90,33 @@ class MemberDay : public ScenarioTest {
     }
   }
 
-  // Every screenshot the script took is a picture of the phone's screen.
+  // A picture of the whole phone screen at scale 2, upright or turned, with something drawn on
+  // it (not one flat colour).
+  static void expectScreen(const fm::render::Bitmap& picture, const std::string& what) {
+    EXPECT_EQ(std::min(picture.width, picture.height), 640) << what;
+    EXPECT_EQ(std::max(picture.width, picture.height), 1136) << what;
+    if (picture.empty()) return;
+    const std::uint8_t* first = picture.at(0, 0);
+    bool varied = false;
+    for (int y = 0; y < picture.height && !varied; y += 16)
+      for (int x = 0; x < picture.width && !varied; x += 16)
+        varied = !std::equal(first, first + 4, picture.at(x, y));
+    EXPECT_TRUE(varied) << what << ": the picture is one flat colour";
+  }
+
+  // Every `shot` line showed the phone's screen. The pictures are written only when a person
+  // asked to keep them: encoding them would be most of the test's time.
   void expectShots(std::size_t atLeast) {
     EXPECT_GE(shots.size(), atLeast);
+    if (!keepShots) return;
     for (const auto& name : shots) {
       auto png = fm::render::readPng(options.shots + "/" + name);
       ASSERT_TRUE(png.ok()) << name << ": " << png.error().message;
-      // The phone's screen at scale 2, upright or turned.
-      EXPECT_EQ(std::min(png->width, png->height), 640) << name;
-      EXPECT_EQ(std::max(png->width, png->height), 1136) << name;
+      expectScreen(*png, name);
     }
   }
 
+  bool keepShots = false;
   int linesRun = 0;
   std::vector<std::string> shots;
 };
@@ -101,13 +124,13 @@ class MemberDay : public ScenarioTest {
 TEST_F(MemberDay, TheWholeDayPasses) {
   runDay("member-day.fms");
   EXPECT_GT(linesRun, 50);
-  expectShots(12);
+  expectShots(50);
 }
 
 TEST_F(MemberDay, TheDayGoesOnWhileTheServerIsStoppedAndCatchesUpAfter) {
   runDay("server-restart-day.fms");
   EXPECT_GT(linesRun, 50);
-  expectShots(9);
+  expectShots(12);
 }
 
 }  // namespace
