@@ -130,6 +130,28 @@ TEST_F(AddPlaceTest, WholeFlowForTypesWithThreeGroupsReachesTheServerAndRestarts
   RUN("expect Adaugă locație");
 }
 
+TEST_F(AddPlaceTest, APlaceAddedInThisRunShowsItsLocalityOnceItArrives) {
+  ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
+  ASSERT_NO_FATAL_FAILURE(toForm());
+  ASSERT_NO_FATAL_FAILURE(pickType(locationTypeNames()[0]));
+  fillRequired();
+  finish();
+  RUN("expect Felicitări");
+  RUN("alert Ok");
+  RUN("alert Ok");  // the hint of the new step one
+  // The next places update brings the place into the list, read as any other place is.
+  RUN("tab 1");
+  RUN("wait 0.5");
+  RUN("expect-state placesListRows 271");
+  RUN("pull");
+  RUN("wait 1");
+  RUN("idle");
+  RUN("expect-state placesListRows 272");
+  RUN("scroll 0 271");
+  RUN("expect Balta de test");
+  RUN("expect Localitate:Techirghiol");
+}
+
 TEST_F(AddPlaceTest, ChangingTheTypeEmptiesTheLaterSections) {
   ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
   ASSERT_NO_FATAL_FAILURE(toForm());
