@@ -290,6 +290,29 @@ TEST_F(AddPlaceTest, ASecondFinishWhileOneIsPendingSendsNothingMore) {
   EXPECT_EQ(requestsTo(kAddPlacePath), 1);
 }
 
+TEST_F(AddPlaceTest, ATypePickedWhileTheFormIsCheckedIsNotRecorded) {
+  ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
+  ASSERT_NO_FATAL_FAILURE(toForm());
+  ASSERT_NO_FATAL_FAILURE(pickType(locationTypeNames()[0]));
+  fillRequired();
+  screen()->finishAddingLocationAction();
+  // While the check runs the member picks another type in the type row and taps done.
+  screen()->userTouchedSection(1);
+  auto row = std::dynamic_pointer_cast<TKAddLocationStep2Cell>(screen()->addLocationStep2()->cellForRow({1, 0}));
+  ASSERT_NE(row, nullptr);
+  ASSERT_NE(row->picker(), nullptr);
+  row->didSelectRow(*row->picker(), 5, 0);
+  ASSERT_EQ(row->currentText(), "Restaurante");
+  row->userDidTouchDown(KeyboardToolbarAction::Done);
+  // The form stays that of the type it is sent as, and says so.
+  EXPECT_EQ(screen()->currentLocationType(), 0);
+  EXPECT_EQ(section(1), "Locuri de pescuit");
+  EXPECT_EQ(row->currentText(), "Locuri de pescuit");
+  RUN("wait 1");
+  RUN("expect Felicitări");
+  EXPECT_EQ(requestsTo(kAddPlacePath), 1);
+}
+
 TEST_F(AddPlaceTest, FailedRequestsLeaveTheScreenUsable) {
   ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
   RUN("map longpress 44.05 28.62");
