@@ -448,7 +448,17 @@ std::string TKAddLocationsViewController::typeRowText(int locationTypeIndex) con
 }
 
 void TKAddLocationsViewController::updateLocationPinWithIndex(int locationTypeIndex) {
-  if (pending_ || checking_) return;
+  if (pending_ || checking_) {
+    // No type change while the form is loading, being checked or being sent. The row goes back
+    // to the type in force, so that the confirmation that follows does not record a type the
+    // form is not.
+    if (addLocationStep2_)
+      if (auto cell = std::dynamic_pointer_cast<TKAddLocationStep2Cell>(addLocationStep2_->cellForRow({kTypeSection, 0}))) {
+        fm::Value confirmed = sectionsInfos_.at(kTypeSection);
+        cell->setCurrentText(confirmed.isString() ? confirmed.text() : std::string());
+      }
+    return;
+  }
   if (markerNew_) markerNew_->setIcon(TKPinImage::imageForIndex(locationTypeIndex));
   changeTypeOfFormWith(locationTypeIndex);
   setSectionValue(kTypeSection, fm::Value(typeRowText(locationTypeIndex)));

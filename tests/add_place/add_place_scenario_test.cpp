@@ -130,6 +130,28 @@ TEST_F(AddPlaceTest, WholeFlowForTypesWithThreeGroupsReachesTheServerAndRestarts
   RUN("expect Adaugă locație");
 }
 
+TEST_F(AddPlaceTest, APlaceAddedInThisRunShowsItsLocalityOnceItArrives) {
+  ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
+  ASSERT_NO_FATAL_FAILURE(toForm());
+  ASSERT_NO_FATAL_FAILURE(pickType(locationTypeNames()[0]));
+  fillRequired();
+  finish();
+  RUN("expect Felicitări");
+  RUN("alert Ok");
+  RUN("alert Ok");  // the hint of the new step one
+  // The next places update brings the place into the list, read as any other place is.
+  RUN("tab 1");
+  RUN("wait 0.5");
+  RUN("expect-state placesListRows 271");
+  RUN("pull");
+  RUN("wait 1");
+  RUN("idle");
+  RUN("expect-state placesListRows 272");
+  RUN("scroll 0 271");
+  RUN("expect Balta de test");
+  RUN("expect Localitate:Techirghiol");
+}
+
 TEST_F(AddPlaceTest, ChangingTheTypeEmptiesTheLaterSections) {
   ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
   ASSERT_NO_FATAL_FAILURE(toForm());
@@ -265,6 +287,29 @@ TEST_F(AddPlaceTest, ASecondFinishWhileOneIsPendingSendsNothingMore) {
   RUN("wait 1");
   RUN("expect Felicitări");
   EXPECT_EQ(requestsTo(kDistrictsPath), 1);
+  EXPECT_EQ(requestsTo(kAddPlacePath), 1);
+}
+
+TEST_F(AddPlaceTest, ATypePickedWhileTheFormIsCheckedIsNotRecorded) {
+  ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
+  ASSERT_NO_FATAL_FAILURE(toForm());
+  ASSERT_NO_FATAL_FAILURE(pickType(locationTypeNames()[0]));
+  fillRequired();
+  screen()->finishAddingLocationAction();
+  // While the check runs the member picks another type in the type row and taps done.
+  screen()->userTouchedSection(1);
+  auto row = std::dynamic_pointer_cast<TKAddLocationStep2Cell>(screen()->addLocationStep2()->cellForRow({1, 0}));
+  ASSERT_NE(row, nullptr);
+  ASSERT_NE(row->picker(), nullptr);
+  row->didSelectRow(*row->picker(), 5, 0);
+  ASSERT_EQ(row->currentText(), "Restaurante");
+  row->userDidTouchDown(KeyboardToolbarAction::Done);
+  // The form stays that of the type it is sent as, and says so.
+  EXPECT_EQ(screen()->currentLocationType(), 0);
+  EXPECT_EQ(section(1), "Locuri de pescuit");
+  EXPECT_EQ(row->currentText(), "Locuri de pescuit");
+  RUN("wait 1");
+  RUN("expect Felicitări");
   EXPECT_EQ(requestsTo(kAddPlacePath), 1);
 }
 

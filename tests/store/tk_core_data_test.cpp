@@ -81,18 +81,28 @@ TEST_F(TKCoreDataTest, UpdatingAStoredPlaceKeepsAbsentKeysClearsNullsAndAppendsN
   EXPECT_EQ(held["name"], Value("Lacul Morii Nou"));
 }
 
-TEST_F(TKCoreDataTest, ANewPlaceIsStoredAndTheGivenDictionaryAppended) {
-  Value first = place(40, "Iazul Mare");
-  TKCoreData::updateLocation(first);
-  ASSERT_EQ(TKLocationsMutableArray::locationsArray().count(), 1u);
-  EXPECT_EQ(TKLocationsMutableArray::locationsArray().at(0).dictRef(), first.dictRef());
+TEST_F(TKCoreDataTest, ANewPlaceIsListedAsItsStoredRecordWithItsOwnFields) {
+  TKCoreData::updateLocation(tk::locationRecordFromReplyItem(Value::dict({
+      {"id", Value(40)},
+      {"name", Value("Iazul Mare")},
+      {"informatii_specifice", Value::dict({{"Localitate", Value("Crișan")}, {"Telefon", Value("0755000000")}})},
+  })));
   EXPECT_EQ(count("TKLocation"), 1);
+  ASSERT_EQ(TKLocationsMutableArray::locationsArray().count(), 1u);
+  Value listed = TKLocationsMutableArray::locationsArray().at(0);
+  // Read as a place loaded from the store is: its own fields under their attribute names.
+  ASSERT_TRUE(listed.isObject());
+  EXPECT_EQ(listed.objectRef(), stored("TKLocation", 40).objectRef());
+  EXPECT_EQ(listed["localitate"], Value("Crișan"));
+  EXPECT_EQ(listed["telefon"], Value("0755000000"));
 
+  // A later update in the same run reaches the listed place, and lists it no second time.
   TKCoreData::updateLocation(place(40, "Iazul Mic"));
   EXPECT_EQ(count("TKLocation"), 1);
   EXPECT_EQ(stored("TKLocation", 40)["name"], Value("Iazul Mic"));
   ASSERT_EQ(TKLocationsMutableArray::locationsArray().count(), 1u);
-  EXPECT_EQ(TKLocationsMutableArray::locationsArray().at(0)["name"], Value("Iazul Mare"));
+  EXPECT_EQ(TKLocationsMutableArray::locationsArray().at(0)["name"], Value("Iazul Mic"));
+  EXPECT_EQ(TKLocationsMutableArray::locationsArray().at(0)["localitate"], Value("Crișan"));
 }
 
 TEST_F(TKCoreDataTest, MemberBooleansBecomeTextsWhileNumbersStayNumbers) {
