@@ -16,7 +16,7 @@
 #include "map/search_bar/tk_search_bar.h"
 #include "map/place_detail/location_detail_view_controller.h"
 #include "members/account_menu/profile_view_controller.h"
-#include "members/login/login_view_controller.h"
+#include "members/login/sign_in_support.h"
 #include "platform/dispatch/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/settings.h"
@@ -34,8 +34,6 @@ namespace {
 
 constexpr const char* kLocationFetcherQueue = "com.trelvik.locationFetcher";
 constexpr const char* kPlacesImportQueue = "com.trelvik.friendsFetcher";
-// How the sign-in screen slides over the whole application.
-constexpr double kLoginTransitionSeconds = 0.3;
 
 // The store loads and the places imports run each on a queue of its own, so two may overlap (a
 // failed update reloads while the first load still runs). One at a time: a load's emptying must
@@ -221,17 +219,7 @@ void TKMapViewController::alertViewClickedButton(fm::ui::AlertView&, int buttonI
 
 void TKMapViewController::bringLoginViewController() {
   ZPTManager::sharedManager().changeIsJustVisitingTo(false);
-  auto login = TKLoginViewController::initWithNibName("TKLoginViewController");
-  auto navigation = std::make_shared<fm::ui::NavigationController>(login);
-  if (auto window = fm::ui::Application::shared().keyWindow()) {
-    fm::ui::Transition slide;
-    slide.type = fm::ui::TransitionType::Push;
-    slide.subtype = fm::ui::TransitionSubtype::FromBottom;
-    slide.duration = kLoginTransitionSeconds;
-    slide.timing = fm::ui::TimingFunction::EaseInEaseOut;
-    window->layer().addTransition(slide);
-  }
-  present(navigation, false);
+  presentSignInScreen(*this);
 }
 
 // The first synchronisation.

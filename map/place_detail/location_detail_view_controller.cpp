@@ -15,6 +15,7 @@
 #include "core/store/location_import.h"
 #include "core/util/app_settings.h"
 #include "core/util/hex_color.h"
+#include "core/widgets/window_transition.h"
 #include "map/gallery/slide_show_view_controller.h"
 #include "map/gallery/youtube_movies_player_view_controller.h"
 #include "map/place_detail/location_info_text.h"
@@ -27,7 +28,6 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/gesture.h"
-#include "platform/ui/layer.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/string_table.h"
@@ -57,7 +57,6 @@ constexpr double kHeaderPanelOffset = 200;
 constexpr double kMeasureHeight = 9999;
 constexpr double kCommentPadding = 30;
 constexpr double kSentPhotoSide = 300;
-constexpr double kWindowTransitionSeconds = 0.3;
 
 // Rows of a section kind.
 enum class Section { Photos, Videos, Comments };
@@ -557,14 +556,7 @@ void TKLocationDetailViewController::seeLocationOnMap() {
     manager.setIsTimeToCloseRightMenuViewController(true);
     if (navigation) navigation->setNavigationBarHidden(true);
     rootTabBarSelectMap();
-    if (auto window = fm::ui::Application::shared().keyWindow()) {
-      fm::ui::Transition push;
-      push.type = fm::ui::TransitionType::Push;
-      push.subtype = fm::ui::TransitionSubtype::FromLeft;
-      push.duration = kWindowTransitionSeconds;
-      push.timing = fm::ui::TimingFunction::EaseInEaseOut;
-      window->layer().addTransition(push);
-    }
+    addWindowPushTransition(*this, fm::ui::TransitionSubtype::FromLeft);
     if (navigation) navigation->dismiss(false);
     return;
   }

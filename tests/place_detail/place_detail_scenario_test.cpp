@@ -266,7 +266,15 @@ TEST_F(PlaceDetailScenario, SeeOnMapFromTheAccountAreaDismissesItAndLeavesTheAre
   auto account = std::make_shared<fm::ui::NavigationController>(detail);
   tabs()->present(account, false);
   RUN("idle");
+  const std::size_t slidesBefore = fm::ui::Application::shared().keyWindow()->layer().transitions().size();
   detail->seeLocationOnMap();
+  // The whole window slides back into the application, from the left, as the area is left.
+  const auto& slides = fm::ui::Application::shared().keyWindow()->layer().transitions();
+  ASSERT_EQ(slides.size(), slidesBefore + 1);
+  EXPECT_EQ(slides.back().type, fm::ui::TransitionType::Push);
+  EXPECT_EQ(slides.back().subtype, fm::ui::TransitionSubtype::FromLeft);
+  EXPECT_EQ(slides.back().duration, 0.3);
+  EXPECT_EQ(slides.back().timing, fm::ui::TimingFunction::EaseInEaseOut);
   RUN("wait 1");
   EXPECT_FALSE(account->presentingViewController());
   EXPECT_FALSE(manager.isFromRightSideMenu());
