@@ -8,7 +8,7 @@
 #include "core/state/location_coordinate.h"
 #include "core/state/locations_mutable_array.h"
 #include "core/state/zpt_manager.h"
-#include "core/store/location_record.h"
+#include "core/store/location_import.h"
 #include "core/store/tk_core_data.h"
 #include "core/widgets/loader.h"
 #include "map/map_screen/map_rules.h"
@@ -290,14 +290,10 @@ void TKMapViewController::updateLocations() {
 }
 
 void TKMapViewController::didReceiveInfoFromServer(const ServerReply& reply) {
-  fm::Value places = reply["locations"];
-  fm::dispatch::async(fm::dispatch::serial(kPlacesImportQueue), [places] {
-    if (places.isList()) {
+  fm::dispatch::async(fm::dispatch::serial(kPlacesImportQueue), [reply] {
+    {
       std::lock_guard refill(listsRefill());
-      for (std::size_t i = 0; i < places.count(); ++i) {
-        fm::Value record = locationRecordFromReplyItem(places.at(i));
-        if (!record.isAbsent()) TKCoreData::updateLocation(record);
-      }
+      updateLocationsFromReply(reply);
     }
     fm::dispatch::async(fm::dispatch::main(), [] {
       ZPTManager::sharedManager().changeUpdateDateFor(UpdateKind::Places, fm::Date::now());

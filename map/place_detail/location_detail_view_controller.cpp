@@ -23,7 +23,6 @@
 #include "platform/dispatch/dispatch.h"
 #include "platform/drawer/drawer_container.h"
 #include "platform/foundation/log.h"
-#include "platform/foundation/text.h"
 #include "platform/net/http_client.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
@@ -204,7 +203,7 @@ void TKLocationDetailViewController::populateInfo() {
       headerView_->setFrame({header.x(), header.y(), header.width(), kindFrame.y() + measured - kHeaderPanelOffset});
     }
   }
-  if (locationName_) locationName_->setText(fm::text::capitalized(info_["name"].description()));
+  if (locationName_) locationName_->setText(headerNameFor(info_));
   if (locationViews_) locationViews_->setText(std::to_string(info_["views"].intValue()) + " vizualizări");
   if (locationType_) locationType_->setImage(fm::ui::Image::named(info_["pin"].text()));
   locationCoordinates_ = TKLocationCoordinate::fromRecord(info_);
