@@ -16,6 +16,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/text_metrics.h"
 #include "platform/ui/window.h"
 #include "tests/scenario/scenario_fixture.h"
 
@@ -224,6 +225,22 @@ TEST_F(PlaceDetailScenario, APlaceWithoutVideosHasPhotosAndCommentsOnly) {
   EXPECT_DOUBLE_EQ(table->rectForRow({1, 0}).height(), 0);
   EXPECT_DOUBLE_EQ(table->rectForRow({1, 1}).height(), 180);
   EXPECT_FALSE(detail->locationImage()->image());
+}
+
+TEST_F(PlaceDetailScenario, ALongNameShrinksToFitTheHeaderInsteadOfLosingItsEnd) {
+  bootSignedIn();
+  fm::Value place = TKLocationsMutableArray::locationsArray().at(0);
+  auto detail = TKLocationDetailViewController::initWithNibName(
+      "TKLocationDetailViewController",
+      fm::Value::dict({{"id", place["id"]}, {"name", "restaurant sfântu gheorghe – borș pescăresc"}}));
+  tabNavigation(1)->pushViewController(detail, false);
+  RUN("tab 1");
+  RUN("idle");
+  const fm::ui::Label& name = *detail->locationName();
+  EXPECT_EQ(name.text(), "Restaurant Sfântu Gheorghe – Borș Pescăresc");
+  const fm::ui::Font drawn = name.effectiveFont();
+  EXPECT_LT(drawn.pointSize(), name.font().pointSize());
+  EXPECT_LE(fm::ui::measureText(name.text(), drawn, 0, fm::ui::LineBreakMode::Clip).width, name.bounds().width());
 }
 
 TEST_F(PlaceDetailScenario, SeeOnMapFromTheListQueuesTheCoordinateAndSelectsTheMap) {
