@@ -1,7 +1,5 @@
 #include "map/map_screen/map_view_controller.h"
 
-#include <mutex>
-
 #include "core/drawer_buttons/menu_bar_buttons.h"
 #include "core/net/informations_manager.h"
 #include "core/state/codes.h"
@@ -34,15 +32,6 @@ namespace {
 
 constexpr const char* kLocationFetcherQueue = "com.trelvik.locationFetcher";
 constexpr const char* kPlacesImportQueue = "com.trelvik.friendsFetcher";
-
-// The store loads and the places imports run each on a queue of its own, so two may overlap (a
-// failed update reloads while the first load still runs). One at a time: a load's emptying must
-// never fall between another load's refill, nor between an import's store insert and its
-// append to the list, or places would be held twice.
-std::mutex& listsRefill() {
-  static std::mutex m;
-  return m;
-}
 
 std::shared_ptr<fm::maps::MapView> mainMap() {
   return std::static_pointer_cast<fm::maps::MapView>(ZPTManager::sharedManager().mapView());
@@ -268,7 +257,10 @@ void TKMapViewController::loadInfoFromCoreData() {
   std::shared_ptr<TKLoader> loader = loaderForHeavyWork_;
   fm::dispatch::async(fm::dispatch::serial(kLocationFetcherQueue), [weak, loader] {
     {
-      std::lock_guard refill(listsRefill());
+      // Loads and imports (the map's, the places list's, the place page's) run each on a queue
+      // of their own: one at a time, so a load's emptying never falls between another load's
+      // refill or an import's store insert and list append.
+      std::lock_guard refill(placesRefillLock());
       TKLocationsMutableArray::locationsArray().removeAll();
       TKLocationsMutableArray::friendsArray().removeAll();
       TKCoreData::bringLocations();
@@ -291,10 +283,7 @@ void TKMapViewController::updateLocations() {
 
 void TKMapViewController::didReceiveInfoFromServer(const ServerReply& reply) {
   fm::dispatch::async(fm::dispatch::serial(kPlacesImportQueue), [reply] {
-    {
-      std::lock_guard refill(listsRefill());
-      updateLocationsFromReply(reply);
-    }
+    updateLocationsFromReply(reply);
     fm::dispatch::async(fm::dispatch::main(), [] {
       ZPTManager::sharedManager().changeUpdateDateFor(UpdateKind::Places, fm::Date::now());
     });
