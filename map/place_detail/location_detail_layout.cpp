@@ -46,9 +46,14 @@ void declareLocationDetailLayout() {
                         view<ImageView>({12, kTop + 188, 30, 42})
                             .contentMode(ContentMode::ScaleAspectFit)
                             .outlet(&Owner::locationType_),
+                        // A long name shrinks to fit its line rather than losing its end.
                         view<Label>({52, kTop + 188, 256, 24})
                             .font(Font::withName("Arial-BoldMT", 17))
                             .textColor(colorWithHexString("0c4655"))
+                            .set([](Label& l) {
+                              l.setAdjustsFontSizeToFitWidth(true);
+                              l.setMinimumScaleFactor(0.6);
+                            })
                             .outlet(&Owner::locationName_),
                         view<Label>({52, kTop + 212, 256, 18})
                             .font(Font::withName("Arial", 12))

@@ -15,6 +15,7 @@
 #include "core/store/location_import.h"
 #include "core/util/app_settings.h"
 #include "core/util/hex_color.h"
+#include "core/widgets/window_transition.h"
 #include "map/gallery/slide_show_view_controller.h"
 #include "map/gallery/youtube_movies_player_view_controller.h"
 #include "map/place_detail/location_info_text.h"
@@ -22,12 +23,10 @@
 #include "platform/dispatch/dispatch.h"
 #include "platform/drawer/drawer_container.h"
 #include "platform/foundation/log.h"
-#include "platform/foundation/text.h"
 #include "platform/net/http_client.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/gesture.h"
-#include "platform/ui/layer.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/string_table.h"
@@ -57,7 +56,6 @@ constexpr double kHeaderPanelOffset = 200;
 constexpr double kMeasureHeight = 9999;
 constexpr double kCommentPadding = 30;
 constexpr double kSentPhotoSide = 300;
-constexpr double kWindowTransitionSeconds = 0.3;
 
 // Rows of a section kind.
 enum class Section { Photos, Videos, Comments };
@@ -205,7 +203,7 @@ void TKLocationDetailViewController::populateInfo() {
       headerView_->setFrame({header.x(), header.y(), header.width(), kindFrame.y() + measured - kHeaderPanelOffset});
     }
   }
-  if (locationName_) locationName_->setText(fm::text::capitalized(info_["name"].description()));
+  if (locationName_) locationName_->setText(headerNameFor(info_));
   if (locationViews_) locationViews_->setText(std::to_string(info_["views"].intValue()) + " vizualizări");
   if (locationType_) locationType_->setImage(fm::ui::Image::named(info_["pin"].text()));
   locationCoordinates_ = TKLocationCoordinate::fromRecord(info_);
@@ -557,14 +555,7 @@ void TKLocationDetailViewController::seeLocationOnMap() {
     manager.setIsTimeToCloseRightMenuViewController(true);
     if (navigation) navigation->setNavigationBarHidden(true);
     rootTabBarSelectMap();
-    if (auto window = fm::ui::Application::shared().keyWindow()) {
-      fm::ui::Transition push;
-      push.type = fm::ui::TransitionType::Push;
-      push.subtype = fm::ui::TransitionSubtype::FromLeft;
-      push.duration = kWindowTransitionSeconds;
-      push.timing = fm::ui::TimingFunction::EaseInEaseOut;
-      window->layer().addTransition(push);
-    }
+    addWindowPushTransition(*this, fm::ui::TransitionSubtype::FromLeft);
     if (navigation) navigation->dismiss(false);
     return;
   }

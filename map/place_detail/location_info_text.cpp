@@ -65,6 +65,11 @@ std::string composeLocationInfo(const fm::Value& record) {
   return info;
 }
 
+std::string headerNameFor(const fm::Value& record) {
+  fm::Value name = record["name"];
+  return name.isNothing() ? std::string() : fm::text::capitalized(name.description());
+}
+
 std::string stringByStrippingHTML(const std::string& text) {
   // One pass removes every tag the text holds; a tag whose removal joins the pieces of another
   // ("<<b>i>") is taken out on the next pass.

@@ -14,6 +14,10 @@ namespace tk {
 // this run) holds none of the type-specific fields, so only the first entries show for it.
 std::string composeLocationInfo(const fm::Value& record);
 
+// The name over the place page: the record's "name" with each word capitalised. A place received
+// with a null name (or none) shows no name, as on the map and in the places list.
+std::string headerNameFor(const fm::Value& record);
+
 // The text with every markup tag ("<b>", "</p>", "<a href=...>") removed, first match after
 // first match until none is left.
 std::string stringByStrippingHTML(const std::string& text);

@@ -6,18 +6,13 @@
 
 #include <functional>
 
+#include "core/widgets/window_transition.h"
 #include "platform/ui/bar_button_item.h"
-#include "platform/ui/layer.h"
 #include "platform/ui/view_controller.h"
 
 namespace tk {
 
-inline constexpr double kWindowSlideSeconds = 0.3;
 inline constexpr const char* kBackArrowImage = "back-arrow";
-
-// Slides the whole window of `screen` (the key window when its view is not in one), the new
-// content coming from `from`.
-void addWindowPushTransition(fm::ui::ViewController& screen, fm::ui::TransitionSubtype from);
 
 // Puts `page` in a new navigation controller and presents it from `presenter` over the whole
 // application, sliding in from the left.

@@ -7,7 +7,7 @@
 #include "platform/social/session.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
-#include "members/account_area/account_area.h"
+#include "core/widgets/window_transition.h"
 #include "members/login/login_view_controller.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/navigation_controller.h"

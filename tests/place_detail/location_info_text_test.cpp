@@ -61,6 +61,24 @@ TEST(LocationInfoText, PositionLineShowsAlwaysEvenWithoutCoordinates) {
   EXPECT_EQ(composeLocationInfo(fm::Value::newDict()), "Coordonate GPS: Lat. (null); Long. (null)\n\n");
 }
 
+TEST(LocationInfoText, TheHeaderNameIsCapitalisedAndANullNameShowsNone) {
+  struct Case {
+    const char* what;
+    fm::Value name;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"text", "lacul roșu de la bicaz", "Lacul Roșu De La Bicaz"},
+      {"JSON null (a place received in this run)", fm::Value::null(), ""},
+      {"absent", fm::Value(), ""},
+  };
+  for (const auto& c : cases) {
+    fm::Value record = fm::Value::newDict();
+    if (!c.name.isAbsent()) record.set("name", c.name);
+    EXPECT_EQ(headerNameFor(record), c.shown) << c.what;
+  }
+}
+
 TEST(LocationInfoText, MarkupTagsAreStripped) {
   struct Case {
     const char* in;

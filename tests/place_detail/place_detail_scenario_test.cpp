@@ -16,6 +16,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/text_metrics.h"
 #include "platform/ui/window.h"
 #include "tests/scenario/scenario_fixture.h"
 
@@ -226,6 +227,22 @@ TEST_F(PlaceDetailScenario, APlaceWithoutVideosHasPhotosAndCommentsOnly) {
   EXPECT_FALSE(detail->locationImage()->image());
 }
 
+TEST_F(PlaceDetailScenario, ALongNameShrinksToFitTheHeaderInsteadOfLosingItsEnd) {
+  bootSignedIn();
+  fm::Value place = TKLocationsMutableArray::locationsArray().at(0);
+  auto detail = TKLocationDetailViewController::initWithNibName(
+      "TKLocationDetailViewController",
+      fm::Value::dict({{"id", place["id"]}, {"name", "restaurant sfântu gheorghe – borș pescăresc"}}));
+  tabNavigation(1)->pushViewController(detail, false);
+  RUN("tab 1");
+  RUN("idle");
+  const fm::ui::Label& name = *detail->locationName();
+  EXPECT_EQ(name.text(), "Restaurant Sfântu Gheorghe – Borș Pescăresc");
+  const fm::ui::Font drawn = name.effectiveFont();
+  EXPECT_LT(drawn.pointSize(), name.font().pointSize());
+  EXPECT_LE(fm::ui::measureText(name.text(), drawn, 0, fm::ui::LineBreakMode::Clip).width, name.bounds().width());
+}
+
 TEST_F(PlaceDetailScenario, SeeOnMapFromTheListQueuesTheCoordinateAndSelectsTheMap) {
   bootSignedIn();
   auto detail = openFirstPlace();
@@ -266,7 +283,15 @@ TEST_F(PlaceDetailScenario, SeeOnMapFromTheAccountAreaDismissesItAndLeavesTheAre
   auto account = std::make_shared<fm::ui::NavigationController>(detail);
   tabs()->present(account, false);
   RUN("idle");
+  const std::size_t slidesBefore = fm::ui::Application::shared().keyWindow()->layer().transitions().size();
   detail->seeLocationOnMap();
+  // The whole window slides back into the application, from the left, as the area is left.
+  const auto& slides = fm::ui::Application::shared().keyWindow()->layer().transitions();
+  ASSERT_EQ(slides.size(), slidesBefore + 1);
+  EXPECT_EQ(slides.back().type, fm::ui::TransitionType::Push);
+  EXPECT_EQ(slides.back().subtype, fm::ui::TransitionSubtype::FromLeft);
+  EXPECT_EQ(slides.back().duration, 0.3);
+  EXPECT_EQ(slides.back().timing, fm::ui::TimingFunction::EaseInEaseOut);
   RUN("wait 1");
   EXPECT_FALSE(account->presentingViewController());
   EXPECT_FALSE(manager.isFromRightSideMenu());

@@ -3,8 +3,12 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <mutex>
 
+#include "core/store/location_import.h"
 #include "core/store/location_record.h"
 #include "core/store/tk_core_data.h"
 #include "core/store/tk_friend.h"
@@ -103,6 +107,24 @@ TEST_F(TKCoreDataTest, ANewPlaceIsListedAsItsStoredRecordWithItsOwnFields) {
   ASSERT_EQ(TKLocationsMutableArray::locationsArray().count(), 1u);
   EXPECT_EQ(TKLocationsMutableArray::locationsArray().at(0)["name"], Value("Iazul Mic"));
   EXPECT_EQ(TKLocationsMutableArray::locationsArray().at(0)["localitate"], Value("Crișan"));
+}
+
+// A load of the store into the lists empties them and refills them; a places import stores a
+// place and appends it. Interleaved, a place would be held twice, so an import waits while a
+// load holds the lists (the map's load holds placesRefillLock for its whole length).
+TEST_F(TKCoreDataTest, APlacesImportWaitsWhileTheListsAreRefilled) {
+  std::unique_lock refill(tk::placesRefillLock());
+  auto import = std::async(std::launch::async, [] {
+    return tk::updateLocationsFromReply(
+        Value::dict({{"locations", Value::list({Value::dict({{"id", Value(41)}, {"name", Value("Iazul Nou")}})})}}));
+  });
+  // However long it is given, the import stores nothing while the refill goes on.
+  EXPECT_EQ(import.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  EXPECT_EQ(TKLocationsMutableArray::locationsArray().count(), 0u);
+  refill.unlock();
+  EXPECT_EQ(import.get(), 1);
+  EXPECT_EQ(count("TKLocation"), 1);
+  EXPECT_EQ(TKLocationsMutableArray::locationsArray().count(), 1u);
 }
 
 TEST_F(TKCoreDataTest, MemberBooleansBecomeTextsWhileNumbersStayNumbers) {
