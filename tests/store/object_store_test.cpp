@@ -293,6 +293,57 @@ TEST_F(ObjectStoreTest, AFailedSaveKeepsItsChangesForTheNextSave) {
   EXPECT_EQ(context->count(FetchRequest::all("Fish")).valueOr(-1), 2);
 }
 
+// A write transaction around a look-up and its save: the save ends it and is seen by other
+// connections; work that saves nothing, saves that fail and nested uses leave no transaction
+// open behind them (another connection can still write).
+TEST_F(ObjectStoreTest, PerformWritingEndsItsTransactionWhateverTheWorkDoes) {
+  fish(1, "Crap");
+  ASSERT_TRUE(context->save().ok());
+
+  // A look-up, a change and its save.
+  context->performWriting([&] {
+    auto found = context->fetchObjects(FetchRequest::all("Fish").where("id", Value(1)));
+    ASSERT_TRUE(found.ok());
+    ASSERT_EQ(found->size(), 1u);
+    ASSERT_TRUE(found->front()->setValue("weight", Value(3.5)).ok());
+    ASSERT_TRUE(context->save().ok());
+  });
+  rawSql("INSERT INTO Fish (id, name) VALUES (10, 'din afară')");
+  EXPECT_EQ(rawCount("Fish"), 2);
+
+  // Nothing saved, nested, and a second save inside that opens a transaction of its own.
+  int answer = context->performWriting([&] {
+    (void)context->count(FetchRequest::all("Fish"));
+    context->performWriting([&] { fish(2, "Lin"); });
+    EXPECT_TRUE(context->save().ok());
+    fish(3, "Somn");
+    EXPECT_TRUE(context->save().ok());
+    return 7;
+  });
+  EXPECT_EQ(answer, 7);
+  context->performWriting([&] { (void)context->count(FetchRequest::all("Fish")); });
+  rawSql("INSERT INTO Fish (id, name) VALUES (11, 'tot din afară')");
+  EXPECT_EQ(rawCount("Fish"), 5);
+
+  // A save that fails inside rolls back; the changes wait for the next save.
+  rawSql(
+      "CREATE TRIGGER refuse BEFORE INSERT ON Fish WHEN NEW.name = 'Stiuca' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  context->performWriting([&] {
+    fish(4, "Stiuca");
+    EXPECT_FALSE(context->save().ok());
+  });
+  rawSql("DROP TRIGGER refuse");
+  EXPECT_EQ(rawCount("Fish"), 5);
+  context->performWriting([&] { EXPECT_TRUE(context->save().ok()); });
+  EXPECT_EQ(rawCount("Fish"), 6);
+  reopen();
+  auto first = context->fetchObjects(FetchRequest::all("Fish").where("id", Value(1)));
+  ASSERT_TRUE(first.ok());
+  ASSERT_EQ(first->size(), 1u);
+  EXPECT_EQ(first->front()->valueForKey("weight"), Value(3.5));
+}
+
 TEST_F(ObjectStoreTest, ARefusedValueChangesNothing) {
   auto f = fish(1, "Crap");
   EXPECT_FALSE(f->setValue("name", Value::list({Value("a")})).ok());
