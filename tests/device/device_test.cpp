@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -90,7 +91,7 @@ TEST_F(Device, LocationOnlyWhileUpdatingAndAfterAFix) {
 }
 
 TEST_F(Device, SoundsAreRecordedWithTheirTimeAndMayOverlap) {
-  auto dir = std::filesystem::temp_directory_path() / "fishmap-sound-test";
+  auto dir = std::filesystem::temp_directory_path() / ("fishmap-sound-test-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::string path = (dir / "addLocationMove.m4a").string();
   std::FILE* f = std::fopen(path.c_str(), "wb");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -79,7 +80,7 @@ TEST(CompareBitmaps, CountsPixelsBeyondTheTolerance) {
 
 TEST(GoldenImage, MissingGoldenFailsWithAHintAndMismatchNamesTheActualFile) {
   if (regeneratingGoldens()) GTEST_SKIP() << "regenerating";
-  auto dir = std::filesystem::temp_directory_path() / "fm_render_golden_test";
+  auto dir = std::filesystem::temp_directory_path() / ("fm_render_golden_test-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::string path = (dir / "sample.png").string();
   std::filesystem::remove(path);

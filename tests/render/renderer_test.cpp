@@ -279,6 +279,35 @@ TEST(RenderView, SeparatorsFollowTheTablesInsetUnlessTheCellSetsItsOwn) {
   }
 }
 
+TEST(RenderView, APinnedSectionHeaderHidesTheSeparatorsOfTheRowsUnderIt) {
+  // One section of 44-point rows under a white 30-point header; scrolled by 50, the header is
+  // pinned at the top (content 50 to 80) over the line under row 0 (content 74, view 24). The
+  // line under row 1 (content 118, view 68) is in the open.
+  struct Rows : ui::TableViewDataSource, ui::TableViewDelegate {
+    int numberOfRows(ui::TableView&, int) override { return 6; }
+    ui::TableViewCellRef cellForRow(ui::TableView&, ui::IndexPath) override {
+      return std::make_shared<ui::TableViewCell>();
+    }
+    std::optional<double> heightForHeader(ui::TableView&, int) override { return 30; }
+    ui::ViewRef viewForHeader(ui::TableView&, int) override {
+      auto header = std::make_shared<ui::View>(ui::Rect{0, 0, 100, 30});
+      header->setBackgroundColor(Color::rgb(255, 255, 255));
+      return header;
+    }
+  };
+  auto rows = std::make_shared<Rows>();
+  auto table = std::make_shared<ui::TableView>(ui::Rect{0, 0, 100, 120});
+  table->setSeparatorColor(Color::rgb(255, 0, 0));
+  table->setDataSource(rows);
+  table->setDelegate(rows);
+  table->reloadData();
+  table->setContentOffset({0, 50});
+  ASSERT_EQ(table->headerViewForSection(0)->frame().y(), 50);
+  Bitmap b = renderView(*table, 2);
+  EXPECT_GT(pixel(b, 40 * 2, 24 * 2 - 1).g, 240) << "the line under row 0 shows through the header";
+  EXPECT_LT(pixel(b, 40 * 2, 68 * 2 - 1).g, 200) << "the line under row 1 is drawn";
+}
+
 }  // namespace
 }  // namespace fm::render
 
