@@ -182,8 +182,10 @@ void TKNotificationsTableViewController::didSelectRow(fm::ui::TableView& table, 
     fm::dispatch::async(fm::dispatch::main(), [weak, kept] {
       auto screen = weak.lock();
       if (!screen || kept.isAbsent()) return;
-      auto detail = TKLocationDetailViewController::initWithNibName(kPlaceDetailNib, kept);
+      // Set before the detail is made: it chooses its bar buttons as it is made, and in the
+      // account area it offers no drawer button.
       ZPTManager::sharedManager().setIsFromRightSideMenu(true);
+      auto detail = TKLocationDetailViewController::initWithNibName(kPlaceDetailNib, kept);
       if (auto navigation = screen->navigationController()) navigation->pushViewController(detail, true);
     });
   });

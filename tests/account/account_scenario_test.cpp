@@ -44,6 +44,9 @@ TEST_F(ScenarioTest, AMemberReadsNotificationsOpensAPlaceReadsThePagesAndSignsOu
   auto top = list->navigationController()->topViewController();
   ASSERT_EQ(top->kind(), "TKLocationDetailViewController");
   RUN("expect-state isFromRightSideMenu true");
+  // In the account area the place offers no drawer button: the drawers lie under the account
+  // navigation.
+  EXPECT_FALSE(top->navigationItem().rightBarButtonItem());
   list->navigationController()->popViewController(true);
   RUN("wait 1");
   RUN("expect-state notificationsRows 8");

@@ -369,6 +369,33 @@ TEST(RenderBars, BeforeSevenTheTabBarIsDark) {
   }
 }
 
+TEST(RenderBars, TheBackButtonShowsAChevronBeforeTheTitleBelow) {
+  const Color tint = Color::rgb(0x38, 0xb7, 0xae);
+  auto bar = std::make_shared<ui::NavigationBar>();
+  bar->setFrame({0, 0, 320, 44});
+  bar->setBarStyle(ui::BarStyle::Black);
+  bar->setTintColor(tint);
+  auto below = std::make_shared<ui::NavigationItem>();
+  below->setTitle("Locații");
+  bar->showItems(std::make_shared<ui::NavigationItem>(), below);
+  bar->layoutSubviews();
+  auto back = bar->backButton();
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->text(), "Locații");
+  // Room for the chevron and the whole title.
+  const double titleWidth = ui::measureText("Locații", ui::Font::system(17), 0, ui::LineBreakMode::Clip).width;
+  EXPECT_GE(back->frame().width(), titleWidth + ui::NavigationBar::kBackIndicatorWidth);
+
+  Bitmap b = renderView(*bar, 1);
+  const ui::Rect f = back->frame();
+  // The chevron's point, at the button's left edge and its middle height, is drawn in the tint.
+  expectColor(b, static_cast<int>(f.x() + 3), static_cast<int>(f.midY()), {0x38, 0xb7, 0xae, 255}, 40,
+              "the chevron's point");
+  // Nothing of the title stands over the chevron: above and below the point is the bar.
+  const Rgba above = pixel(b, static_cast<int>(f.x() + 3), static_cast<int>(f.midY()) - 8);
+  EXPECT_LT(above.r + above.g + above.b, 3 * 60) << "the black bar beside the chevron";
+}
+
 }  // namespace
 }  // namespace fm::render
 
