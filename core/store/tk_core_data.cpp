@@ -169,7 +169,8 @@ void TKCoreData::updateLocation(const Value& location) {
   if (!id) return;
   auto ctx = context();
   StoredObjectRef added;
-  bool inserted = ctx->perform([&] {
+  // The look-up and the save in one transaction.
+  bool inserted = ctx->performWriting([&] {
     if (StoredObjectRef place = findById(*ctx, kLocation, *id)) {
       applyPlaceRules(*place, location);
       fm::Status saved = ctx->save();
@@ -200,7 +201,7 @@ void TKCoreData::updateFriends(const Value& member) {
   auto id = recordId(member, kMember);
   if (!id) return;
   auto ctx = context();
-  StoredObjectRef added = ctx->perform([&]() -> StoredObjectRef {
+  StoredObjectRef added = ctx->performWriting([&]() -> StoredObjectRef {
     if (StoredObjectRef stored = findById(*ctx, kFriend, *id)) {
       applyMemberRules(*stored, member);
       fm::Status saved = ctx->save();

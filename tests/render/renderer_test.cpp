@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -16,6 +19,7 @@
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_metrics.h"
 #include "platform/ui/view.h"
+#include "platform/ui/window.h"
 
 #ifndef FISHMAP_RENDER_GOLDEN_DIR
 #define FISHMAP_RENDER_GOLDEN_DIR "golden"
@@ -390,6 +394,35 @@ TEST(RenderBars, TheBackButtonShowsAChevronBeforeTheTitleBelow) {
   // Nothing of the title stands over the chevron: above and below the point is the bar.
   const Rgba above = pixel(b, static_cast<int>(f.x() + 3), static_cast<int>(f.midY()) - 8);
   EXPECT_LT(above.r + above.g + above.b, 3 * 60) << "the black bar beside the chevron";
+}
+
+}  // namespace
+}  // namespace fm::render
+
+namespace fm::render {
+namespace {
+
+// The screenshot is encoded straight from the drawing surface: it must hold exactly the pixels
+// the window renders to, half-transparent views, anti-aliased text and edges included, and an
+// unwritable place gives an error and leaves nothing behind.
+TEST(Screenshot, HoldsExactlyThePixelsOfTheRenderedWindow) {
+  auto window = std::make_shared<ui::Window>(ui::Rect{0, 0, 170, 130});
+  auto content = scene();
+  content->setFrame({5, 5, 160, 120});
+  window->addSubview(content);
+  const std::string dir = ::testing::TempDir() + "fm-screenshot-" + std::to_string(::getpid());
+  const std::string path = dir + "/shot.png";
+  for (double scale : {1.0, 2.0}) {
+    ASSERT_TRUE(writeScreenshot(*window, path, scale).ok());
+    auto written = readPng(path);
+    ASSERT_TRUE(written.ok()) << written.error().description();
+    Bitmap drawn = renderWindow(*window, scale);
+    ASSERT_EQ(written->width, drawn.width);
+    ASSERT_EQ(written->height, drawn.height);
+    EXPECT_TRUE(written->rgba == drawn.rgba) << "scale " << scale;
+  }
+  EXPECT_FALSE(writeScreenshot(*window, "/proc/no-such-folder/shot.png", 1).ok());
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
