@@ -25,4 +25,12 @@ int updateLocationsFromReply(const fm::Value& reply) {
   return applied;
 }
 
+int updateFriendsFromReply(const fm::Value& reply) {
+  fm::Value users = reply["users"];
+  if (!users.isList()) return 0;
+  std::lock_guard refill(placesRefillLock());
+  for (std::size_t i = 0; i < users.count(); ++i) TKCoreData::updateFriends(users.at(i));
+  return static_cast<int>(users.count());
+}
+
 }  // namespace tk

@@ -10,7 +10,8 @@
 namespace tk {
 
 // Held by a load of the store into the in-memory lists (which empties them, then refills them)
-// and by every import of a places reply (which stores a place, then appends it to the list), each
+// and by every import of a places or members reply (which stores a record, then appends it to its
+// list), each
 // for its whole length: one interleaved with the other would hold a place twice. Loads and imports
 // run on queues of their own, so this one lock is what keeps them apart.
 std::mutex& placesRefillLock();
@@ -20,5 +21,10 @@ std::mutex& placesRefillLock();
 // places list). A reply without a "locations" list stores nothing. Answers how many elements
 // were applied. Holds placesRefillLock() while it stores.
 int updateLocationsFromReply(const fm::Value& reply);
+
+// The same for a members reply: each element of its "users" list updates the stored member with
+// its "id" or is inserted (and appended to the process-wide members list). Answers how many
+// elements were applied. Holds placesRefillLock() while it stores.
+int updateFriendsFromReply(const fm::Value& reply);
 
 }  // namespace tk

@@ -5,6 +5,7 @@
 #include "core/state/codes.h"
 #include "core/state/locations_mutable_array.h"
 #include "core/state/zpt_manager.h"
+#include "core/store/location_import.h"
 #include "core/store/tk_core_data.h"
 #include "core/util/hex_color.h"
 #include "core/widgets/refresh_titles.h"
@@ -161,12 +162,9 @@ void TKFriendsTableViewController::updateFriends() {
 
 void TKFriendsTableViewController::didReceiveInfoFromServer(const ServerReply& reply) {
   auto self = std::static_pointer_cast<TKFriendsTableViewController>(shared_from_this());
-  fm::Value users = reply["users"];
   fm::dispatch::QueueRef import = fm::dispatch::serial(kImportQueueLabel);
-  import->async([self, users] {
-    if (users.isList()) {
-      for (std::size_t i = 0; i < users.count(); ++i) TKCoreData::updateFriends(users.at(i));
-    }
+  import->async([self, reply] {
+    updateFriendsFromReply(reply);
     fm::dispatch::async(fm::dispatch::main(), [self] {
       ZPTManager::sharedManager().changeUpdateDateFor(UpdateKind::Members, fm::Date::now());
       if (auto refresh = self->refreshControl()) refresh->endRefreshing();

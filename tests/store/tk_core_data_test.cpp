@@ -127,6 +127,20 @@ TEST_F(TKCoreDataTest, APlacesImportWaitsWhileTheListsAreRefilled) {
   EXPECT_EQ(TKLocationsMutableArray::locationsArray().count(), 1u);
 }
 
+TEST_F(TKCoreDataTest, AMembersImportWaitsWhileTheListsAreRefilled) {
+  std::unique_lock refill(tk::placesRefillLock());
+  auto import = std::async(std::launch::async, [] {
+    return tk::updateFriendsFromReply(
+        Value::dict({{"users", Value::list({Value::dict({{"id", Value(8)}, {"nume", Value("Maria")}})})}}));
+  });
+  EXPECT_EQ(import.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  EXPECT_EQ(TKLocationsMutableArray::friendsArray().count(), 0u);
+  refill.unlock();
+  EXPECT_EQ(import.get(), 1);
+  EXPECT_EQ(TKLocationsMutableArray::friendsArray().count(), 1u);
+  EXPECT_EQ(tk::updateFriendsFromReply(Value::dict({{"users", Value("nu e o listă")}})), 0);
+}
+
 TEST_F(TKCoreDataTest, MemberBooleansBecomeTextsWhileNumbersStayNumbers) {
   TKCoreData::updateFriends(Value::dict({
       {"id", Value(7)},
