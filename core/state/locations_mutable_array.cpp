@@ -20,6 +20,11 @@ SharedList& TKLocationsMutableArray::locationsArray() {
   return forever.list;
 }
 
+const std::vector<std::string>& TKLocationsMutableArray::placeMapKeys() {
+  static const std::vector<std::string> keys{"type_name", "pin", "gps_lat", "gps_long", "zoom_level"};
+  return keys;
+}
+
 SharedList& TKLocationsMutableArray::friendsArray() {
   static Forever forever;
   return forever.list;

@@ -4,6 +4,9 @@
 // made empty on first use (once only, safe if two threads ask at once), lives to the end of the
 // process and is never replaced, only changed in place; each has its own lock (see SharedList).
 
+#include <string>
+#include <vector>
+
 #include "core/state/shared_list.h"
 
 namespace tk {
@@ -14,6 +17,9 @@ class TKLocationsMutableArray {
 
   // Every known place (stored records and dictionaries read by the same keys).
   static SharedList& locationsArray();
+  // The keys of a place that the map reads on every refresh: the load keeps a copy of them
+  // beside the list (SharedList::keyColumns).
+  static const std::vector<std::string>& placeMapKeys();
   // Every known member.
   static SharedList& friendsArray();
   // Kept for completeness; nothing reaches it.

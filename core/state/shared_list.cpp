@@ -42,6 +42,17 @@ void SharedList::removeAll() {
   std::lock_guard lock(mutex_);
   ++version_;
   items_.clear();
+  keyColumns_.reset();
+}
+
+void SharedList::setKeyColumns(std::shared_ptr<const fm::KeyColumns> columns) {
+  std::lock_guard lock(mutex_);
+  keyColumns_ = std::move(columns);
+}
+
+std::shared_ptr<const fm::KeyColumns> SharedList::keyColumns() const {
+  std::lock_guard lock(mutex_);
+  return keyColumns_;
 }
 
 std::size_t SharedList::remove(const fm::Value& v) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/foundation/key_reader.h"
 #include "platform/foundation/value.h"
 
 namespace tk {
@@ -48,6 +49,10 @@ class SharedList {
   // not touch this list.
   fm::Value firstWhere(const std::function<bool(const fm::Value&)>& pick) const;
   std::vector<fm::Value> snapshot() const;
+  // A copy of a few keys of the elements, kept beside the list by whoever loaded them and
+  // answering only for the elements it still holds as they are (null: none; removeAll drops it).
+  void setKeyColumns(std::shared_ptr<const fm::KeyColumns> columns);
+  std::shared_ptr<const fm::KeyColumns> keyColumns() const;
   // Moves on with every change (even one that leaves the list as it was), so a reader can tell
   // cheaply that nothing changed since it last looked.
   std::uint64_t version() const;
@@ -56,6 +61,7 @@ class SharedList {
   mutable std::mutex mutex_;
   std::vector<fm::Value> items_;
   std::uint64_t version_ = 0;
+  std::shared_ptr<const fm::KeyColumns> keyColumns_;
 };
 
 }  // namespace tk

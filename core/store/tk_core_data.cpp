@@ -190,9 +190,16 @@ void TKCoreData::updateLocation(const Value& location) {
 }
 
 void TKCoreData::bringLocations() {
-  auto found = context()->fetchObjects(FetchRequest::all(kLocation).sortedBy("name"));
+  auto ctx = context();
+  auto found = ctx->fetchObjects(FetchRequest::all(kLocation).sortedBy("name"));
   if (!found.ok()) return;
-  appendAll(TKLocationsMutableArray::locationsArray(), found.value());
+  // The map's first refresh reads a few keys of every place: read from one table made now
+  // (and kept in step with every later change of the records) instead of from 100,000 records
+  // scattered in memory.
+  auto columns = ctx->keyColumns(found.value(), TKLocationsMutableArray::placeMapKeys());
+  auto& list = TKLocationsMutableArray::locationsArray();
+  appendAll(list, found.value());
+  list.setKeyColumns(std::move(columns));
 }
 
 void TKCoreData::addFriend(const Value& member) { insert(*context(), member, kMember, applyMemberRules); }

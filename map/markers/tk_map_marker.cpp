@@ -270,8 +270,8 @@ bool RefreshState::matches(std::int8_t& cached, const fm::Value& record) {
   return cached == 1;
 }
 
-// The keys a refresh reads of every place, in this order (the store's own order, which it
-// answers fastest).
+// The keys a refresh reads of every place, in the order of TKLocationsMutableArray::placeMapKeys()
+// (the store's own order, which it answers fastest).
 enum PlaceKey { kTypeName, kPin, kLatitude, kLongitude, kZoomLevel, kPlaceKeys };
 
 // What a refresh reads of a place, as its keys come.
@@ -354,19 +354,26 @@ void RefreshState::readPlaces() {
     grid_.clear();
     last_.reset();
   }
-  fm::KeyReader reader({"type_name", "pin", "gps_lat", "gps_long", "zoom_level"});
+  fm::KeyReader reader(TKLocationsMutableArray::placeMapKeys());
   if (all) {
+    // The keys of one place come one after the other, but the places not in order when the
+    // load's copy of the keys answers for some of them.
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     PlaceFields fields;
-    std::size_t reading = 0;
-    reader.visitEach(records, [&](std::size_t i, std::size_t key, const fm::Value& v) {
-      if (i != reading) {
-        storePlace(reading, records[reading], fields);
-        fields = PlaceFields();
-        reading = i;
-      }
-      readField(fields, key, v);
-    });
-    if (count) storePlace(reading, records[reading], fields);
+    std::size_t reading = kNone;
+    std::shared_ptr<const fm::KeyColumns> columns = source.keyColumns();
+    reader.visitEach(
+        records,
+        [&](std::size_t i, std::size_t key, const fm::Value& v) {
+          if (i != reading) {
+            if (reading != kNone) storePlace(reading, records[reading], fields);
+            fields = PlaceFields();
+            reading = i;
+          }
+          readField(fields, key, v);
+        },
+        columns.get());
+    if (reading != kNone) storePlace(reading, records[reading], fields);
     places_.record.swap(records);
   } else {
     for (std::size_t i : changed) {

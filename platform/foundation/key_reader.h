@@ -24,6 +24,26 @@ struct KeyVisitor {
   void operator()(std::size_t key, const Value& value) const { call(context, key, value); }
 };
 
+// Called by KeyColumns with the record's position in the list, the key's in the reader and
+// the value.
+struct RowVisitor {
+  void (*call)(void* context, std::size_t record, std::size_t key, const Value& value);
+  void* context;
+  void operator()(std::size_t record, std::size_t key, const Value& value) const { call(context, record, key, value); }
+};
+
+// A copy of a few keys of a list of records in one table, kept by the records' owner in step
+// with every change of them: reading those keys of many records then reads one table in order
+// instead of every record where it happens to lie in memory.
+class KeyColumns {
+ public:
+  virtual ~KeyColumns() = default;
+  // Calls visit(i, k, records[i][reader.keys()[k]]) for every key of every record i it holds a
+  // current copy of, in order, and appends the position of every other record to `missed`.
+  virtual void visitHeld(const std::vector<Value>& records, const KeyReader& reader, RowVisitor visit,
+                         std::vector<std::size_t>& missed) const = 0;
+};
+
 // An object that can answer a reader's keys at once (stored records are).
 class ManyKeysObject : public Object {
  public:
@@ -51,19 +71,24 @@ class KeyReader {
                                    const_cast<void*>(static_cast<const void*>(&visit))});
   }
 
-  // Every record of `records` in turn, as visit(i, k, value) for record i and key k. Records
-  // are fetched from memory a few ahead of the one being read, so that reading many of them
-  // does not wait for each one in turn.
+  // Every record of `records`, as visit(i, k, value) for record i and key k, the keys of one
+  // record one after the other. With `columns` (a copy kept beside the list), the records it
+  // answers for come first, from the copy, and the others after, in order. Records are fetched
+  // from memory a few ahead of the one being read, so that reading many of them does not wait
+  // for each one in turn.
   template <class Visit>
-  void visitEach(const std::vector<Value>& records, Visit&& visit) {
-    // Two steps ahead: first the record itself, then (its class now at hand) what it holds.
-    constexpr std::size_t kAhead = 4;
-    const std::size_t n = records.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      if (i + 2 * kAhead < n) prefetch(records[i + 2 * kAhead]);
-      if (i + kAhead < n) prefetchHeld(records[i + kAhead]);
-      this->visit(records[i], [&](std::size_t k, const Value& v) { visit(i, k, v); });
+  void visitEach(const std::vector<Value>& records, Visit&& visit, const KeyColumns* columns = nullptr) {
+    if (!columns) {
+      visitSome(records, nullptr, records.size(), visit);
+      return;
     }
+    using F = std::remove_reference_t<Visit>;
+    std::vector<std::size_t> missed;
+    columns->visitHeld(records, *this,
+                       RowVisitor{[](void* f, std::size_t i, std::size_t k, const Value& v) { (*static_cast<F*>(f))(i, k, v); },
+                                  const_cast<void*>(static_cast<const void*>(&visit))},
+                       missed);
+    visitSome(records, missed.data(), missed.size(), visit);
   }
 
   // For records of one kind: the keys resolved to the kind's own positions by `resolve`
@@ -81,6 +106,19 @@ class KeyReader {
   }
 
  private:
+  // The records at `which` (all of them when null), `n` of them.
+  template <class Visit>
+  void visitSome(const std::vector<Value>& records, const std::size_t* which, std::size_t n, Visit& visit) {
+    auto at = [which](std::size_t j) { return which ? which[j] : j; };
+    // Two steps ahead: first the record itself, then (its class now at hand) what it holds.
+    constexpr std::size_t kAhead = 4;
+    for (std::size_t j = 0; j < n; ++j) {
+      if (j + 2 * kAhead < n) prefetch(records[at(j + 2 * kAhead)]);
+      if (j + kAhead < n) prefetchHeld(records[at(j + kAhead)]);
+      const std::size_t i = at(j);
+      this->visit(records[i], [&](std::size_t k, const Value& v) { visit(i, k, v); });
+    }
+  }
   void visitRecord(const Value& record, KeyVisitor visit);
   // The record as an object answering many keys, or nullptr.
   const ManyKeysObject* manyKeys(const Value& record);

@@ -159,6 +159,7 @@ void Context::fulfill(const StoredObject& object) {
   for (int i = 0; i < use->columnCount(); ++i)
     if (!use->columnIsNull(i)) values.emplace_back(i, use->columnValue(i));
   object.values_ = std::move(values);
+  object.copyToColumnsLocked();
 }
 
 Result<std::vector<Context::Row>> Context::fetchRows(const FetchRequest& request, Shape shape) {
@@ -386,6 +387,24 @@ void Context::deleteObject(ObjectID id) {
   }
   if (!id.isValid() || id.isTemporary()) return;
   if (deletedSet_.insert(id).second) deleted_.push_back(id);
+}
+
+std::shared_ptr<const KeyColumns> Context::keyColumns(const std::vector<StoredObjectRef>& records,
+                                                      std::vector<std::string> keys) {
+  std::lock_guard<std::recursive_mutex> guard(*lock_);
+  const Entity* entity = nullptr;
+  for (const auto& object : records) {
+    if (object && object->lock_ == lock_) {
+      entity = object->entity_;
+      break;
+    }
+  }
+  auto columns = std::make_shared<StoredKeyColumns>(lock_, model_, entity, std::move(keys));
+  columns->objects_.reserve(records.size());
+  columns->cells_.reserve(records.size() * columns->keys_.size());
+  columns->current_.reserve(records.size());
+  for (const auto& object : records) columns->addLocked(columns, object);
+  return columns;
 }
 
 bool Context::hasChanges() const {

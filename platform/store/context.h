@@ -87,6 +87,12 @@ class Context : public std::enable_shared_from_this<Context> {
   // The record with that identity, its values read when first asked for.
   StoredObjectRef objectWithID(ObjectID id);
 
+  // A copy of those keys of the records (of one entity of this store) in one table, kept in
+  // step with every later change of them, for KeyReader::visitEach. A record follows only the
+  // newest table made with it.
+  std::shared_ptr<const KeyColumns> keyColumns(const std::vector<StoredObjectRef>& records,
+                                               std::vector<std::string> keys);
+
   void deleteObject(const StoredObjectRef& object);
   void deleteObject(ObjectID id);
 

@@ -249,6 +249,7 @@ Status StoredObject::setValue(std::string_view key, const Value& value) {
     values_.insert(it, {index, std::move(coerced.value())});
   }
   changed_ = true;
+  copyToColumnsLocked();
   if (auto context = context_.lock()) context->didChange(*this);
   return Ok{};
 }
@@ -256,6 +257,103 @@ Status StoredObject::setValue(std::string_view key, const Value& value) {
 void StoredObject::setLoadedLocked(std::vector<std::pair<int, Value>> values) {
   values_ = std::move(values);
   fault_ = false;
+  copyToColumnsLocked();
+}
+
+void StoredObject::copyToColumnsLocked() const {
+  if (columns_) columns_->copyRowLocked(columnsRow_, *this);
+}
+
+StoredKeyColumns::StoredKeyColumns(std::shared_ptr<std::recursive_mutex> lock, std::shared_ptr<const Model> model,
+                                   const Entity* entity, std::vector<std::string> keys)
+    : lock_(std::move(lock)), model_(std::move(model)), entity_(entity), keys_(std::move(keys)) {
+  positions_.reserve(keys_.size());
+  for (const std::string& key : keys_) positions_.push_back(entity_ ? entity_->indexOf(key) : -1);
+  sharedTexts_.resize(keys_.size());
+  manyTexts_.assign(keys_.size(), 0);
+}
+
+void StoredKeyColumns::addLocked(const std::shared_ptr<StoredKeyColumns>& self,
+                                 const std::shared_ptr<StoredObject>& object) {
+  const std::size_t row = objects_.size();
+  objects_.emplace_back(object);
+  cells_.resize(cells_.size() + keys_.size());
+  current_.push_back(0);
+  if (!object || object->lock_ != lock_ || object->entity_ != entity_) return;
+  object->fireFaultLocked();
+  // The older table stops answering for it: only one table follows a record's changes.
+  if (object->columns_ && object->columns_ != self) object->columns_->current_[object->columnsRow_] = 0;
+  object->columns_ = self;
+  object->columnsRow_ = row;
+  copyRowLocked(row, *object);
+}
+
+const Value& StoredKeyColumns::sharedText(std::size_t key, const Value& text) {
+  if (manyTexts_[key]) return text;
+  std::vector<Value>& shared = sharedTexts_[key];
+  for (const Value& known : shared)
+    if (known.text() == text.text()) return known;
+  if (shared.size() == kSharedTexts) {
+    manyTexts_[key] = 1;
+    shared.clear();
+    return text;
+  }
+  shared.push_back(text);
+  return shared.back();
+}
+
+void StoredKeyColumns::copyRowLocked(std::size_t row, const StoredObject& object) {
+  static const Value kNothing;
+  Value* cells = cells_.data() + row * keys_.size();
+  const auto& values = object.values_;
+  for (std::size_t k = 0; k < positions_.size(); ++k) {
+    const int index = positions_[k];
+    auto it = std::lower_bound(values.begin(), values.end(), index,
+                               [](const std::pair<int, Value>& p, int i) { return p.first < i; });
+    const Value& value = index >= 0 && it != values.end() && it->first == index ? it->second : kNothing;
+    cells[k] = value.isString() ? sharedText(k, value) : value;
+  }
+  current_[row] = 1;
+}
+
+void StoredKeyColumns::visitHeld(const std::vector<Value>& records, const KeyReader& reader, RowVisitor visit,
+                                 std::vector<std::size_t>& missed) const {
+  // Each of the reader's keys as a column; a key the table lacks leaves every record to the
+  // reader.
+  std::vector<std::size_t> column(reader.size());
+  bool every = true;
+  for (std::size_t k = 0; k < reader.size(); ++k) {
+    auto found = std::find(keys_.begin(), keys_.end(), reader.keys()[k]);
+    every = every && found != keys_.end();
+    column[k] = static_cast<std::size_t>(found - keys_.begin());
+  }
+  auto same = [](const std::weak_ptr<const Object>& copied, const Value& record) {
+    if (!record.isObject()) return false;
+    const ObjectRef& object = record.objectRef();
+    return object && !copied.owner_before(object) && !object.owner_before(copied);
+  };
+  std::lock_guard<std::recursive_mutex> guard(*lock_);
+  const std::size_t rows = objects_.size();
+  // Where the table's first row stands in the list (a load appends to what the list held).
+  std::size_t base = records.size();
+  if (every && rows > 0) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (same(objects_[0], records[i])) {
+        base = i;
+        break;
+      }
+    }
+  }
+  const std::size_t width = keys_.size();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const std::size_t row = i - base;
+    if (i < base || row >= rows || !current_[row] || !same(objects_[row], records[i])) {
+      missed.push_back(i);
+      continue;
+    }
+    const Value* cells = cells_.data() + row * width;
+    for (std::size_t k = 0; k < column.size(); ++k) visit(i, k, cells[column[k]]);
+  }
 }
 
 }  // namespace fm::store

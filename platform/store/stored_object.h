@@ -20,6 +20,7 @@
 namespace fm::store {
 
 class Context;
+class StoredKeyColumns;
 
 // Which record: its entity (by position in the model) and its row. A record inserted and not
 // yet saved has a temporary, negative row.
@@ -69,8 +70,11 @@ class StoredObject : public ManyKeysObject {
 
  private:
   friend class Context;
+  friend class StoredKeyColumns;
 
   Value valueAtLocked(int index) const;
+  // After every change of values_: the copy of them kept in a key table follows.
+  void copyToColumnsLocked() const;
   const std::vector<int>& positionsFor(KeyReader& reader) const;
   void setLoadedLocked(std::vector<std::pair<int, Value>> values);
   void fireFaultLocked() const;
@@ -90,6 +94,53 @@ class StoredObject : public ManyKeysObject {
   // Only the attributes that hold a value, sorted by attribute position.
   mutable std::vector<std::pair<int, Value>> values_;
   bool changed_ = false;  // written since the last save
+  // The key table holding a copy of some of the values (at most one), and the record's row in
+  // it.
+  std::shared_ptr<StoredKeyColumns> columns_;
+  std::size_t columnsRow_ = 0;
+};
+
+// A copy of a few attributes of many records of one entity, one row per record in one table,
+// updated under the store's lock with every change of a record's values (a write, a fetch that
+// reads the row again, a fault fulfilled). Made by Context::keyColumns.
+class StoredKeyColumns final : public KeyColumns {
+ public:
+  StoredKeyColumns(std::shared_ptr<std::recursive_mutex> lock, std::shared_ptr<const Model> model,
+                   const Entity* entity, std::vector<std::string> keys);
+
+  void visitHeld(const std::vector<Value>& records, const KeyReader& reader, RowVisitor visit,
+                 std::vector<std::size_t>& missed) const override;
+
+ private:
+  friend class Context;
+  friend class StoredObject;
+
+  // Takes the record as the table's next row (under the lock); records of another store or
+  // entity get a row that is never current.
+  void addLocked(const std::shared_ptr<StoredKeyColumns>& self, const std::shared_ptr<StoredObject>& object);
+  void copyRowLocked(std::size_t row, const StoredObject& object);
+  // The text, or the copy of it kept for the key (see sharedTexts_).
+  const Value& sharedText(std::size_t key, const Value& text);
+
+  std::shared_ptr<std::recursive_mutex> lock_;
+  std::shared_ptr<const Model> model_;  // keeps entity_ valid
+  const Entity* entity_;
+  std::vector<std::string> keys_;
+  std::vector<int> positions_;  // each key's attribute position, -1 when it is none
+
+  // Everything below is guarded by *lock_.
+  // Which record each row copies (weak, so that no other record can take its place unseen).
+  std::vector<std::weak_ptr<const Object>> objects_;
+  std::vector<Value> cells_;  // row after row, one cell per key
+  // Per key, the few different texts met so far, each kept once: every row's copy of a text
+  // that many records share (a type's name) is the same one, read from one place in memory.
+  // A key with more different texts than that (coordinates) is not looked up any more.
+  static constexpr std::size_t kSharedTexts = 16;
+  std::vector<std::vector<Value>> sharedTexts_;
+  std::vector<char> manyTexts_;
+  // Whether the row is the record's current copy (not when the record has been given to a
+  // newer table, which alone follows its changes from then on).
+  std::vector<char> current_;
 };
 
 using StoredObjectRef = std::shared_ptr<StoredObject>;

@@ -570,3 +570,110 @@ TEST_F(ObjectStoreTest, AKeyReaderAnswersWhatEachKeyAnswers) {
   for (std::size_t n = 0; n < order.size(); ++n)
     EXPECT_EQ(order[n], std::make_pair(n / keys.size(), n % keys.size()));
 }
+
+namespace {
+
+// What a key reader gives for every record and key, and which records a key table answered
+// for (the others it left to the records themselves).
+struct ReadThrough {
+  std::vector<std::vector<Value>> values;
+  std::vector<std::size_t> missed;
+};
+
+ReadThrough readThrough(const std::vector<Value>& records, const std::vector<std::string>& keys,
+                        const fm::KeyColumns& columns) {
+  ReadThrough out;
+  out.values.assign(records.size(), std::vector<Value>(keys.size()));
+  std::vector<std::size_t> visits(records.size(), 0);
+  fm::KeyReader reader(keys);
+  std::size_t last = records.size();
+  reader.visitEach(
+      records,
+      [&](std::size_t i, std::size_t k, const Value& v) {
+        if (i != last) {
+          EXPECT_EQ(k, 0u) << "the keys of record " << i << " come together, in order";
+        }
+        last = i;
+        out.values[i][k] = v;
+        ++visits[i];
+      },
+      &columns);
+  for (std::size_t i = 0; i < records.size(); ++i) EXPECT_EQ(visits[i], keys.size()) << "record " << i;
+  columns.visitHeld(records, reader, fm::RowVisitor{[](void*, std::size_t, std::size_t, const Value&) {}, nullptr},
+                    out.missed);
+  return out;
+}
+
+}  // namespace
+
+// A load's table of a few keys answers exactly what the records answer, after every write to a
+// record, for records where the list still holds them; records it does not hold, records moved
+// in the list and records a newer table took over are read from themselves.
+TEST_F(ObjectStoreTest, KeyColumnsAnswerAsTheirRecordsAfterEveryChange) {
+  const std::string longTag = "un text destul de lung ca să nu încapă în valoare";
+  for (long long id = 1; id <= 4; ++id) {
+    auto f = fish(id, "Pește " + std::to_string(id));
+    ASSERT_TRUE(f->setValue("weight", Value(0.5 * static_cast<double>(id))).ok());
+    ASSERT_TRUE(f->setValue("tag", id == 4 ? Value(7) : Value(longTag)).ok());
+  }
+  ASSERT_TRUE(context->save().ok());
+  reopen();
+  auto fetched = context->fetchObjects(FetchRequest::all("Fish").sortedBy("id"));
+  ASSERT_TRUE(fetched.ok());
+  ASSERT_EQ(fetched->size(), 4u);
+  const std::vector<std::string> keys{"tag", "name", "weight", "nope"};
+  auto columns = context->keyColumns(*fetched, {"id", "name", "weight", "tag", "nope"});
+  ASSERT_TRUE(columns);
+
+  auto inserted = fish(9, "Somn");
+  // The load appended to what the list held; a record it did not load comes after.
+  std::vector<Value> list{Value::dict({{"name", Value("din răspuns")}})};
+  for (const auto& f : *fetched) list.emplace_back(f);
+  list.emplace_back(inserted);
+  auto expectSame = [&](const ReadThrough& read, const char* when) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      for (std::size_t k = 0; k < keys.size(); ++k) {
+        Value expected = list[i][keys[k]];
+        EXPECT_EQ(read.values[i][k].kind(), expected.kind()) << when << ": record " << i << ", " << keys[k];
+        EXPECT_EQ(read.values[i][k], expected) << when << ": record " << i << ", " << keys[k];
+      }
+    }
+  };
+
+  ReadThrough read = readThrough(list, keys, *columns);
+  expectSame(read, "after the load");
+  EXPECT_EQ(read.missed, (std::vector<std::size_t>{0, 5}));
+
+  // Writes after the load: a new value, a cleared one, a text that was shared, a number.
+  ASSERT_TRUE(fetched->at(0)->setValue("name", Value("Crap")).ok());
+  ASSERT_TRUE(fetched->at(1)->setValue("weight", Value()).ok());
+  ASSERT_TRUE(fetched->at(2)->setValue("tag", Value("alt text, tot destul de lung pentru heap")).ok());
+  ASSERT_TRUE(fetched->at(3)->setValue("tag", Value(longTag)).ok());
+  ASSERT_TRUE(context->save().ok());
+  read = readThrough(list, keys, *columns);
+  expectSame(read, "after the writes");
+  EXPECT_EQ(read.missed, (std::vector<std::size_t>{0, 5})) << "the table follows the writes itself";
+
+  // Two records swapped in the list: each is read from itself.
+  std::swap(list[2], list[3]);
+  read = readThrough(list, keys, *columns);
+  expectSame(read, "after the swap");
+  EXPECT_EQ(read.missed, (std::vector<std::size_t>{0, 2, 3, 5}));
+  std::swap(list[2], list[3]);
+
+  // A newer table of one record: the older one stops answering for it, and still gives the
+  // record's values when it changes again.
+  auto newer = context->keyColumns({fetched->at(0)}, {"name"});
+  ASSERT_TRUE(fetched->at(0)->setValue("name", Value("Caras")).ok());
+  read = readThrough(list, keys, *columns);
+  expectSame(read, "after a newer table");
+  EXPECT_EQ(read.missed, (std::vector<std::size_t>{0, 1, 5}));
+  ReadThrough byNewer = readThrough({Value(fetched->at(0))}, {"name"}, *newer);
+  EXPECT_EQ(byNewer.values[0][0], Value("Caras"));
+  EXPECT_TRUE(byNewer.missed.empty());
+
+  // A key the table lacks leaves every record to the reader.
+  ReadThrough other = readThrough(list, {"name", "photo"}, *columns);
+  EXPECT_EQ(other.missed.size(), list.size());
+  EXPECT_EQ(other.values[2][0], list[2]["name"]);
+}

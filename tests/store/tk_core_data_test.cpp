@@ -14,6 +14,7 @@
 #include "core/store/tk_friend.h"
 #include "core/unarchive/unarchiver.h"
 #include "platform/foundation/archive.h"
+#include "platform/foundation/key_reader.h"
 #include "platform/store/context.h"
 #include "store_test_support.h"
 
@@ -218,6 +219,67 @@ TEST_F(TKCoreDataTest, LoadingAppendsByNameAndTwiceGivesEveryPlaceTwice) {
   TKCoreData::bringFriends();
   ASSERT_EQ(TKLocationsMutableArray::friendsArray().count(), 2u);
   EXPECT_EQ(TKLocationsMutableArray::friendsArray().at(0)["nume"], Value("Ana"));
+}
+
+// The load keeps a copy of the keys the map reads beside the places list; an import or an edit
+// after the load shows in the next read through it, and a place imported later is read from its
+// own record.
+TEST_F(TKCoreDataTest, TheLoadsCopyOfTheMapKeysFollowsImportsAndEdits) {
+  auto placeAt = [](long long id, const char* lat, const char* type) {
+    Value p = place(id, "Loc " + std::to_string(id));
+    p.set("gps_lat", Value(lat));
+    p.set("gps_long", Value("25.5"));
+    p.set("zoom_level", Value(7));
+    p.set("type_name", Value(type));
+    p.set("pin", Value("pin_1"));
+    return p;
+  };
+  TKCoreData::updateLocation(placeAt(1, "45.1", "Locuri de pescuit"));
+  TKCoreData::updateLocation(placeAt(2, "45.2", "Locuri de pescuit"));
+  auto& list = TKLocationsMutableArray::locationsArray();
+  list.removeAll();
+  TKCoreData::bringLocations();
+  auto columns = list.keyColumns();
+  ASSERT_TRUE(columns);
+  const auto& keys = TKLocationsMutableArray::placeMapKeys();
+  // Each place's keys as read through the copy, and how many places the copy answered for.
+  auto read = [&] {
+    std::vector<Value> records = list.snapshot();
+    std::vector<std::vector<Value>> values(records.size(), std::vector<Value>(keys.size()));
+    fm::KeyReader reader(keys);
+    reader.visitEach(records, [&](std::size_t i, std::size_t k, const Value& v) { values[i][k] = v; }, columns.get());
+    for (std::size_t i = 0; i < records.size(); ++i)
+      for (std::size_t k = 0; k < keys.size(); ++k)
+        EXPECT_EQ(values[i][k], records[i][keys[k]]) << "place " << i << ", " << keys[k];
+    std::vector<std::size_t> missed;
+    columns->visitHeld(records, reader, fm::RowVisitor{[](void*, std::size_t, std::size_t, const Value&) {}, nullptr},
+                       missed);
+    return std::make_pair(values, missed);
+  };
+  auto [loaded, loadedMissed] = read();
+  ASSERT_EQ(loaded.size(), 2u);
+  EXPECT_TRUE(loadedMissed.empty());
+
+  // An import moves place 1 and changes its type; an edit changes place 2's zoom level.
+  TKCoreData::updateLocation(placeAt(1, "46.5", "Restaurante"));
+  ASSERT_TRUE(list.at(1).objectRef());
+  auto second = std::dynamic_pointer_cast<fm::store::StoredObject>(list.at(1).objectRef());
+  ASSERT_TRUE(second);
+  ASSERT_TRUE(second->setValue("zoom_level", Value(12)).ok());
+  auto [changed, changedMissed] = read();
+  EXPECT_EQ(changed[0][2], Value("46.5"));
+  EXPECT_EQ(changed[0][0], Value("Restaurante"));
+  EXPECT_EQ(changed[1][4].intValue(), 12);
+  EXPECT_TRUE(changedMissed.empty()) << "the copy follows the import and the edit itself";
+
+  // A place imported after the load is read from its record.
+  TKCoreData::updateLocation(placeAt(3, "47.0", "Evenimente"));
+  auto [grown, grownMissed] = read();
+  ASSERT_EQ(grown.size(), 3u);
+  EXPECT_EQ(grown[2][2], Value("47.0"));
+  EXPECT_EQ(grownMissed, (std::vector<std::size_t>{2}));
+  list.removeAll();
+  EXPECT_FALSE(list.keyColumns());
 }
 
 TEST_F(TKCoreDataTest, EmptyingDeletesOnlyTheNamedEntities) {
