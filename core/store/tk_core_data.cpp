@@ -190,13 +190,13 @@ void TKCoreData::updateLocation(const Value& location) {
 }
 
 void TKCoreData::bringLocations() {
-  auto ctx = context();
-  auto found = ctx->fetchObjects(FetchRequest::all(kLocation).sortedBy("name"));
+  // The map's first refresh reads a few keys of every place: from one table copied while the
+  // places are read (and kept in step with every later change of the records) instead of from
+  // 100,000 records scattered in memory.
+  std::shared_ptr<const fm::KeyColumns> columns;
+  auto found = context()->fetchObjects(FetchRequest::all(kLocation).sortedBy("name"),
+                                       TKLocationsMutableArray::placeMapKeys(), columns);
   if (!found.ok()) return;
-  // The map's first refresh reads a few keys of every place: read from one table made now
-  // (and kept in step with every later change of the records) instead of from 100,000 records
-  // scattered in memory.
-  auto columns = ctx->keyColumns(found.value(), TKLocationsMutableArray::placeMapKeys());
   auto& list = TKLocationsMutableArray::locationsArray();
   appendAll(list, found.value());
   list.setKeyColumns(std::move(columns));

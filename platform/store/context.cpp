@@ -11,6 +11,7 @@ using detail::quoted;
 
 struct Context::Row {
   ObjectID id;
+  std::size_t slot = StoredKeyColumns::kNoRow;  // the record's copy staged by the fetch
   StoredObjectRef object;
   Value dictionary;
   Value sortValue;
@@ -162,7 +163,8 @@ void Context::fulfill(const StoredObject& object) {
   object.copyToColumnsLocked();
 }
 
-Result<std::vector<Context::Row>> Context::fetchRows(const FetchRequest& request, Shape shape) {
+Result<std::vector<Context::Row>> Context::fetchRows(const FetchRequest& request, Shape shape,
+                                                     const std::shared_ptr<StoredKeyColumns>& copies) {
   detail::Database* db = coordinator_->database();
   if (!db) return noStore();
   int entityIndex = model_->entityIndex(request.entity);
@@ -273,6 +275,8 @@ Result<std::vector<Context::Row>> Context::fetchRows(const FetchRequest& request
             registerObject(live);
           }
           live->setLoadedLocked(std::move(values));
+          // Copied now, while the record's values are at hand.
+          if (copies && copies->entity_ == live->entity_) row.slot = copies->stageLocked(copies, live);
           row.object = live;
         } else {
           row.dictionary = Value::newDict();
@@ -318,6 +322,33 @@ Result<std::vector<StoredObjectRef>> Context::fetchObjects(const FetchRequest& r
   std::vector<StoredObjectRef> out;
   out.reserve(rows->size());
   for (Row& row : rows.value()) out.push_back(std::move(row.object));
+  return out;
+}
+
+Result<std::vector<StoredObjectRef>> Context::fetchObjects(const FetchRequest& request,
+                                                          std::vector<std::string> copiedKeys,
+                                                          std::shared_ptr<const KeyColumns>& columns) {
+  std::lock_guard<std::recursive_mutex> guard(*lock_);
+  int entityIndex = model_->entityIndex(request.entity);
+  auto copies = std::make_shared<StoredKeyColumns>(lock_, model_, entityIndex < 0 ? nullptr : &model_->entityAt(entityIndex),
+                                                   std::move(copiedKeys));
+  auto rows = fetchRows(request, Shape::Objects, copies);
+  if (!rows.ok()) return rows.error();
+  std::vector<StoredObjectRef> out;
+  out.reserve(rows->size());
+  copies->sizeLocked(rows->size());
+  for (std::size_t i = 0; i < rows->size(); ++i) {
+    Row& row = rows.value()[i];
+    // Records taken from memory (already loaded, or changed and not saved) are copied here.
+    if (row.slot != StoredKeyColumns::kNoRow) {
+      copies->placeLocked(i, row.slot);
+    } else {
+      copies->addLocked(copies, row.object, i);
+    }
+    out.push_back(std::move(row.object));
+  }
+  copies->endStagingLocked();
+  columns = std::move(copies);
   return out;
 }
 
@@ -400,10 +431,9 @@ std::shared_ptr<const KeyColumns> Context::keyColumns(const std::vector<StoredOb
     }
   }
   auto columns = std::make_shared<StoredKeyColumns>(lock_, model_, entity, std::move(keys));
-  columns->objects_.reserve(records.size());
-  columns->cells_.reserve(records.size() * columns->keys_.size());
-  columns->current_.reserve(records.size());
-  for (const auto& object : records) columns->addLocked(columns, object);
+  columns->sizeLocked(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) columns->addLocked(columns, records[i], i);
+  columns->endStagingLocked();
   return columns;
 }
 

@@ -78,6 +78,10 @@ class Context : public std::enable_shared_from_this<Context> {
 
   // The records as objects, each with its values.
   Result<std::vector<StoredObjectRef>> fetchObjects(const FetchRequest& request);
+  // The same, and in `columns` a copy of those keys of the records (see keyColumns), made
+  // while they are read.
+  Result<std::vector<StoredObjectRef>> fetchObjects(const FetchRequest& request, std::vector<std::string> copiedKeys,
+                                                    std::shared_ptr<const KeyColumns>& columns);
   // The records as new dictionaries of their values (attributes without a value left out).
   Result<std::vector<Value>> fetchDictionaries(const FetchRequest& request);
   // Only which records, without reading their values.
@@ -124,7 +128,9 @@ class Context : public std::enable_shared_from_this<Context> {
     bool opened_ = false;
   };
   enum class Shape { Objects, Dictionaries, Identities };
-  Result<std::vector<Row>> fetchRows(const FetchRequest& request, Shape shape);
+  // With `copies`, each record fetched gets a copy staged there (Row::slot).
+  Result<std::vector<Row>> fetchRows(const FetchRequest& request, Shape shape,
+                                     const std::shared_ptr<StoredKeyColumns>& copies = nullptr);
   StoredObjectRef makeObject(int entityIndex, std::int64_t row);
   StoredObjectRef liveObject(ObjectID id) const;
   void registerObject(const StoredObjectRef& object);

@@ -261,7 +261,7 @@ void StoredObject::setLoadedLocked(std::vector<std::pair<int, Value>> values) {
 }
 
 void StoredObject::copyToColumnsLocked() const {
-  if (columns_) columns_->copyRowLocked(columnsRow_, *this);
+  if (columns_) columns_->copyRowLocked(columnsSlot_, *this);
 }
 
 StoredKeyColumns::StoredKeyColumns(std::shared_ptr<std::recursive_mutex> lock, std::shared_ptr<const Model> model,
@@ -273,19 +273,65 @@ StoredKeyColumns::StoredKeyColumns(std::shared_ptr<std::recursive_mutex> lock, s
   manyTexts_.assign(keys_.size(), 0);
 }
 
-void StoredKeyColumns::addLocked(const std::shared_ptr<StoredKeyColumns>& self,
-                                 const std::shared_ptr<StoredObject>& object) {
-  const std::size_t row = objects_.size();
-  objects_.emplace_back(object);
-  cells_.resize(cells_.size() + keys_.size());
-  current_.push_back(0);
-  if (!object || object->lock_ != lock_ || object->entity_ != entity_) return;
+void StoredKeyColumns::sizeLocked(std::size_t rows) {
+  objects_.resize(rows);
+  cells_.resize(rows * keys_.size());
+  current_.assign(rows, 0);
+}
+
+std::size_t StoredKeyColumns::stageLocked(const std::shared_ptr<StoredKeyColumns>& self,
+                                          const std::shared_ptr<StoredObject>& object) {
+  const std::size_t slot = slotRow_.size();
+  slotRow_.push_back(kNoRow);
+  stagedObjects_.emplace_back(object);
+  stagedCells_.resize(stagedCells_.size() + keys_.size());
   object->fireFaultLocked();
-  // The older table stops answering for it: only one table follows a record's changes.
-  if (object->columns_ && object->columns_ != self) object->columns_->current_[object->columnsRow_] = 0;
+  copyValuesLocked(stagedCells_.data() + slot * keys_.size(), *object);
+  // Its older copy (in an older table, or in this one for a record given twice) stops
+  // answering: only one copy follows a record's changes.
+  if (object->columns_) {
+    StoredKeyColumns& older = *object->columns_;
+    std::size_t& row = older.slotRow_[object->columnsSlot_];
+    if (row != kNoRow && row != kLeftSlot) older.current_[row] = 0;
+    if (row == kNoRow) row = kLeftSlot;
+  }
   object->columns_ = self;
-  object->columnsRow_ = row;
-  copyRowLocked(row, *object);
+  object->columnsSlot_ = slot;
+  return slot;
+}
+
+void StoredKeyColumns::placeLocked(std::size_t row, std::size_t slot) {
+  const std::size_t width = keys_.size();
+  objects_[row] = std::move(stagedObjects_[slot]);
+  std::move(stagedCells_.begin() + static_cast<std::ptrdiff_t>(slot * width),
+            stagedCells_.begin() + static_cast<std::ptrdiff_t>((slot + 1) * width),
+            cells_.begin() + static_cast<std::ptrdiff_t>(row * width));
+  current_[row] = slotRow_[slot] != kLeftSlot;
+  slotRow_[slot] = row;
+}
+
+void StoredKeyColumns::addLocked(const std::shared_ptr<StoredKeyColumns>& self,
+                                 const std::shared_ptr<StoredObject>& object, std::size_t row) {
+  if (!object || object->lock_ != lock_ || object->entity_ != entity_) {
+    objects_[row] = object;
+    return;
+  }
+  placeLocked(row, stageLocked(self, object));
+}
+
+void StoredKeyColumns::endStagingLocked() {
+  stagedObjects_ = {};
+  stagedCells_ = {};
+}
+
+void StoredKeyColumns::copyRowLocked(std::size_t slot, const StoredObject& object) {
+  const std::size_t row = slotRow_[slot];
+  if (row == kNoRow || row == kLeftSlot) {
+    copyValuesLocked(stagedCells_.data() + slot * keys_.size(), object);
+    return;
+  }
+  copyValuesLocked(cells_.data() + row * keys_.size(), object);
+  current_[row] = 1;
 }
 
 const Value& StoredKeyColumns::sharedText(std::size_t key, const Value& text) {
@@ -302,9 +348,8 @@ const Value& StoredKeyColumns::sharedText(std::size_t key, const Value& text) {
   return shared.back();
 }
 
-void StoredKeyColumns::copyRowLocked(std::size_t row, const StoredObject& object) {
+void StoredKeyColumns::copyValuesLocked(Value* cells, const StoredObject& object) {
   static const Value kNothing;
-  Value* cells = cells_.data() + row * keys_.size();
   const auto& values = object.values_;
   for (std::size_t k = 0; k < positions_.size(); ++k) {
     const int index = positions_[k];
@@ -313,7 +358,6 @@ void StoredKeyColumns::copyRowLocked(std::size_t row, const StoredObject& object
     const Value& value = index >= 0 && it != values.end() && it->first == index ? it->second : kNothing;
     cells[k] = value.isString() ? sharedText(k, value) : value;
   }
-  current_[row] = 1;
 }
 
 void StoredKeyColumns::visitHeld(const std::vector<Value>& records, const KeyReader& reader, RowVisitor visit,

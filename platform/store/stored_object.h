@@ -97,7 +97,7 @@ class StoredObject : public ManyKeysObject {
   // The key table holding a copy of some of the values (at most one), and the record's row in
   // it.
   std::shared_ptr<StoredKeyColumns> columns_;
-  std::size_t columnsRow_ = 0;
+  std::size_t columnsSlot_ = 0;
 };
 
 // A copy of a few attributes of many records of one entity, one row per record in one table,
@@ -115,10 +115,22 @@ class StoredKeyColumns final : public KeyColumns {
   friend class Context;
   friend class StoredObject;
 
-  // Takes the record as the table's next row (under the lock); records of another store or
-  // entity get a row that is never current.
-  void addLocked(const std::shared_ptr<StoredKeyColumns>& self, const std::shared_ptr<StoredObject>& object);
-  void copyRowLocked(std::size_t row, const StoredObject& object);
+  static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
+  // A slot not placed yet whose record has been staged again since.
+  static constexpr std::size_t kLeftSlot = static_cast<std::size_t>(-2);
+  // Rows are made in two steps, so that a fetch copies each record's values while they are at
+  // hand, in the order it reads them, and places the copies in the order it returns them:
+  // stageLocked copies a record into a new slot (and makes the table the one that follows it),
+  // placeLocked puts a slot's copy at a row. addLocked does both for a record (of another
+  // store or entity: a row that is never current). Then the staging is dropped.
+  void sizeLocked(std::size_t rows);
+  std::size_t stageLocked(const std::shared_ptr<StoredKeyColumns>& self, const std::shared_ptr<StoredObject>& object);
+  void placeLocked(std::size_t row, std::size_t slot);
+  void addLocked(const std::shared_ptr<StoredKeyColumns>& self, const std::shared_ptr<StoredObject>& object,
+                 std::size_t row);
+  void endStagingLocked();
+  void copyRowLocked(std::size_t slot, const StoredObject& object);
+  void copyValuesLocked(Value* cells, const StoredObject& object);
   // The text, or the copy of it kept for the key (see sharedTexts_).
   const Value& sharedText(std::size_t key, const Value& text);
 
@@ -141,6 +153,9 @@ class StoredKeyColumns final : public KeyColumns {
   // Whether the row is the record's current copy (not when the record has been given to a
   // newer table, which alone follows its changes from then on).
   std::vector<char> current_;
+  std::vector<std::size_t> slotRow_;  // each slot's row (kNoRow until placed)
+  std::vector<std::weak_ptr<const Object>> stagedObjects_;
+  std::vector<Value> stagedCells_;
 };
 
 using StoredObjectRef = std::shared_ptr<StoredObject>;
