@@ -672,6 +672,14 @@ TEST_F(ObjectStoreTest, KeyColumnsAnswerAsTheirRecordsAfterEveryChange) {
   EXPECT_EQ(byNewer.values[0][0], Value("Caras"));
   EXPECT_TRUE(byNewer.missed.empty());
 
+  // A record given twice: only its last copy follows it.
+  auto twice = context->keyColumns({fetched->at(2), fetched->at(2)}, {"name"});
+  ASSERT_TRUE(fetched->at(2)->setValue("name", Value("Lin")).ok());
+  ReadThrough byTwice = readThrough({Value(fetched->at(2)), Value(fetched->at(2))}, {"name"}, *twice);
+  EXPECT_EQ(byTwice.values[0][0], Value("Lin"));
+  EXPECT_EQ(byTwice.values[1][0], Value("Lin"));
+  EXPECT_EQ(byTwice.missed, (std::vector<std::size_t>{0}));
+
   // A key the table lacks leaves every record to the reader.
   ReadThrough other = readThrough(list, {"name", "photo"}, *columns);
   EXPECT_EQ(other.missed.size(), list.size());
