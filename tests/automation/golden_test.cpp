@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,7 +19,7 @@ TEST(LineDiff, MarksRemovedAndAddedLinesAndElidesDistantContext) {
 
 TEST(GoldenText, MatchMissAndMissingFile) {
   if (std::getenv("FISHMAP_REGEN_GOLDEN")) GTEST_SKIP() << "regenerating";
-  auto path = std::filesystem::temp_directory_path() / "fm_golden_text_test.txt";
+  auto path = std::filesystem::temp_directory_path() / ("fm_golden_text_test-" + std::to_string(::getpid()) + ".txt");
   std::filesystem::remove(path);
   auto missing = checkGoldenText("Window\n", path.string());
   ASSERT_FALSE(missing.ok());

@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -90,7 +91,7 @@ TEST_F(Device, LocationOnlyWhileUpdatingAndAfterAFix) {
 }
 
 TEST_F(Device, SoundsAreRecordedWithTheirTimeAndMayOverlap) {
-  auto dir = std::filesystem::temp_directory_path() / "fishmap-sound-test";
+  auto dir = std::filesystem::temp_directory_path() / ("fishmap-sound-test-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::string path = (dir / "addLocationMove.m4a").string();
   std::FILE* f = std::fopen(path.c_str(), "wb");

@@ -1,5 +1,6 @@
 #include "platform/maps/tessellation.h"
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -109,7 +110,7 @@ TEST(BaseMap, MalformedResourcesAreRefusedWithAReason) {
 }
 
 TEST(BaseMap, AMissingResourceLeavesAPlainMapAndSaysSo) {
-  auto empty = std::filesystem::temp_directory_path() / "fishmap-maps-empty-bundle";
+  auto empty = std::filesystem::temp_directory_path() / ("fishmap-maps-empty-bundle-" + std::to_string(::getpid()));
   std::filesystem::create_directories(empty);
   phone::setBundle(empty.string());
   resetSharedBaseMapForTesting();
@@ -128,6 +129,7 @@ TEST(BaseMap, AMissingResourceLeavesAPlainMapAndSaysSo) {
   phone::setBundle(FISHMAP_TEST_RESOURCES);
   resetSharedBaseMapForTesting();
   EXPECT_FALSE(sharedBaseMap()->land.empty());
+  std::filesystem::remove_all(empty);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -79,7 +80,7 @@ TEST(CompareBitmaps, CountsPixelsBeyondTheTolerance) {
 
 TEST(GoldenImage, MissingGoldenFailsWithAHintAndMismatchNamesTheActualFile) {
   if (regeneratingGoldens()) GTEST_SKIP() << "regenerating";
-  auto dir = std::filesystem::temp_directory_path() / "fm_render_golden_test";
+  auto dir = std::filesystem::temp_directory_path() / ("fm_render_golden_test-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::string path = (dir / "sample.png").string();
   std::filesystem::remove(path);

@@ -1,5 +1,7 @@
 #include "tests/server/server_fixture.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "platform/foundation/crypto.h"
@@ -39,8 +41,12 @@ Fields withToken(Fields fields) {
 
 namespace {
 
+// One folder per process: test programs of other checkouts may run the same test at the same
+// moment, and each removes its folders when its test ends.
+std::string programFolder() { return ::testing::TempDir() + "fishmap-server-tests-" + std::to_string(::getpid()); }
+
 std::string testFolder(const ::testing::TestInfo* info) {
-  std::string base = ::testing::TempDir() + "fishmap-server-tests/";
+  std::string base = programFolder() + "/";
   if (info) base += std::string(info->test_suite_name()) + "." + info->name() + "/";
   return base;
 }
@@ -53,7 +59,7 @@ class FolderCleaner : public ::testing::EmptyTestEventListener {
   }
   void OnTestProgramEnd(const ::testing::UnitTest&) override {
     std::error_code ec;
-    std::filesystem::remove(::testing::TempDir() + "fishmap-server-tests", ec);
+    std::filesystem::remove(programFolder(), ec);
   }
 };
 
