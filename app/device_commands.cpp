@@ -33,7 +33,12 @@ Result<std::string> cast(const Command& c) {
 }
 
 Result<std::string> location(const Command& c) {
-  if (c.args.size() != 2) return usage("location <lat> <lon>");
+  // The phone knows no position: the member refused the permission, or there is no fix yet.
+  if (c.args.size() == 1 && c.arg(0) == "off") {
+    device::simulation::clearLocation();
+    return std::string();
+  }
+  if (c.args.size() != 2) return usage("location <lat> <lon>|off");
   auto lat = parseNumber(c.arg(0)), lon = parseNumber(c.arg(1));
   if (!lat || !lon || *lat < -90 || *lat > 90 || *lon < -180 || *lon > 180)
     return usage("location <lat> <lon> (degrees)");
@@ -89,7 +94,8 @@ void registerDeviceCommands() {
                               "the acceleration the phone feels from now on, in g");
   automation::registerCommand("cast", cast, "cast",
                               "a rod-cast motion: a short series of accelerometer samples");
-  automation::registerCommand("location", location, "location <lat> <lon>", "the phone's position");
+  automation::registerCommand("location", location, "location <lat> <lon>|off",
+                              "the phone's position, or none known (permission refused)");
   automation::registerCommand("social", social,
                               "social ok <profile as JSON>|cancel|renew|message <text>|error <reply as JSON>",
                               "how the pending social sign-in ends");

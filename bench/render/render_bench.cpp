@@ -3,12 +3,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bench/side_by_side.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/table_view.h"
+#include "platform/ui/window.h"
 
 namespace {
 
@@ -59,27 +65,34 @@ ui::ImageRef picture() {
   return std::make_shared<ui::Image>(120, 120, 2.0, std::move(px));
 }
 
-void BM_FullScreenToPng(benchmark::State& state) {
-  render::installTextMeasurer();
-  auto screen = std::make_shared<ui::View>(ui::Rect{0, 0, 320, 568});
-  screen->setBackgroundColor(Color::white());
-  auto bar = std::make_shared<ui::View>(ui::Rect{0, 0, 320, 64});
-  bar->setBackgroundColor(Color::rgb(0x07, 0x60, 0x66));
-  auto title = std::make_shared<ui::Label>(ui::Rect{0, 20, 320, 44});
-  title->setText("Locații");
-  title->setFont(ui::Font("Arial-BoldMT", 17));
-  title->setTextColor(Color::white());
-  title->setTextAlignment(ui::TextAlignment::Center);
-  bar->addSubview(title);
-  auto rows = std::make_shared<Rows>(picture());
-  auto table = std::make_shared<ui::TableView>(ui::Rect{0, 64, 320, 504});
-  table->setDataSource(rows);
-  table->setDelegate(rows);
-  table->setSeparatorColor(Color::rgb(0xd6, 0xd6, 0xd6));
-  screen->addSubview(table);
-  screen->addSubview(bar);
-  table->reloadData();
+// The screen: a bar over the table. The rows are kept alive by the table's owner.
+struct PhoneScreen {
+  std::shared_ptr<Rows> rows = std::make_shared<Rows>(picture());
+  std::shared_ptr<ui::View> view = std::make_shared<ui::View>(ui::Rect{0, 0, 320, 568});
+  PhoneScreen() {
+    render::installTextMeasurer();
+    view->setBackgroundColor(Color::white());
+    auto bar = std::make_shared<ui::View>(ui::Rect{0, 0, 320, 64});
+    bar->setBackgroundColor(Color::rgb(0x07, 0x60, 0x66));
+    auto title = std::make_shared<ui::Label>(ui::Rect{0, 20, 320, 44});
+    title->setText("Locații");
+    title->setFont(ui::Font("Arial-BoldMT", 17));
+    title->setTextColor(Color::white());
+    title->setTextAlignment(ui::TextAlignment::Center);
+    bar->addSubview(title);
+    auto table = std::make_shared<ui::TableView>(ui::Rect{0, 64, 320, 504});
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    table->setSeparatorColor(Color::rgb(0xd6, 0xd6, 0xd6));
+    view->addSubview(table);
+    view->addSubview(bar);
+    table->reloadData();
+  }
+};
 
+void BM_FullScreenToPng(benchmark::State& state) {
+  PhoneScreen phone;
+  auto& screen = phone.view;
   for (auto _ : state) {
     auto png = render::encodePng(render::renderView(*screen, 2));
     benchmark::DoNotOptimize(png);
@@ -88,6 +101,30 @@ void BM_FullScreenToPng(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FullScreenToPng)->Unit(benchmark::kMillisecond);
+
+// A "shot" to a file: the window encoded straight from its drawing surface, beside the way
+// through a straight-alpha bitmap (drawn, converted, converted back, encoded). Counter
+// "times_via_bitmap": ours / that way (below 1: ours is quicker).
+void BM_ScreenshotToFile(benchmark::State& state) {
+  PhoneScreen phone;
+  auto window = std::make_shared<ui::Window>(ui::Rect{0, 0, 320, 568});
+  window->addSubview(phone.view);
+  std::string pattern = (std::filesystem::temp_directory_path() / "fm-render-bench-XXXXXX").string();
+  const std::string dir = ::mkdtemp(pattern.data());
+  const std::string path = dir + "/shot.png";
+  fm::bench::SideBySide sides;
+  bool written = true;
+  for (auto _ : state) {
+    double ours = fm::bench::SideBySide::seconds([&] { written &= render::writeScreenshot(*window, path, 2).ok(); });
+    double reference =
+        fm::bench::SideBySide::seconds([&] { written &= render::writePng(render::renderWindow(*window, 2), path).ok(); });
+    sides.add(ours, reference);
+  }
+  std::filesystem::remove_all(dir);
+  if (!written) state.SkipWithError("a screenshot could not be written");
+  sides.report(state, "times_via_bitmap");
+}
+BENCHMARK(BM_ScreenshotToFile)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 void BM_FullScreenDrawOnly(benchmark::State& state) {
   auto screen = std::make_shared<ui::View>(ui::Rect{0, 0, 320, 568});

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bare_sqlite.h"
 #include "bench/side_by_side.h"
 #include "core/codestyle/code_style.h"
 #include "core/state/locations_mutable_array.h"
@@ -125,18 +126,7 @@ std::string storeFile(const std::string& dir) {
 }
 
 // The columns of the places' table, in the order the store reads them.
-std::string placeColumns(sqlite3* db) {
-  sqlite3_stmt* info = nullptr;
-  sqlite3_prepare_v2(db, "PRAGMA table_info(\"TKLocation\")", -1, &info, nullptr);
-  std::string columns;
-  while (sqlite3_step(info) == SQLITE_ROW) {
-    std::string name = reinterpret_cast<const char*>(sqlite3_column_text(info, 1));
-    if (name == "_pk") continue;
-    columns += (columns.empty() ? "\"" : ", \"") + name + "\"";
-  }
-  sqlite3_finalize(info);
-  return columns;
-}
+std::string placeColumns(sqlite3* db) { return fm::bench::columnsOf(db, "TKLocation"); }
 
 // A connection as the store opens one: same pragmas.
 sqlite3* openBare(const std::string& path) {
@@ -146,34 +136,7 @@ sqlite3* openBare(const std::string& path) {
   return db;
 }
 
-// Every column of every row, as a cursor that keeps what it reads would touch it.
-std::size_t readAll(sqlite3_stmt* stmt) {
-  std::size_t count = 0, bytes = 0;
-  while (sqlite3_step(stmt) == SQLITE_ROW) {
-    ++count;
-    for (int c = 0, cols = sqlite3_column_count(stmt); c < cols; ++c) {
-      switch (sqlite3_column_type(stmt, c)) {
-        case SQLITE_TEXT:
-          bytes += static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)) + (sqlite3_column_text(stmt, c) != nullptr);
-          break;
-        case SQLITE_BLOB:
-          bytes += static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)) + (sqlite3_column_blob(stmt, c) != nullptr);
-          break;
-        case SQLITE_INTEGER:
-          bytes += static_cast<std::size_t>(sqlite3_column_int64(stmt, c) & 1);
-          break;
-        case SQLITE_FLOAT:
-          bytes += sqlite3_column_double(stmt, c) > 0;
-          break;
-        default:
-          break;
-      }
-    }
-  }
-  sqlite3_reset(stmt);
-  benchmark::DoNotOptimize(bytes);
-  return count;
-}
+using fm::bench::readAll;
 
 void BM_BringLocations(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));

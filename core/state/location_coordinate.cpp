@@ -16,4 +16,9 @@ std::optional<TKLocationCoordinate> TKLocationCoordinate::fromValue(const fm::Va
                               static_cast<float>(zoom.doubleValue())};
 }
 
+TKLocationCoordinate TKLocationCoordinate::fromRecord(const fm::Value& record) {
+  return {static_cast<float>(record["gps_long"].doubleValue()), static_cast<float>(record["gps_lat"].doubleValue()),
+          static_cast<float>(record["zoom_level"].intValue())};
+}
+
 }  // namespace tk

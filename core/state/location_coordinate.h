@@ -19,6 +19,9 @@ struct TKLocationCoordinate {
   fm::Value toValue() const;
   // Nothing unless `v` is a record holding the three numbers.
   static std::optional<TKLocationCoordinate> fromValue(const fm::Value& v);
+  // A place's position ("gps_long", "gps_lat" read as numbers from their texts) and its
+  // "zoom_level" as a whole number.
+  static TKLocationCoordinate fromRecord(const fm::Value& record);
 };
 
 }  // namespace tk

@@ -3,14 +3,28 @@
 // A places reply applied to the local store: what the places list, the map and the place detail
 // do with every reply that carries places. Call it off the main queue (it writes the store).
 
+#include <mutex>
+
 #include "platform/foundation/value.h"
 
 namespace tk {
 
+// Held by a load of the store into the in-memory lists (which empties them, then refills them)
+// and by every import of a places or members reply (which stores a record, then appends it to its
+// list), each
+// for its whole length: one interleaved with the other would hold a place twice. Loads and imports
+// run on queues of their own, so this one lock is what keeps them apart.
+std::mutex& placesRefillLock();
+
 // Each element of the reply's "locations" list, in order, becomes a place dictionary that
 // updates the stored place with its "id" or is inserted (and appended to the process-wide
 // places list). A reply without a "locations" list stores nothing. Answers how many elements
-// were applied.
+// were applied. Holds placesRefillLock() while it stores.
 int updateLocationsFromReply(const fm::Value& reply);
+
+// The same for a members reply: each element of its "users" list updates the stored member with
+// its "id" or is inserted (and appended to the process-wide members list). Answers how many
+// elements were applied. Holds placesRefillLock() while it stores.
+int updateFriendsFromReply(const fm::Value& reply);
 
 }  // namespace tk

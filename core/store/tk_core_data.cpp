@@ -168,19 +168,25 @@ void TKCoreData::updateLocation(const Value& location) {
   auto id = recordId(location, kPlace);
   if (!id) return;
   auto ctx = context();
-  bool inserted = ctx->perform([&] {
+  StoredObjectRef added;
+  // The look-up and the save in one transaction.
+  bool inserted = ctx->performWriting([&] {
     if (StoredObjectRef place = findById(*ctx, kLocation, *id)) {
       applyPlaceRules(*place, location);
       fm::Status saved = ctx->save();
       if (!saved.ok()) fm::log::line("Whoops, couldn't update: " + saved.error().message);
       return false;
     }
-    insert(*ctx, location, kPlace, applyPlaceRules);
+    added = insert(*ctx, location, kPlace, applyPlaceRules);
     return true;
   });
+  // The list gets the stored record, not the reply's dictionary: in the dictionary the place's
+  // own fields (locality, address, phone...) are still nested under "informatii_specifice", so
+  // the list row, the callout and the place page would show a new place without them, and a
+  // later update in the same run would not reach it.
   // Outside the store's lock: the lists have locks of their own, and readers of a list may read
   // stored values while holding a list's lock.
-  if (inserted) TKLocationsMutableArray::locationsArray().append(location);
+  if (inserted) TKLocationsMutableArray::locationsArray().append(added ? Value(added) : location);
 }
 
 void TKCoreData::bringLocations() {
@@ -195,7 +201,7 @@ void TKCoreData::updateFriends(const Value& member) {
   auto id = recordId(member, kMember);
   if (!id) return;
   auto ctx = context();
-  StoredObjectRef added = ctx->perform([&]() -> StoredObjectRef {
+  StoredObjectRef added = ctx->performWriting([&]() -> StoredObjectRef {
     if (StoredObjectRef stored = findById(*ctx, kFriend, *id)) {
       applyMemberRules(*stored, member);
       fm::Status saved = ctx->save();

@@ -21,8 +21,9 @@ class TKCoreData {
 
   // Places: dictionaries made by locationRecordFromReplyItem.
   static void addLocation(const fm::Value& location);
-  // Updates the stored place with the same "id", or inserts it and appends the given
-  // dictionary to TKLocationsMutableArray::locationsArray().
+  // Updates the stored place with the same "id", or inserts it and appends the stored record
+  // to TKLocationsMutableArray::locationsArray() (the given dictionary when no record could be
+  // made), so that a place received in this run reads like one loaded from the store.
   static void updateLocation(const fm::Value& location);
   // Appends every stored place, by "name" ascending, to locationsArray().
   static void bringLocations();

@@ -16,4 +16,9 @@ fm::Value unarchiveToArray(const fm::Value& data) {
   return unarchiveToArray(*data.dataRef());
 }
 
+fm::Value listFromRecordValue(const fm::Value& value) {
+  if (value.isList()) return value;
+  return unarchiveToArray(value);
+}
+
 }  // namespace tk

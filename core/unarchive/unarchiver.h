@@ -11,4 +11,8 @@ namespace tk {
 fm::Value unarchiveToArray(const fm::Value& data);
 fm::Value unarchiveToArray(const fm::Bytes& data);
 
+// A list value of a record as a list: a plain list as it is (a member first received in this run,
+// the signed-in member's record), archived data decoded, anything else an empty list.
+fm::Value listFromRecordValue(const fm::Value& value);
+
 }  // namespace tk

@@ -2,6 +2,7 @@
 
 #include "core/images/web_image_operations.h"
 #include "core/util/hex_color.h"
+#include "platform/automation/registry.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
@@ -22,6 +23,31 @@ fm::ui::Size portraitScreen() { return fm::ui::Screen::main().bounds().size; }
 std::shared_ptr<TKSlideShowViewController> TKSlideShowViewController::initWithInfo(const fm::Value& info) {
   auto gallery = std::make_shared<TKSlideShowViewController>(info);
   gallery->view();
+  // For scripts: the newest gallery's pages, the page in view, the page size and how many pages
+  // show their photo (the others still show the placeholder); null once it is closed.
+  std::weak_ptr<TKSlideShowViewController> weak = gallery;
+  fm::automation::registerStateKey("gallery", [weak]() -> fm::Value {
+    auto shown = weak.lock();
+    if (!shown) return fm::Value::null();
+    const auto& scroll = *shown->slideShowScrollView();
+    const double width = scroll.bounds().width();
+    auto placeholder = fm::ui::Image::named("trelvikBigLogo");
+    long long pages = 0, photos = 0;
+    fm::ui::Size pageSize{0, 0};
+    for (const auto& sub : scroll.subviews()) {
+      auto page = std::dynamic_pointer_cast<fm::ui::ImageView>(sub);
+      if (!page || page->tag() < 1) continue;
+      ++pages;
+      if (page->tag() == 1) pageSize = page->frame().size;
+      if (page->image() && page->image() != placeholder) ++photos;
+    }
+    const long long page = width > 0 ? static_cast<long long>(scroll.contentOffset().x / width + 0.5) : 0;
+    return fm::Value::dict({{"pages", pages},
+                            {"page", page},
+                            {"pageSize", fm::Value::list({static_cast<long long>(pageSize.width),
+                                                          static_cast<long long>(pageSize.height)})},
+                            {"photos", photos}});
+  });
   return gallery;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/state/zpt_manager.h"
+#include "platform/automation/registry.h"
 #include "platform/foundation/settings.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/navigation_controller.h"
@@ -60,7 +61,17 @@ std::string playerPageHTML(const std::string& videoId, double width, double heig
 
 std::shared_ptr<TKYoutubeMoviesPlayerViewController> TKYoutubeMoviesPlayerViewController::initWithYoutubeUrl(
     const std::string& link) {
-  return std::make_shared<TKYoutubeMoviesPlayerViewController>(videoIdFromLink(link));
+  auto page = std::make_shared<TKYoutubeMoviesPlayerViewController>(videoIdFromLink(link));
+  // For scripts: the newest video page's id and whether its indicator still turns (null once
+  // it is closed; `web html` shows the page it loaded).
+  std::weak_ptr<TKYoutubeMoviesPlayerViewController> weak = page;
+  fm::automation::registerStateKey("videoPage", [weak]() -> fm::Value {
+    auto shown = weak.lock();
+    if (!shown) return fm::Value::null();
+    return fm::Value::dict({{"id", shown->youtubeUrl()},
+                            {"loading", shown->loader() != nullptr && shown->loader()->isAnimating()}});
+  });
+  return page;
 }
 
 TKYoutubeMoviesPlayerViewController::TKYoutubeMoviesPlayerViewController(std::string videoId)

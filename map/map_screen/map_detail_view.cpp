@@ -14,7 +14,7 @@ std::string shownText(const fm::Value& v) {
   return {};
 }
 
-// A place received from the server in this run has no locality until the store is read again.
+// What the locality line shows for a place that has none.
 constexpr const char* kUnknownLocality = "—";
 
 }  // namespace

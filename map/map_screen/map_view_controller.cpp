@@ -1,14 +1,12 @@
 #include "map/map_screen/map_view_controller.h"
 
-#include <mutex>
-
 #include "core/drawer_buttons/menu_bar_buttons.h"
 #include "core/net/informations_manager.h"
 #include "core/state/codes.h"
 #include "core/state/location_coordinate.h"
 #include "core/state/locations_mutable_array.h"
 #include "core/state/zpt_manager.h"
-#include "core/store/location_record.h"
+#include "core/store/location_import.h"
 #include "core/store/tk_core_data.h"
 #include "core/widgets/loader.h"
 #include "map/map_screen/map_rules.h"
@@ -16,7 +14,7 @@
 #include "map/search_bar/tk_search_bar.h"
 #include "map/place_detail/location_detail_view_controller.h"
 #include "members/account_menu/profile_view_controller.h"
-#include "members/login/login_view_controller.h"
+#include "members/login/sign_in_support.h"
 #include "platform/dispatch/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/settings.h"
@@ -34,17 +32,6 @@ namespace {
 
 constexpr const char* kLocationFetcherQueue = "com.trelvik.locationFetcher";
 constexpr const char* kPlacesImportQueue = "com.trelvik.friendsFetcher";
-// How the sign-in screen slides over the whole application.
-constexpr double kLoginTransitionSeconds = 0.3;
-
-// The store loads and the places imports run each on a queue of its own, so two may overlap (a
-// failed update reloads while the first load still runs). One at a time: a load's emptying must
-// never fall between another load's refill, nor between an import's store insert and its
-// append to the list, or places would be held twice.
-std::mutex& listsRefill() {
-  static std::mutex m;
-  return m;
-}
 
 std::shared_ptr<fm::maps::MapView> mainMap() {
   return std::static_pointer_cast<fm::maps::MapView>(ZPTManager::sharedManager().mapView());
@@ -221,17 +208,7 @@ void TKMapViewController::alertViewClickedButton(fm::ui::AlertView&, int buttonI
 
 void TKMapViewController::bringLoginViewController() {
   ZPTManager::sharedManager().changeIsJustVisitingTo(false);
-  auto login = TKLoginViewController::initWithNibName("TKLoginViewController");
-  auto navigation = std::make_shared<fm::ui::NavigationController>(login);
-  if (auto window = fm::ui::Application::shared().keyWindow()) {
-    fm::ui::Transition slide;
-    slide.type = fm::ui::TransitionType::Push;
-    slide.subtype = fm::ui::TransitionSubtype::FromBottom;
-    slide.duration = kLoginTransitionSeconds;
-    slide.timing = fm::ui::TimingFunction::EaseInEaseOut;
-    window->layer().addTransition(slide);
-  }
-  present(navigation, false);
+  presentSignInScreen(*this);
 }
 
 // The first synchronisation.
@@ -280,7 +257,10 @@ void TKMapViewController::loadInfoFromCoreData() {
   std::shared_ptr<TKLoader> loader = loaderForHeavyWork_;
   fm::dispatch::async(fm::dispatch::serial(kLocationFetcherQueue), [weak, loader] {
     {
-      std::lock_guard refill(listsRefill());
+      // Loads and imports (the map's, the places list's, the place page's) run each on a queue
+      // of their own: one at a time, so a load's emptying never falls between another load's
+      // refill or an import's store insert and list append.
+      std::lock_guard refill(placesRefillLock());
       TKLocationsMutableArray::locationsArray().removeAll();
       TKLocationsMutableArray::friendsArray().removeAll();
       TKCoreData::bringLocations();
@@ -302,15 +282,8 @@ void TKMapViewController::updateLocations() {
 }
 
 void TKMapViewController::didReceiveInfoFromServer(const ServerReply& reply) {
-  fm::Value places = reply["locations"];
-  fm::dispatch::async(fm::dispatch::serial(kPlacesImportQueue), [places] {
-    if (places.isList()) {
-      std::lock_guard refill(listsRefill());
-      for (std::size_t i = 0; i < places.count(); ++i) {
-        fm::Value record = locationRecordFromReplyItem(places.at(i));
-        if (!record.isAbsent()) TKCoreData::updateLocation(record);
-      }
-    }
+  fm::dispatch::async(fm::dispatch::serial(kPlacesImportQueue), [reply] {
+    updateLocationsFromReply(reply);
     fm::dispatch::async(fm::dispatch::main(), [] {
       ZPTManager::sharedManager().changeUpdateDateFor(UpdateKind::Places, fm::Date::now());
     });

@@ -17,6 +17,7 @@
 #include "map/markers/place_grid.h"
 #include "map/markers/place_text_match.h"
 #include "map/markers/position_counts.h"
+#include "platform/foundation/key_reader.h"
 #include "platform/ui/image.h"
 
 namespace tk {
@@ -96,31 +97,58 @@ const fm::Value& recordOf(const std::shared_ptr<void>& marker) {
   return marker ? static_cast<const Marker*>(marker.get())->userData() : none;
 }
 
-// The images named by the places' "pin" values, looked up once per name: thousands of markers
-// share a handful of pins.
+// Numbers for names. Thousands of places share a handful of types and pins: comparing with
+// the few names known costs less than hashing every place's text; a long list is hashed.
+class NameIds {
+ public:
+  // The name's number, and whether it was new.
+  std::pair<int, bool> idOf(const std::string& name) {
+    if (index_.empty()) {
+      for (std::size_t i = 0; i < names_.size(); ++i)
+        if (names_[i] == name) return {static_cast<int>(i), false};
+    } else if (auto it = index_.find(name); it != index_.end()) {
+      return {it->second, false};
+    }
+    int id = static_cast<int>(names_.size());
+    names_.push_back(name);
+    if (!index_.empty()) {
+      index_.emplace(name, id);
+    } else if (names_.size() > kScanned) {
+      for (std::size_t i = 0; i < names_.size(); ++i) index_.emplace(names_[i], static_cast<int>(i));
+    }
+    return {id, true};
+  }
+  std::size_t size() const { return names_.size(); }
+  const std::string& name(int id) const { return names_[static_cast<std::size_t>(id)]; }
+
+ private:
+  static constexpr std::size_t kScanned = 16;
+  std::vector<std::string> names_;
+  std::unordered_map<std::string, int> index_;
+};
+
+// The images named by the places' "pin" values, looked up once per name.
 class PinImages {
  public:
   // A number for a pin name; the image is looked up when first needed.
   int idOf(const std::string& name) {
-    auto [it, added] = ids_.try_emplace(name, static_cast<int>(names_.size()));
+    auto [id, added] = ids_.idOf(name);
     if (added) {
-      names_.push_back(name);
       images_.emplace_back();
       looked_.push_back(false);
     }
-    return it->second;
+    return id;
   }
   const fm::ui::ImageRef& image(int id) {
     if (!looked_[id]) {
       looked_[id] = true;
-      if (!names_[id].empty()) images_[id] = fm::ui::Image::named(names_[id]);
+      if (!ids_.name(id).empty()) images_[id] = fm::ui::Image::named(ids_.name(id));
     }
     return images_[id];
   }
 
  private:
-  std::unordered_map<std::string, int> ids_;
-  std::vector<std::string> names_;
+  NameIds ids_;
   std::vector<fm::ui::ImageRef> images_;
   std::vector<bool> looked_;
 };
@@ -134,6 +162,8 @@ MarkerRef makeMarker(const fm::Value& record, float latitude, float longitude, c
   marker->setUserData(record);
   return marker;
 }
+
+struct PlaceFields;
 
 // What the refresh keeps between calls. Main queue only.
 class RefreshState {
@@ -170,7 +200,8 @@ class RefreshState {
   void startPass(ZPTManager& zpt);
   void readPlaces();
   void buildZoomOrder();
-  void readPlace(std::size_t index, const fm::Value& record);
+  void readField(PlaceFields& fields, std::size_t key, const fm::Value& value);
+  void storePlace(std::size_t index, const fm::Value& record, PlaceFields fields);
   void syncMarkers(std::vector<std::shared_ptr<void>>& list);
   int typeId(const std::string& name);
   bool matches(std::int8_t& cached, const fm::Value& record);
@@ -190,7 +221,7 @@ class RefreshState {
   std::vector<MarkerInfo> markers_;
   bool markersFresh_ = false;
   PositionCounts positions_;
-  std::unordered_map<std::string, int> typeIds_;
+  NameIds typeIds_;
   std::string needle_;
   std::vector<char> typeAllowed_;
   bool typesActive_ = false;
@@ -231,8 +262,7 @@ std::uint64_t RefreshState::newSerial() {
 }
 
 int RefreshState::typeId(const std::string& name) {
-  auto [it, added] = typeIds_.try_emplace(name, static_cast<int>(typeIds_.size()));
-  return it->second;
+  return typeIds_.idOf(name).first;
 }
 
 bool RefreshState::matches(std::int8_t& cached, const fm::Value& record) {
@@ -240,17 +270,46 @@ bool RefreshState::matches(std::int8_t& cached, const fm::Value& record) {
   return cached == 1;
 }
 
-void RefreshState::readPlace(std::size_t i, const fm::Value& record) {
-  places_.identity[i] = identityOf(record);
-  places_.record[i] = record;
+// The keys a refresh reads of every place, in this order (the store's own order, which it
+// answers fastest).
+enum PlaceKey { kTypeName, kPin, kLatitude, kLongitude, kZoomLevel, kPlaceKeys };
+
+// What a refresh reads of a place, as its keys come.
+struct PlaceFields {
   float lat = 0, lon = 0;
-  fm::Value zoom = record["zoom_level"];
-  bool hasCoordinates = readCoordinate(record["gps_lat"], lat) && readCoordinate(record["gps_long"], lon);
-  places_.latitude[i] = lat;
-  places_.longitude[i] = lon;
-  places_.zoom[i] = hasCoordinates && !zoom.isNothing() ? zoomOf(zoom) : kNoZoom;
-  places_.type[i] = typeId(record["type_name"].text());
-  places_.pin[i] = pins_.idOf(record["pin"].text());
+  bool hasLatitude = false, hasLongitude = false, hasZoom = false;
+  int zoom = 0, type = 0, pin = 0;
+};
+
+void RefreshState::readField(PlaceFields& f, std::size_t key, const fm::Value& v) {
+  switch (key) {
+    case kTypeName:
+      f.type = typeId(v.text());
+      break;
+    case kPin:
+      f.pin = pins_.idOf(v.text());
+      break;
+    case kLatitude:
+      f.hasLatitude = readCoordinate(v, f.lat);
+      break;
+    case kLongitude:
+      f.hasLongitude = readCoordinate(v, f.lon);
+      break;
+    default:
+      f.hasZoom = !v.isNothing();
+      if (f.hasZoom) f.zoom = zoomOf(v);
+  }
+}
+
+void RefreshState::storePlace(std::size_t i, const fm::Value& record, PlaceFields f) {
+  places_.identity[i] = identityOf(record);
+  // The longitude counts only after a latitude (as reading them one after the other would).
+  if (!f.hasLatitude) f.lon = 0;
+  places_.latitude[i] = f.lat;
+  places_.longitude[i] = f.lon;
+  places_.zoom[i] = f.hasLatitude && f.hasLongitude && f.hasZoom ? f.zoom : kNoZoom;
+  places_.type[i] = f.type;
+  places_.pin[i] = f.pin;
   places_.match[i] = kUnknown;
   places_.cover[i] = 0;
 }
@@ -270,21 +329,20 @@ void RefreshState::readPlaces() {
   std::optional<std::uint64_t> version = versionOf(source);
   if (version && listVersion_ == version && !rereadAll_) return;
   listVersion_ = version;
-  // Under the list's lock only identities are compared; records that changed are copied out
-  // and read after the lock is released (reading a stored record takes the store's lock).
-  std::vector<std::pair<std::size_t, fm::Value>> changed;
-  std::size_t count = 0;
+  // The records are copied out under the list's lock and read after it is released (reading a
+  // stored record takes the store's lock).
+  std::vector<fm::Value> records = source.snapshot();
+  const std::size_t count = records.size();
   const auto& known = places_.identity;
   bool all = rereadAll_;
-  source.firstWhere([&](const fm::Value& v) {
-    const void* id = identityOf(v);
-    if (all || count >= known.size() || known[count] != id) changed.emplace_back(count, v);
-    ++count;
-    return false;
-  });
+  std::vector<std::size_t> changed;
+  if (!all) {
+    for (std::size_t i = 0; i < count; ++i)
+      if (i >= known.size() || known[i] != identityOf(records[i])) changed.push_back(i);
+  }
   bool resized = count != places_.identity.size();
   places_.identity.resize(count);
-  places_.record.resize(count);
+  if (!all) places_.record.resize(count);
   places_.latitude.resize(count);
   places_.longitude.resize(count);
   places_.zoom.resize(count);
@@ -292,11 +350,32 @@ void RefreshState::readPlaces() {
   places_.pin.resize(count);
   places_.match.resize(count);
   places_.cover.resize(count);
-  if (!changed.empty() || resized) {
+  if (all || !changed.empty() || resized) {
     grid_.clear();
     last_.reset();
   }
-  for (auto& [index, record] : changed) readPlace(index, record);
+  fm::KeyReader reader({"type_name", "pin", "gps_lat", "gps_long", "zoom_level"});
+  if (all) {
+    PlaceFields fields;
+    std::size_t reading = 0;
+    reader.visitEach(records, [&](std::size_t i, std::size_t key, const fm::Value& v) {
+      if (i != reading) {
+        storePlace(reading, records[reading], fields);
+        fields = PlaceFields();
+        reading = i;
+      }
+      readField(fields, key, v);
+    });
+    if (count) storePlace(reading, records[reading], fields);
+    places_.record.swap(records);
+  } else {
+    for (std::size_t i : changed) {
+      PlaceFields fields;
+      reader.visit(records[i], [&](std::size_t key, const fm::Value& v) { readField(fields, key, v); });
+      storePlace(i, records[i], fields);
+      places_.record[i] = std::move(records[i]);
+    }
+  }
   rereadAll_ = false;
   if (!grid_.isBuilt()) {
     std::vector<char> usable(count);
@@ -411,7 +490,7 @@ void RefreshState::startPass(ZPTManager& zpt) {
   }
   typeAllowed_.assign(typeIds_.size(), 0);
   for (const auto& t : types) {
-    if (t.isString()) typeAllowed_[typeIds_[t.text()]] = 1;
+    if (t.isString()) typeAllowed_[static_cast<std::size_t>(typeId(t.text()))] = 1;
   }
   if (wasActive != typesActive_ || wasAllowed != typeAllowed_) last_.reset();
 }

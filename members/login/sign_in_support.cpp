@@ -7,6 +7,7 @@
 #include "platform/social/session.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
+#include "core/widgets/window_transition.h"
 #include "members/login/login_view_controller.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/navigation_controller.h"
@@ -14,10 +15,6 @@
 #include "platform/ui/window.h"
 
 namespace tk {
-
-namespace {
-constexpr double kWindowTransitionSeconds = 0.3;
-}
 
 std::string socialAccountPasswordDigest() { return md5(fm::settings().socialAccountPassword); }
 
@@ -77,32 +74,16 @@ void removeLoader(std::shared_ptr<TKLoader>& loader) {
   loader.reset();
 }
 
-namespace {
-
-// The window-wide slide that stands for the change between the application and the sign-in.
-void addWindowTransition(fm::ui::ViewController& controller, fm::ui::TransitionSubtype from) {
-  fm::ui::Window* window = controller.isViewLoaded() ? controller.view()->window() : nullptr;
-  if (!window) window = fm::ui::Application::shared().keyWindow().get();
-  if (!window) return;
-  fm::ui::Transition push;
-  push.type = fm::ui::TransitionType::Push;
-  push.subtype = from;
-  push.duration = kWindowTransitionSeconds;
-  push.timing = fm::ui::TimingFunction::EaseInEaseOut;
-  window->layer().addTransition(push);
-}
-
-}  // namespace
 
 void revealApplication(fm::ui::ViewController& screen) {
-  addWindowTransition(screen, fm::ui::TransitionSubtype::FromTop);
+  addWindowPushTransition(screen, fm::ui::TransitionSubtype::FromTop);
   screen.dismiss(false);
 }
 
 void presentSignInScreen(fm::ui::ViewController& presenter) {
   auto navigation = std::make_shared<fm::ui::NavigationController>(
       TKLoginViewController::initWithNibName("TKLoginViewController"));
-  addWindowTransition(presenter, fm::ui::TransitionSubtype::FromBottom);
+  addWindowPushTransition(presenter, fm::ui::TransitionSubtype::FromBottom);
   presenter.present(navigation, false);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/maps/tessellation.h"
 
 #include <GL/glu.h>
+#include <dlfcn.h>
 
 #include <array>
 #include <cmath>
@@ -75,6 +76,52 @@ void tessError(GLenum error, void* data) { static_cast<TessContext*>(data)->erro
 
 using Callback = void (*)();
 
+// GLU is loaded when the map first fills a polygon, not when the program starts: only the map
+// uses it, and it brings OpenGL's libraries with it.
+struct Glu {
+  decltype(&gluNewTess) newTess = nullptr;
+  decltype(&gluDeleteTess) deleteTess = nullptr;
+  decltype(&gluTessCallback) tessCallback = nullptr;
+  decltype(&gluTessProperty) tessProperty = nullptr;
+  decltype(&gluTessNormal) tessNormal = nullptr;
+  decltype(&gluTessBeginPolygon) tessBeginPolygon = nullptr;
+  decltype(&gluTessBeginContour) tessBeginContour = nullptr;
+  decltype(&gluTessVertex) tessVertex = nullptr;
+  decltype(&gluTessEndContour) tessEndContour = nullptr;
+  decltype(&gluTessEndPolygon) tessEndPolygon = nullptr;
+  decltype(&gluErrorString) errorString = nullptr;
+  std::string failure;  // why GLU cannot be used; empty when it can
+};
+
+template <class F>
+bool bind(void* library, const char* name, F& out) {
+  out = reinterpret_cast<F>(dlsym(library, name));
+  return out != nullptr;
+}
+
+const Glu& glu() {
+  static const Glu loaded = [] {
+    Glu g;
+    // Kept loaded for the rest of the run.
+    void* library = dlopen(FM_GLU_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      const char* why = dlerror();
+      g.failure = std::string("GLU could not be loaded: ") + (why ? why : FM_GLU_LIBRARY);
+      return g;
+    }
+    bool all = bind(library, "gluNewTess", g.newTess) && bind(library, "gluDeleteTess", g.deleteTess) &&
+               bind(library, "gluTessCallback", g.tessCallback) &&
+               bind(library, "gluTessProperty", g.tessProperty) && bind(library, "gluTessNormal", g.tessNormal) &&
+               bind(library, "gluTessBeginPolygon", g.tessBeginPolygon) &&
+               bind(library, "gluTessBeginContour", g.tessBeginContour) &&
+               bind(library, "gluTessVertex", g.tessVertex) && bind(library, "gluTessEndContour", g.tessEndContour) &&
+               bind(library, "gluTessEndPolygon", g.tessEndPolygon) && bind(library, "gluErrorString", g.errorString);
+    if (!all) g.failure = std::string("GLU lacks a function of its tessellator (") + FM_GLU_LIBRARY + ")";
+    return g;
+  }();
+  return loaded;
+}
+
 }  // namespace
 
 Result<std::vector<Point>> tessellate(const std::vector<Ring>& rings) {
@@ -90,32 +137,34 @@ Result<std::vector<Point>> tessellate(const std::vector<Ring>& rings) {
   }
   if (context.vertices.empty()) return std::vector<Point>{};
 
-  std::unique_ptr<GLUtesselator, void (*)(GLUtesselator*)> tess(gluNewTess(), gluDeleteTess);
+  const Glu& gl = glu();
+  if (!gl.failure.empty()) return Error{"tessellation", 3, gl.failure};
+  std::unique_ptr<GLUtesselator, void (*)(GLUtesselator*)> tess(gl.newTess(), gl.deleteTess);
   if (!tess) return Error{"tessellation", 2, "the tessellator could not be made"};
-  gluTessCallback(tess.get(), GLU_TESS_BEGIN_DATA, reinterpret_cast<Callback>(&tessBegin));
-  gluTessCallback(tess.get(), GLU_TESS_VERTEX_DATA, reinterpret_cast<Callback>(&tessVertex));
-  gluTessCallback(tess.get(), GLU_TESS_END_DATA, reinterpret_cast<Callback>(&tessEnd));
-  gluTessCallback(tess.get(), GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<Callback>(&tessEdgeFlag));
-  gluTessCallback(tess.get(), GLU_TESS_COMBINE_DATA, reinterpret_cast<Callback>(&tessCombine));
-  gluTessCallback(tess.get(), GLU_TESS_ERROR_DATA, reinterpret_cast<Callback>(&tessError));
-  gluTessProperty(tess.get(), GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ODD);
-  gluTessNormal(tess.get(), 0, 0, 1);
+  gl.tessCallback(tess.get(), GLU_TESS_BEGIN_DATA, reinterpret_cast<Callback>(&tessBegin));
+  gl.tessCallback(tess.get(), GLU_TESS_VERTEX_DATA, reinterpret_cast<Callback>(&tessVertex));
+  gl.tessCallback(tess.get(), GLU_TESS_END_DATA, reinterpret_cast<Callback>(&tessEnd));
+  gl.tessCallback(tess.get(), GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<Callback>(&tessEdgeFlag));
+  gl.tessCallback(tess.get(), GLU_TESS_COMBINE_DATA, reinterpret_cast<Callback>(&tessCombine));
+  gl.tessCallback(tess.get(), GLU_TESS_ERROR_DATA, reinterpret_cast<Callback>(&tessError));
+  gl.tessProperty(tess.get(), GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ODD);
+  gl.tessNormal(tess.get(), 0, 0, 1);
 
-  gluTessBeginPolygon(tess.get(), &context);
+  gl.tessBeginPolygon(tess.get(), &context);
   std::size_t next = 0;
   for (const auto& ring : rings) {
     if (ring.size() < 3) continue;
-    gluTessBeginContour(tess.get());
+    gl.tessBeginContour(tess.get());
     for (std::size_t i = 0; i < ring.size(); ++i, ++next) {
       GLdouble* v = context.vertices[next].data();
-      gluTessVertex(tess.get(), v, v);
+      gl.tessVertex(tess.get(), v, v);
     }
-    gluTessEndContour(tess.get());
+    gl.tessEndContour(tess.get());
   }
-  gluTessEndPolygon(tess.get());
+  gl.tessEndPolygon(tess.get());
 
   if (context.error != 0) {
-    const auto* text = reinterpret_cast<const char*>(gluErrorString(context.error));
+    const auto* text = reinterpret_cast<const char*>(gl.errorString(context.error));
     return Error{"tessellation", static_cast<int>(context.error), text ? text : "tessellator error"};
   }
   return std::move(context.triangles);

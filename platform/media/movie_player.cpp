@@ -63,10 +63,15 @@ void MoviePlayerController::setFullscreen(bool fullscreen, bool animated) {
     embeddedFrame_ = view_->frame();
     ui::View* parent = view_->superview();
     if (ui::Window* window = view_->window(); window && parent) {
-      view_->setFrame(parent->convertRectFrom(window->bounds(), nullptr));
-      parent->bringSubviewToFront(view_.get());
+      // Above everything the window shows (bars included), as the platform's player is; it goes
+      // back into the page when full screen ends.
+      embeddedParent_ = parent->weak_from_this();
+      window->addSubview(view_);
+      view_->setFrame(window->bounds());
     }
   } else {
+    if (auto parent = embeddedParent_.lock(); parent && view_->superview() != parent.get()) parent->addSubview(view_);
+    embeddedParent_.reset();
     view_->setFrame(embeddedFrame_);
   }
   view_->setCaption(view_->text());

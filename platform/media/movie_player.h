@@ -48,7 +48,8 @@ class MoviePlayerController : public std::enable_shared_from_this<MoviePlayerCon
 
   const std::shared_ptr<MoviePlayerView>& view() const { return view_; }
 
-  // Full screen: the player's view covers its window for as long as it lasts.
+  // Full screen: the player's view covers its window, bars included, for as long as it lasts;
+  // then it returns to the view it was in.
   bool isFullscreen() const { return fullscreen_; }
   void setFullscreen(bool fullscreen, bool animated);
 
@@ -76,6 +77,7 @@ class MoviePlayerController : public std::enable_shared_from_this<MoviePlayerCon
   PlaybackState state_ = PlaybackState::Stopped;
   std::shared_ptr<MoviePlayerView> view_;
   ui::Rect embeddedFrame_;
+  std::weak_ptr<ui::View> embeddedParent_;
 };
 
 namespace simulation {

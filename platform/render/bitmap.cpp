@@ -96,17 +96,55 @@ Bitmap bitmapFromSurface(cairo_surface_t* surface) {
   return bitmap;
 }
 
+Result<Bytes> encodeSurfacePng(cairo_surface_t* surface) {
+  Bytes out;
+  cairo_status_t status = cairo_surface_status(surface);
+  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png_stream(surface, appendBytes, &out);
+  if (status != CAIRO_STATUS_SUCCESS) return pngError(2, cairo_status_to_string(status));
+  return out;
+}
+
 }  // namespace detail
+
+namespace {
+
+Status writeBytes(const Bytes& png, const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path target(path);
+  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+  std::string temporary = path + ".partial";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) return Error{"file", 1, "cannot write " + path};
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    if (!out) {
+      out.close();
+      std::filesystem::remove(temporary, ec);
+      return Error{"file", 2, "cannot write " + path};
+    }
+  }
+  std::filesystem::rename(temporary, target, ec);
+  if (ec) {
+    std::filesystem::remove(temporary, ec);
+    return Error{"file", 3, "cannot write " + path};
+  }
+  return Ok{};
+}
+
+}  // namespace
+
+Status detail::writeSurfacePng(cairo_surface_t* surface, const std::string& path) {
+  auto png = encodeSurfacePng(surface);
+  if (!png) return png.error();
+  return writeBytes(*png, path);
+}
 
 Result<Bytes> encodePng(const Bitmap& bitmap) {
   if (bitmap.empty() || bitmap.rgba.size() != static_cast<std::size_t>(bitmap.width) * bitmap.height * 4)
     return pngError(1, "an empty picture has no PNG form");
   cairo_surface_t* surface = detail::surfaceFromBitmap(bitmap);
-  Bytes out;
-  cairo_status_t status = cairo_surface_status(surface);
-  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png_stream(surface, appendBytes, &out);
+  auto out = detail::encodeSurfacePng(surface);
   cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS) return pngError(2, cairo_status_to_string(status));
   return out;
 }
 
@@ -129,26 +167,7 @@ Result<Bitmap> decodePng(const Bytes& png) {
 Status writePng(const Bitmap& bitmap, const std::string& path) {
   auto png = encodePng(bitmap);
   if (!png) return png.error();
-  std::error_code ec;
-  std::filesystem::path target(path);
-  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
-  std::string temporary = path + ".partial";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return Error{"file", 1, "cannot write " + path};
-    out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-    if (!out) {
-      out.close();
-      std::filesystem::remove(temporary, ec);
-      return Error{"file", 2, "cannot write " + path};
-    }
-  }
-  std::filesystem::rename(temporary, target, ec);
-  if (ec) {
-    std::filesystem::remove(temporary, ec);
-    return Error{"file", 3, "cannot write " + path};
-  }
-  return Ok{};
+  return writeBytes(*png, path);
 }
 
 Result<Bitmap> readPng(const std::string& path) {

@@ -1,7 +1,9 @@
 // The looks of containers and bars: tables and cells, navigation and tab bars, alerts, sheets
 // and the keyboard.
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/render/detail/canvas.h"
 #include "platform/render/detail/painters.h"
@@ -130,11 +132,21 @@ void paintCell(cairo_t* cr, const ui::TableViewCell& cell, const ui::Rect& b) {
 void paintSeparators(cairo_t* cr, const ui::TableView& table, const ui::Rect& b) {
   if (table.separatorStyle() == ui::SeparatorStyle::None) return;
   ui::Point offset = table.presentationContentOffset();
+  // Section headers lie over the rows (a pinned header covers the rows scrolling under it), so
+  // the lines of the rows beneath them stay hidden.
+  std::vector<ui::Rect> headers;
+  for (int s = 0; s < table.numberOfSections(); ++s)
+    if (auto header = table.headerViewForSection(s); header && !header->isHidden())
+      headers.push_back(header->presentationFrame());
   for (const auto& cell : table.visibleCells()) {
     if (!cell || cell->isHidden()) continue;
     ui::Rect f = cell->presentationFrame();
     ui::EdgeInsets inset = cell->hasOwnSeparatorInset() ? cell->separatorInset() : table.separatorInset();
-    double y = f.maxY() - offset.y - 0.25;
+    const double lineY = f.maxY() - 0.25;
+    if (std::any_of(headers.begin(), headers.end(),
+                    [&](const ui::Rect& h) { return lineY > h.minY() && lineY < h.maxY(); }))
+      continue;
+    double y = lineY - offset.y;
     if (y < -1 || y > b.height() + 1) continue;
     line(cr, f.x() + inset.left - offset.x, y, f.maxX() - inset.right - offset.x, y, table.separatorColor(),
          0.5);

@@ -270,6 +270,23 @@ void paintBarItemButton(cairo_t* cr, const ui::BarItemButton& button, const ui::
   }
   std::string title = item->title();
   if (title.empty()) return;
+  // The back button its navigation bar made: a chevron, then the title of the screen below.
+  ui::Rect textArea = b;
+  auto* bar = dynamic_cast<const ui::NavigationBar*>(button.superview());
+  if (bar && bar->backButton().get() == &button) {
+    const double w = ui::NavigationBar::kBackIndicatorWidth, x = b.x(), mid = b.y() + b.height() / 2;
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, tint.r, tint.g, tint.b, tint.a * alpha);
+    cairo_set_line_width(cr, 2.5);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_move_to(cr, x + w - 3, mid - 9);
+    cairo_line_to(cr, x + 3, mid);
+    cairo_line_to(cr, x + w - 3, mid + 9);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    textArea = {x + w, b.y(), std::max(0.0, b.width() - w), b.height()};
+  }
   TextStyle style;
   bool done =
       item->style() == ui::BarButtonItemStyle::Done || item->systemItem() == ui::BarButtonSystemItem::Done;
@@ -281,7 +298,7 @@ void paintBarItemButton(cairo_t* cr, const ui::BarItemButton& button, const ui::
   if (item->style() == ui::BarButtonItemStyle::Bordered) {
     strokeRect(cr, b.insetBy(0, 7), {tint.r, tint.g, tint.b, tint.a * alpha * 0.6}, 1, 5);
   }
-  drawText(cr, title, style, b, {tint.r, tint.g, tint.b, tint.a * alpha});
+  drawText(cr, title, style, textArea, {tint.r, tint.g, tint.b, tint.a * alpha});
 }
 
 void paintSegmentedControl(cairo_t* cr, const ui::SegmentedControl& control, const ui::Rect& b) {

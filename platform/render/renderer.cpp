@@ -42,21 +42,32 @@ struct Target {
   }
 };
 
+// The whole window drawn into the target.
+void paintWindow(Target& target, ui::Window& window) {
+  // The glass behind everything: what no view covers is black, as on a phone.
+  cairo_set_source_rgb(target.cr, 0, 0, 0);
+  cairo_paint(target.cr);
+  detail::paintTree(target.cr, window);
+}
+
 }  // namespace
 
 Bitmap renderWindow(ui::Window& window, double scale) {
   scale = effectiveScale(scale);
   window.layoutIfNeeded();
   Target target(window.bounds().size, scale);
-  // The glass behind everything: what no view covers is black, as on a phone.
-  cairo_set_source_rgb(target.cr, 0, 0, 0);
-  cairo_paint(target.cr);
-  detail::paintTree(target.cr, window);
+  paintWindow(target, window);
   return target.bitmap();
 }
 
 Status writeScreenshot(ui::Window& window, const std::string& path, double scale) {
-  return writePng(renderWindow(window, scale), path);
+  scale = effectiveScale(scale);
+  window.layoutIfNeeded();
+  Target target(window.bounds().size, scale);
+  paintWindow(target, window);
+  // Encoded from the surface itself: no bitmap in between to convert to and back.
+  cairo_surface_flush(target.surface);
+  return detail::writeSurfacePng(target.surface, path);
 }
 
 Bitmap renderView(ui::View& view, double scale) {

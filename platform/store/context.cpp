@@ -393,12 +393,32 @@ bool Context::hasChanges() const {
   return !inserted_.empty() || !updated_.empty() || !deleted_.empty();
 }
 
+Context::WritingScope::WritingScope(Context& context) : context_(context) {
+  if (context_.writing_) return;
+  detail::Database* db = context_.coordinator_->database();
+  // Without a transaction of its own (no store, or it is busy) the save opens one as usual.
+  opened_ = db && db->run("BEGIN IMMEDIATE").ok();
+  context_.writing_ = opened_;
+}
+
+Context::WritingScope::~WritingScope() {
+  if (!opened_ || !context_.writing_) return;
+  context_.writing_ = false;
+  // Nothing was saved inside: there is nothing to keep or to lose.
+  if (detail::Database* db = context_.coordinator_->database()) (void)db->run("COMMIT");
+}
+
 Status Context::save() {
   std::lock_guard<std::recursive_mutex> guard(*lock_);
   if (inserted_.empty() && updated_.empty() && deleted_.empty()) return Ok{};
   detail::Database* db = coordinator_->database();
   if (!db) return noStore();
-  if (Status s = db->run("BEGIN IMMEDIATE"); !s.ok()) return s;
+  // Inside performWriting the transaction is open already; this save ends it either way.
+  const bool open = writing_;
+  writing_ = false;
+  if (!open) {
+    if (Status s = db->run("BEGIN IMMEDIATE"); !s.ok()) return s;
+  }
   auto fail = [db](const Error& e) -> Status {
     (void)db->run("ROLLBACK");
     return e;

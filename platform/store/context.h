@@ -62,6 +62,16 @@ class Context : public std::enable_shared_from_this<Context> {
     return work();
   }
 
+  // As perform, inside one write transaction: what `work` reads and the save it makes are one
+  // step for other connections too, and cost one transaction instead of two. A save inside
+  // ends the transaction; without one it ends when `work` returns.
+  template <class F>
+  auto performWriting(F&& work) -> decltype(work()) {
+    std::lock_guard<std::recursive_mutex> guard(*lock_);
+    WritingScope scope(*this);
+    return work();
+  }
+
   // A new record of the entity, without values, saved with the next save; null when the model
   // has no such entity.
   StoredObjectRef insertNewObject(std::string_view entity);
@@ -94,6 +104,19 @@ class Context : public std::enable_shared_from_this<Context> {
   };
 
   explicit Context(std::shared_ptr<Coordinator> coordinator);
+  // Opens a write transaction for performWriting (unless one is open) and ends it if no save
+  // did.
+  class WritingScope {
+   public:
+    explicit WritingScope(Context& context);
+    ~WritingScope();
+    WritingScope(const WritingScope&) = delete;
+    WritingScope& operator=(const WritingScope&) = delete;
+
+   private:
+    Context& context_;
+    bool opened_ = false;
+  };
   enum class Shape { Objects, Dictionaries, Identities };
   Result<std::vector<Row>> fetchRows(const FetchRequest& request, Shape shape);
   StoredObjectRef makeObject(int entityIndex, std::int64_t row);
@@ -125,6 +148,8 @@ class Context : public std::enable_shared_from_this<Context> {
   std::vector<StoredObjectRef> updated_;
   std::vector<ObjectID> deleted_;
   std::unordered_set<ObjectID, KeyHash> deletedSet_;
+  // A write transaction opened by performWriting, which the next save ends.
+  bool writing_ = false;
 };
 
 }  // namespace fm::store

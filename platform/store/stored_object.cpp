@@ -168,6 +168,48 @@ Value StoredObject::valueForKey(std::string_view key) const {
   return valueAtLocked(index);
 }
 
+const std::vector<int>& StoredObject::positionsFor(KeyReader& reader) const {
+  return reader.resolved(model_, entity_, [this](const std::string& key) { return entity_->indexOf(key); });
+}
+
+void StoredObject::prefetchKeys(KeyReader& reader) const {
+  const std::vector<int>& positions = positionsFor(reader);
+  int highest = -1;
+  for (int p : positions) highest = std::max(highest, p);
+  std::lock_guard<std::recursive_mutex> guard(*lock_);
+  // The entries up to the highest attribute asked for (the entry of attribute i is among the
+  // first i + 1).
+  std::size_t entries = std::min<std::size_t>(values_.size(), static_cast<std::size_t>(highest + 1));
+  const char* from = reinterpret_cast<const char*>(values_.data());
+  const char* to = reinterpret_cast<const char*>(values_.data() + entries);
+  for (const char* p = from; p < to; p += 64) __builtin_prefetch(p);
+}
+
+void StoredObject::visitKeys(KeyReader& reader, KeyVisitor visit) const {
+  const std::vector<int>& positions = positionsFor(reader);
+  std::lock_guard<std::recursive_mutex> guard(*lock_);
+  fireFaultLocked();
+  // values_ is sorted by attribute position with at most one entry each, so the entry of
+  // attribute i is among the first i + 1; keys asked in the model's order are found in one walk
+  // forwards, each search starting where the last one ended.
+  static const Value kNone;
+  auto from = values_.begin();
+  int previous = -1;
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    int index = positions[k];
+    if (index < 0) {
+      visit(k, kNone);
+      continue;
+    }
+    if (index < previous) from = values_.begin();
+    previous = index;
+    std::size_t within = std::min<std::size_t>(values_.size(), static_cast<std::size_t>(index) + 1);
+    auto limit = values_.begin() + static_cast<std::ptrdiff_t>(within);
+    while (from < limit && from->first < index) ++from;
+    visit(k, from != values_.end() && from->first == index ? from->second : kNone);
+  }
+}
+
 std::vector<std::string> StoredObject::keys() const {
   std::lock_guard<std::recursive_mutex> guard(*lock_);
   fireFaultLocked();

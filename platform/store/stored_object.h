@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/key_reader.h"
 #include "platform/foundation/result.h"
 #include "platform/foundation/value.h"
 #include "platform/store/model.h"
@@ -39,7 +40,7 @@ struct ObjectSeed {
   std::weak_ptr<Context> context;
 };
 
-class StoredObject : public Object {
+class StoredObject : public ManyKeysObject {
  public:
   explicit StoredObject(const ObjectSeed& seed);
 
@@ -52,6 +53,9 @@ class StoredObject : public Object {
   Value valueForKey(std::string_view key) const override;
   // The attributes that hold a value, in the model's order.
   std::vector<std::string> keys() const override;
+  // The reader's keys under one lock, each resolved once per entity.
+  void visitKeys(KeyReader& reader, KeyVisitor visit) const override;
+  void prefetchKeys(KeyReader& reader) const override;
   // Every attribute that holds a value, as a new dictionary.
   Value dictionary() const;
 
@@ -67,6 +71,7 @@ class StoredObject : public Object {
   friend class Context;
 
   Value valueAtLocked(int index) const;
+  const std::vector<int>& positionsFor(KeyReader& reader) const;
   void setLoadedLocked(std::vector<std::pair<int, Value>> values);
   void fireFaultLocked() const;
 

@@ -186,7 +186,16 @@ void NavigationBar::layoutSubviews() {
     v->setFrame({px, (H - s.height) / 2, s.width, s.height});
     return s.width;
   };
-  if (backButton_) left += place(backButton_, left, false) + gap;
+  if (backButton_) {
+    double w = place(backButton_, left, false);
+    auto* button = dynamic_cast<BarItemButton*>(backButton_.get());
+    if (button && !button->item()->image()) {
+      Rect f = backButton_->frame();
+      w += kBackIndicatorWidth;
+      backButton_->setFrame({f.x(), f.y(), w, f.height()});
+    }
+    left += w + gap;
+  }
   for (auto& v : leftViews_)
     if (v) left += place(v, left, false) + gap;
   double right = W - gap;

@@ -74,6 +74,8 @@ struct NavigationBarAppearance {
 class NavigationBar : public View {
  public:
   static constexpr double kHeight = 44;
+  // The back button the bar makes carries a chevron before its title, in this much room.
+  static constexpr double kBackIndicatorWidth = 13;
   static NavigationBarAppearance& appearance();
 
   NavigationBar();

@@ -661,11 +661,14 @@ void TableView::reloadSections(const std::vector<int>& sections, RowAnimation an
 void TableView::scrollToRow(IndexPath ip, ScrollPosition position, bool animated) {
   if (!exists(ip) && (ensureLayout(), !exists(ip))) return;
   Rect r = rectForRow(ip);
+  // The first row of a section brought to the top comes with its section's header, so the
+  // header is neither left above the visible area nor pinned over the row it introduces.
+  const double top = r.minY() - (ip.row == 0 ? sections_[ip.section].headerHeight : 0);
   double H = bounds().height();
   Point o = contentOffset();
   switch (position) {
     case ScrollPosition::Top:
-      o.y = r.minY();
+      o.y = top;
       break;
     case ScrollPosition::Middle:
       o.y = r.midY() - H / 2;
@@ -675,7 +678,7 @@ void TableView::scrollToRow(IndexPath ip, ScrollPosition position, bool animated
       break;
     case ScrollPosition::None:
       if (r.minY() < o.y)
-        o.y = r.minY();
+        o.y = top;
       else if (r.maxY() > o.y + H)
         o.y = r.maxY() - H;
       break;

@@ -53,7 +53,7 @@ TEST(MapDetailTexts, FourLinesFromAStoredOrReceivedPlace) {
       {"views as text and a fraction",
        Value::dict({{"name", Value("Snagov")}, {"views", Value("87")}, {"localitate", Value("Snagov")}}),
        {"Localitate:Snagov", "Snagov", "Tip locație:", "Număr vizualizări:87"}},
-      {"received this run: no locality, a null name",
+      {"no locality, a null name",
        Value::dict({{"name", Value::null()}, {"type_name", Value("Restaurante")}, {"views", Value(2.9)}}),
        {"Localitate:—", "", "Tip locație:Restaurante", "Număr vizualizări:2"}},
       {"an empty locality", Value::dict({{"localitate", Value("")}}),

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -16,6 +19,7 @@
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_metrics.h"
 #include "platform/ui/view.h"
+#include "platform/ui/window.h"
 
 #ifndef FISHMAP_RENDER_GOLDEN_DIR
 #define FISHMAP_RENDER_GOLDEN_DIR "golden"
@@ -275,6 +279,35 @@ TEST(RenderView, SeparatorsFollowTheTablesInsetUnlessTheCellSetsItsOwn) {
   }
 }
 
+TEST(RenderView, APinnedSectionHeaderHidesTheSeparatorsOfTheRowsUnderIt) {
+  // One section of 44-point rows under a white 30-point header; scrolled by 50, the header is
+  // pinned at the top (content 50 to 80) over the line under row 0 (content 74, view 24). The
+  // line under row 1 (content 118, view 68) is in the open.
+  struct Rows : ui::TableViewDataSource, ui::TableViewDelegate {
+    int numberOfRows(ui::TableView&, int) override { return 6; }
+    ui::TableViewCellRef cellForRow(ui::TableView&, ui::IndexPath) override {
+      return std::make_shared<ui::TableViewCell>();
+    }
+    std::optional<double> heightForHeader(ui::TableView&, int) override { return 30; }
+    ui::ViewRef viewForHeader(ui::TableView&, int) override {
+      auto header = std::make_shared<ui::View>(ui::Rect{0, 0, 100, 30});
+      header->setBackgroundColor(Color::rgb(255, 255, 255));
+      return header;
+    }
+  };
+  auto rows = std::make_shared<Rows>();
+  auto table = std::make_shared<ui::TableView>(ui::Rect{0, 0, 100, 120});
+  table->setSeparatorColor(Color::rgb(255, 0, 0));
+  table->setDataSource(rows);
+  table->setDelegate(rows);
+  table->reloadData();
+  table->setContentOffset({0, 50});
+  ASSERT_EQ(table->headerViewForSection(0)->frame().y(), 50);
+  Bitmap b = renderView(*table, 2);
+  EXPECT_GT(pixel(b, 40 * 2, 24 * 2 - 1).g, 240) << "the line under row 0 shows through the header";
+  EXPECT_LT(pixel(b, 40 * 2, 68 * 2 - 1).g, 200) << "the line under row 1 is drawn";
+}
+
 }  // namespace
 }  // namespace fm::render
 
@@ -334,6 +367,62 @@ TEST(RenderBars, BeforeSevenTheTabBarIsDark) {
     else
       EXPECT_GT(corner.r + corner.g + corner.b, 3 * 200) << "the light bar of 7.0";
   }
+}
+
+TEST(RenderBars, TheBackButtonShowsAChevronBeforeTheTitleBelow) {
+  const Color tint = Color::rgb(0x38, 0xb7, 0xae);
+  auto bar = std::make_shared<ui::NavigationBar>();
+  bar->setFrame({0, 0, 320, 44});
+  bar->setBarStyle(ui::BarStyle::Black);
+  bar->setTintColor(tint);
+  auto below = std::make_shared<ui::NavigationItem>();
+  below->setTitle("Locații");
+  bar->showItems(std::make_shared<ui::NavigationItem>(), below);
+  bar->layoutSubviews();
+  auto back = bar->backButton();
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->text(), "Locații");
+  // Room for the chevron and the whole title.
+  const double titleWidth = ui::measureText("Locații", ui::Font::system(17), 0, ui::LineBreakMode::Clip).width;
+  EXPECT_GE(back->frame().width(), titleWidth + ui::NavigationBar::kBackIndicatorWidth);
+
+  Bitmap b = renderView(*bar, 1);
+  const ui::Rect f = back->frame();
+  // The chevron's point, at the button's left edge and its middle height, is drawn in the tint.
+  expectColor(b, static_cast<int>(f.x() + 3), static_cast<int>(f.midY()), {0x38, 0xb7, 0xae, 255}, 40,
+              "the chevron's point");
+  // Nothing of the title stands over the chevron: above and below the point is the bar.
+  const Rgba above = pixel(b, static_cast<int>(f.x() + 3), static_cast<int>(f.midY()) - 8);
+  EXPECT_LT(above.r + above.g + above.b, 3 * 60) << "the black bar beside the chevron";
+}
+
+}  // namespace
+}  // namespace fm::render
+
+namespace fm::render {
+namespace {
+
+// The screenshot is encoded straight from the drawing surface: it must hold exactly the pixels
+// the window renders to, half-transparent views, anti-aliased text and edges included, and an
+// unwritable place gives an error and leaves nothing behind.
+TEST(Screenshot, HoldsExactlyThePixelsOfTheRenderedWindow) {
+  auto window = std::make_shared<ui::Window>(ui::Rect{0, 0, 170, 130});
+  auto content = scene();
+  content->setFrame({5, 5, 160, 120});
+  window->addSubview(content);
+  const std::string dir = ::testing::TempDir() + "fm-screenshot-" + std::to_string(::getpid());
+  const std::string path = dir + "/shot.png";
+  for (double scale : {1.0, 2.0}) {
+    ASSERT_TRUE(writeScreenshot(*window, path, scale).ok());
+    auto written = readPng(path);
+    ASSERT_TRUE(written.ok()) << written.error().description();
+    Bitmap drawn = renderWindow(*window, scale);
+    ASSERT_EQ(written->width, drawn.width);
+    ASSERT_EQ(written->height, drawn.height);
+    EXPECT_TRUE(written->rgba == drawn.rgba) << "scale " << scale;
+  }
+  EXPECT_FALSE(writeScreenshot(*window, "/proc/no-such-folder/shot.png", 1).ok());
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

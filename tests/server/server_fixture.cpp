@@ -41,12 +41,12 @@ Fields withToken(Fields fields) {
 
 namespace {
 
-// One folder per process: test programs of other checkouts may run the same test at the same
-// moment, and each removes its folders when its test ends.
-std::string programFolder() { return ::testing::TempDir() + "fishmap-server-tests-" + std::to_string(::getpid()); }
+// The process id keeps two runs of the suite on one machine (two checkouts) out of each other's
+// folders: a test's folder is emptied when the test starts.
+std::string testsFolder() { return ::testing::TempDir() + "fishmap-server-tests-" + std::to_string(::getpid()); }
 
 std::string testFolder(const ::testing::TestInfo* info) {
-  std::string base = programFolder() + "/";
+  std::string base = testsFolder() + "/";
   if (info) base += std::string(info->test_suite_name()) + "." + info->name() + "/";
   return base;
 }
@@ -59,7 +59,7 @@ class FolderCleaner : public ::testing::EmptyTestEventListener {
   }
   void OnTestProgramEnd(const ::testing::UnitTest&) override {
     std::error_code ec;
-    std::filesystem::remove(programFolder(), ec);
+    std::filesystem::remove(testsFolder(), ec);
   }
 };
 

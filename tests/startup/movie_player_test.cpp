@@ -41,7 +41,12 @@ TEST_F(MoviePlayer, AutoplayStartsOnceLoadedAndFullScreenCoversTheWindow) {
   EXPECT_EQ(player->playbackState(), PlaybackState::Playing);
   EXPECT_TRUE(player->isFullscreen());
   EXPECT_EQ(player->view()->frame(), window.bounds());
+  EXPECT_EQ(player->view()->superview(), &window) << "above the bars too";
   EXPECT_EQ(fm::media::simulation::currentPlayer(), player);
+  ASSERT_TRUE(fm::media::simulation::finishPlayback());
+  EXPECT_FALSE(player->isFullscreen());
+  EXPECT_EQ(player->view()->superview(), page.get()) << "back in the page it was played in";
+  EXPECT_EQ(player->view()->frame(), fm::ui::Rect(10, 100, 300, 200));
 }
 
 TEST_F(MoviePlayer, TheEndIsPostedForThatPlayerOnly) {

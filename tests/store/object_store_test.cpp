@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "platform/foundation/files.h"
+#include "platform/foundation/key_reader.h"
 #include "platform/store/context.h"
 #include "platform/store/store_files.h"
 #include "store_test_support.h"
@@ -292,6 +293,57 @@ TEST_F(ObjectStoreTest, AFailedSaveKeepsItsChangesForTheNextSave) {
   EXPECT_EQ(context->count(FetchRequest::all("Fish")).valueOr(-1), 2);
 }
 
+// A write transaction around a look-up and its save: the save ends it and is seen by other
+// connections; work that saves nothing, saves that fail and nested uses leave no transaction
+// open behind them (another connection can still write).
+TEST_F(ObjectStoreTest, PerformWritingEndsItsTransactionWhateverTheWorkDoes) {
+  fish(1, "Crap");
+  ASSERT_TRUE(context->save().ok());
+
+  // A look-up, a change and its save.
+  context->performWriting([&] {
+    auto found = context->fetchObjects(FetchRequest::all("Fish").where("id", Value(1)));
+    ASSERT_TRUE(found.ok());
+    ASSERT_EQ(found->size(), 1u);
+    ASSERT_TRUE(found->front()->setValue("weight", Value(3.5)).ok());
+    ASSERT_TRUE(context->save().ok());
+  });
+  rawSql("INSERT INTO Fish (id, name) VALUES (10, 'din afară')");
+  EXPECT_EQ(rawCount("Fish"), 2);
+
+  // Nothing saved, nested, and a second save inside that opens a transaction of its own.
+  int answer = context->performWriting([&] {
+    (void)context->count(FetchRequest::all("Fish"));
+    context->performWriting([&] { fish(2, "Lin"); });
+    EXPECT_TRUE(context->save().ok());
+    fish(3, "Somn");
+    EXPECT_TRUE(context->save().ok());
+    return 7;
+  });
+  EXPECT_EQ(answer, 7);
+  context->performWriting([&] { (void)context->count(FetchRequest::all("Fish")); });
+  rawSql("INSERT INTO Fish (id, name) VALUES (11, 'tot din afară')");
+  EXPECT_EQ(rawCount("Fish"), 5);
+
+  // A save that fails inside rolls back; the changes wait for the next save.
+  rawSql(
+      "CREATE TRIGGER refuse BEFORE INSERT ON Fish WHEN NEW.name = 'Stiuca' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  context->performWriting([&] {
+    fish(4, "Stiuca");
+    EXPECT_FALSE(context->save().ok());
+  });
+  rawSql("DROP TRIGGER refuse");
+  EXPECT_EQ(rawCount("Fish"), 5);
+  context->performWriting([&] { EXPECT_TRUE(context->save().ok()); });
+  EXPECT_EQ(rawCount("Fish"), 6);
+  reopen();
+  auto first = context->fetchObjects(FetchRequest::all("Fish").where("id", Value(1)));
+  ASSERT_TRUE(first.ok());
+  ASSERT_EQ(first->size(), 1u);
+  EXPECT_EQ(first->front()->valueForKey("weight"), Value(3.5));
+}
+
 TEST_F(ObjectStoreTest, ARefusedValueChangesNothing) {
   auto f = fish(1, "Crap");
   EXPECT_FALSE(f->setValue("name", Value::list({Value("a")})).ok());
@@ -441,4 +493,80 @@ TEST_F(ObjectStoreTest, SortedFetchesKeepSqlitesOrderForEveryKindOfValueAndForTi
     for (long long row : expected) expectedIds.push_back(row <= 10 ? row : row + 9);
     EXPECT_EQ(fromDicts, expectedIds) << ascending;
   }
+}
+
+namespace {
+
+// A record that is neither a dictionary nor a stored record.
+class PlainRecord : public fm::Object {
+ public:
+  Value valueForKey(std::string_view key) const override { return key == "name" ? Value("Plătică") : Value(); }
+  std::vector<std::string> keys() const override { return {"name"}; }
+};
+
+}  // namespace
+
+// A key reader gives for every key exactly what record[key] gives, whatever the record: stored
+// records (fetched, just inserted, or faulted in after their context saw them as rows),
+// dictionaries whose order of keys changes from one to the next, a dictionary large enough to be
+// hashed, another kind of object, and values that are not records. Keys out of the model's
+// order, unknown and repeated.
+TEST_F(ObjectStoreTest, AKeyReaderAnswersWhatEachKeyAnswers) {
+  auto saved = fish(1, "Crap");
+  ASSERT_TRUE(saved->setValue("weight", Value(2.25)).ok());
+  ASSERT_TRUE(saved->setValue("photo", Value(fm::Bytes{1, 2, 3})).ok());
+  ASSERT_TRUE(saved->setValue("tag", Value("un text destul de lung ca să nu încapă în valoare")).ok());
+  fish(2, "Știucă");
+  ASSERT_TRUE(context->save().ok());
+  reopen();
+  auto fetched = context->fetchObjects(FetchRequest::all("Fish").sortedBy("id"));
+  ASSERT_TRUE(fetched.ok());
+  ASSERT_EQ(fetched->size(), 2u);
+  auto inserted = fish(3, "Somn");
+  ASSERT_TRUE(inserted->setValue("weight", Value(40)).ok());
+
+  Value big = Value::newDict();
+  for (int i = 0; i < 40; ++i) big.set("k" + std::to_string(i), Value(i));
+  big.set("name", Value("Mare"));
+  big.set("weight", Value(1.5));
+  const std::vector<Value> records{
+      Value(fetched->at(0)),
+      Value::dict({{"id", Value(4)}, {"name", Value("Lin")}, {"weight", Value(0.5)}}),
+      Value::dict({{"weight", Value(0.7)}, {"tag", Value::null()}, {"id", Value(5)}}),
+      Value::dict({{"id", Value(6)}, {"name", Value("Avat")}}),
+      Value(fetched->at(1)),
+      big,
+      Value(std::make_shared<PlainRecord>()),
+      Value(inserted),
+      Value(7),
+      Value(),
+      Value::newDict(),
+  };
+  const std::vector<std::string> keys{"weight", "id", "nope", "name", "tag", "name", "photo"};
+  fm::KeyReader reader(keys);
+
+  auto check = [&](std::size_t i, std::size_t k, const Value& v) {
+    Value expected = records[i][keys[k]];
+    EXPECT_EQ(v.kind(), expected.kind()) << "record " << i << ", key " << keys[k];
+    EXPECT_EQ(v, expected) << "record " << i << ", key " << keys[k];
+  };
+  // Twice, so that the second round meets kinds and orders of keys the reader has learnt.
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      std::vector<std::size_t> seen;
+      reader.visit(records[i], [&](std::size_t k, const Value& v) {
+        seen.push_back(k);
+        check(i, k, v);
+      });
+      EXPECT_EQ(seen, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6})) << "record " << i;
+    }
+  }
+  std::vector<std::pair<std::size_t, std::size_t>> order;
+  reader.visitEach(records, [&](std::size_t i, std::size_t k, const Value& v) {
+    order.emplace_back(i, k);
+    check(i, k, v);
+  });
+  ASSERT_EQ(order.size(), records.size() * keys.size());
+  for (std::size_t n = 0; n < order.size(); ++n)
+    EXPECT_EQ(order[n], std::make_pair(n / keys.size(), n % keys.size()));
 }

@@ -3,8 +3,12 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <mutex>
 
+#include "core/store/location_import.h"
 #include "core/store/location_record.h"
 #include "core/store/tk_core_data.h"
 #include "core/store/tk_friend.h"
@@ -81,18 +85,60 @@ TEST_F(TKCoreDataTest, UpdatingAStoredPlaceKeepsAbsentKeysClearsNullsAndAppendsN
   EXPECT_EQ(held["name"], Value("Lacul Morii Nou"));
 }
 
-TEST_F(TKCoreDataTest, ANewPlaceIsStoredAndTheGivenDictionaryAppended) {
-  Value first = place(40, "Iazul Mare");
-  TKCoreData::updateLocation(first);
-  ASSERT_EQ(TKLocationsMutableArray::locationsArray().count(), 1u);
-  EXPECT_EQ(TKLocationsMutableArray::locationsArray().at(0).dictRef(), first.dictRef());
+TEST_F(TKCoreDataTest, ANewPlaceIsListedAsItsStoredRecordWithItsOwnFields) {
+  TKCoreData::updateLocation(tk::locationRecordFromReplyItem(Value::dict({
+      {"id", Value(40)},
+      {"name", Value("Iazul Mare")},
+      {"informatii_specifice", Value::dict({{"Localitate", Value("Crișan")}, {"Telefon", Value("0755000000")}})},
+  })));
   EXPECT_EQ(count("TKLocation"), 1);
+  ASSERT_EQ(TKLocationsMutableArray::locationsArray().count(), 1u);
+  Value listed = TKLocationsMutableArray::locationsArray().at(0);
+  // Read as a place loaded from the store is: its own fields under their attribute names.
+  ASSERT_TRUE(listed.isObject());
+  EXPECT_EQ(listed.objectRef(), stored("TKLocation", 40).objectRef());
+  EXPECT_EQ(listed["localitate"], Value("Crișan"));
+  EXPECT_EQ(listed["telefon"], Value("0755000000"));
 
+  // A later update in the same run reaches the listed place, and lists it no second time.
   TKCoreData::updateLocation(place(40, "Iazul Mic"));
   EXPECT_EQ(count("TKLocation"), 1);
   EXPECT_EQ(stored("TKLocation", 40)["name"], Value("Iazul Mic"));
   ASSERT_EQ(TKLocationsMutableArray::locationsArray().count(), 1u);
-  EXPECT_EQ(TKLocationsMutableArray::locationsArray().at(0)["name"], Value("Iazul Mare"));
+  EXPECT_EQ(TKLocationsMutableArray::locationsArray().at(0)["name"], Value("Iazul Mic"));
+  EXPECT_EQ(TKLocationsMutableArray::locationsArray().at(0)["localitate"], Value("Crișan"));
+}
+
+// A load of the store into the lists empties them and refills them; a places import stores a
+// place and appends it. Interleaved, a place would be held twice, so an import waits while a
+// load holds the lists (the map's load holds placesRefillLock for its whole length).
+TEST_F(TKCoreDataTest, APlacesImportWaitsWhileTheListsAreRefilled) {
+  std::unique_lock refill(tk::placesRefillLock());
+  auto import = std::async(std::launch::async, [] {
+    return tk::updateLocationsFromReply(
+        Value::dict({{"locations", Value::list({Value::dict({{"id", Value(41)}, {"name", Value("Iazul Nou")}})})}}));
+  });
+  // However long it is given, the import stores nothing while the refill goes on.
+  EXPECT_EQ(import.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  EXPECT_EQ(TKLocationsMutableArray::locationsArray().count(), 0u);
+  refill.unlock();
+  EXPECT_EQ(import.get(), 1);
+  EXPECT_EQ(count("TKLocation"), 1);
+  EXPECT_EQ(TKLocationsMutableArray::locationsArray().count(), 1u);
+}
+
+TEST_F(TKCoreDataTest, AMembersImportWaitsWhileTheListsAreRefilled) {
+  std::unique_lock refill(tk::placesRefillLock());
+  auto import = std::async(std::launch::async, [] {
+    return tk::updateFriendsFromReply(
+        Value::dict({{"users", Value::list({Value::dict({{"id", Value(8)}, {"nume", Value("Maria")}})})}}));
+  });
+  EXPECT_EQ(import.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  EXPECT_EQ(TKLocationsMutableArray::friendsArray().count(), 0u);
+  refill.unlock();
+  EXPECT_EQ(import.get(), 1);
+  EXPECT_EQ(TKLocationsMutableArray::friendsArray().count(), 1u);
+  EXPECT_EQ(tk::updateFriendsFromReply(Value::dict({{"users", Value("nu e o listă")}})), 0);
 }
 
 TEST_F(TKCoreDataTest, MemberBooleansBecomeTextsWhileNumbersStayNumbers) {

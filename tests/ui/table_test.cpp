@@ -156,6 +156,12 @@ TEST_F(TableTest, ScrollToRowPlacesTheRowAtTheTopWithinTheContent) {
   EXPECT_EQ(table->contentOffset().y, table->rectForRow({1, 3}).y());
   table->scrollToRow({2, 1}, ScrollPosition::Top, false);
   EXPECT_EQ(table->contentOffset().y, table->maxContentOffset().y);  // cannot go past the end
+  // A section's first row comes with its header above it, not under the pinned header.
+  table->scrollToRow({1, 0}, ScrollPosition::Top, false);
+  EXPECT_EQ(table->contentOffset().y, table->rectForHeader(1).y());
+  EXPECT_EQ(table->headerViewForSection(1)->frame().y(), table->rectForHeader(1).y());
+  table->scrollToRow({1, 0}, ScrollPosition::None, false);  // already in view: no move
+  EXPECT_EQ(table->contentOffset().y, table->rectForHeader(1).y());
   bool ended = false;
   struct Ender : ScrollViewDelegate {
     bool* ended;

@@ -134,6 +134,58 @@ void frame(cairo_t* cr, double w, double h, double inset) {
   cairo_fill(cr);
 }
 
+
+// A medal of the member page, 40 points square: a ribbon behind a disc with a rim and a sign.
+void medal(cairo_t* cr, Rgb ribbon, Rgb face, Rgb rim, const std::function<void(cairo_t*)>& sign) {
+  // The ribbon: two bands meeting behind the disc.
+  set(cr, ribbon);
+  cairo_move_to(cr, 9, 0);
+  cairo_line_to(cr, 17, 0);
+  cairo_line_to(cr, 23, 16);
+  cairo_line_to(cr, 15, 16);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+  cairo_move_to(cr, 31, 0);
+  cairo_line_to(cr, 23, 0);
+  cairo_line_to(cr, 17, 16);
+  cairo_line_to(cr, 25, 16);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+  set(cr, {0, 0, 0}, 0.18);
+  cairo_rectangle(cr, 9, 0, 22, 2);
+  cairo_fill(cr);
+  // The disc, lit from the top left.
+  const double cx = 20, cy = 25, r = 14;
+  cairo_pattern_t* p = cairo_pattern_create_radial(cx - 5, cy - 5, 1, cx, cy, r);
+  cairo_pattern_add_color_stop_rgb(p, 0, std::fmin(1, face.r + 0.25), std::fmin(1, face.g + 0.25),
+                                   std::fmin(1, face.b + 0.25));
+  cairo_pattern_add_color_stop_rgb(p, 1, face.r, face.g, face.b);
+  cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
+  cairo_set_source(cr, p);
+  cairo_fill_preserve(cr);
+  cairo_pattern_destroy(p);
+  set(cr, rim);
+  cairo_set_line_width(cr, 2);
+  cairo_stroke(cr);
+  cairo_arc(cr, cx, cy, r - 3.5, 0, 2 * kPi);
+  set(cr, rim, 0.6);
+  cairo_set_line_width(cr, 0.8);
+  cairo_stroke(cr);
+  sign(cr);
+}
+
+// A five-pointed star centred on (cx, cy).
+void star(cairo_t* cr, double cx, double cy, double outer, double inner) {
+  for (int i = 0; i < 10; ++i) {
+    double a = -kPi / 2 + i * kPi / 5, rr = i % 2 ? inner : outer;
+    if (i == 0)
+      cairo_move_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+    else
+      cairo_line_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+  }
+  cairo_close_path(cr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -357,6 +409,16 @@ int main(int argc, char** argv) {
     cairo_stroke(cr);
   });
 
+  // The mark of a form row filled from a picker: a small downward triangle.
+  draw(dir, "addLocationStep2PickerMark", 20, 20, [](cairo_t* cr) {
+    set(cr, kTeal);
+    cairo_move_to(cr, 4, 7);
+    cairo_line_to(cr, 16, 7);
+    cairo_line_to(cr, 10, 14);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+  });
+
   // Members, notifications, account.
   draw(dir, "imageHolderForFriendPhoto", 60, 60, [](cairo_t* cr) { frame(cr, 60, 60, 3); });
   draw(dir, "loginBg", 320, 568, [](cairo_t* cr) {
@@ -386,6 +448,71 @@ int main(int argc, char** argv) {
     set(cr, hex(0xd7263d));
     roundedRect(cr, 1, 1, 28, 18, 9);
     cairo_fill(cr);
+  });
+
+  // The medals the server names for a member (its "medalii"): three metals for how much a member
+  // fishes and shares, and three for what they do most.
+  struct Metal {
+    const char* name;
+    unsigned ribbon, face, rim;
+  };
+  for (const Metal& m : {Metal{"medalie_aur", 0xc0392b, 0xe8b923, 0x9c7412},
+                         Metal{"medalie_argint", 0x2c6fbb, 0xc3c9cd, 0x7d868c},
+                         Metal{"medalie_bronz", 0x2e8b57, 0xc47a3c, 0x7f4a1f}}) {
+    const Rgb rim = hex(m.rim);
+    draw(dir, m.name, 40, 40, [&](cairo_t* cr) {
+      medal(cr, hex(m.ribbon), hex(m.face), rim, [&](cairo_t* c) {
+        fish(c, 20.5, 25, 14);
+        set(c, rim);
+        cairo_fill(c);
+      });
+    });
+  }
+  draw(dir, "medalie_fotograf", 40, 40, [](cairo_t* cr) {
+    medal(cr, kTeal, hex(0x2e86c1), hex(0xe8b923), [](cairo_t* c) {
+      set(c, kWhite);
+      roundedRect(c, 12.5, 20, 15, 11, 2);
+      cairo_fill(c);
+      cairo_rectangle(c, 16.5, 18, 6, 3);
+      cairo_fill(c);
+      cairo_arc(c, 20, 25.5, 3.6, 0, 2 * kPi);
+      set(c, hex(0x2e86c1));
+      cairo_fill(c);
+      cairo_arc(c, 20, 25.5, 1.6, 0, 2 * kPi);
+      set(c, kWhite);
+      cairo_fill(c);
+    });
+  });
+  draw(dir, "medalie_explorator", 40, 40, [](cairo_t* cr) {
+    medal(cr, kAqua, hex(0x27ae60), hex(0xe8b923), [](cairo_t* c) {
+      // A compass rose: the north half red.
+      set(c, kWhite);
+      star(c, 20, 25, 8.5, 2.2);
+      cairo_fill(c);
+      cairo_move_to(c, 20, 16.5);
+      cairo_line_to(c, 22.2, 25);
+      cairo_line_to(c, 17.8, 25);
+      cairo_close_path(c);
+      set(c, hex(0xc0392b));
+      cairo_fill(c);
+    });
+  });
+  draw(dir, "medalie_comentator", 40, 40, [](cairo_t* cr) {
+    medal(cr, hex(0xe67e22), hex(0x8e44ad), hex(0xe8b923), [](cairo_t* c) {
+      set(c, kWhite);
+      roundedRect(c, 12, 18.5, 16, 11, 3);
+      cairo_fill(c);
+      cairo_move_to(c, 15, 29);
+      cairo_line_to(c, 14, 33);
+      cairo_line_to(c, 19, 29);
+      cairo_close_path(c);
+      cairo_fill(c);
+      set(c, hex(0x8e44ad));
+      for (int i = 0; i < 3; ++i) {
+        cairo_arc(c, 16 + i * 4, 24, 1.1, 0, 2 * kPi);
+        cairo_fill(c);
+      }
+    });
   });
 
   return failures ? 1 : 0;

@@ -1,0 +1,22 @@
+#pragma once
+
+// What a row of the add-place form tells the add-place screen.
+
+namespace tk {
+
+class TKAddLocationStep2Delegate {
+ public:
+  virtual ~TKAddLocationStep2Delegate() = default;
+  // The toolbar's next (0) or previous (1).
+  virtual void userDidTouchDown(int action) = 0;
+  // Editing of a row's field began.
+  virtual void userTouchedSection(int section) = 0;
+  virtual void finishAddingLocationAction() = 0;
+  virtual void cancelAction() = 0;
+  // Any toolbar button: the row's value is confirmed.
+  virtual void updateSection(int section) = 0;
+  // Any toolbar button in the type row, with the type last picked there.
+  virtual void updateLocationPinWithIndex(int locationTypeIndex) = 0;
+};
+
+}  // namespace tk

@@ -1,0 +1,136 @@
+// The members tab against the reference server: a signed-in member opens the list, pulls a
+// change made on the server, narrows the list by name, opens a member's page and from it a place,
+// a photo and a video.
+
+#include <gtest/gtest.h>
+
+#include "core/state/locations_mutable_array.h"
+#include "core/state/zpt_manager.h"
+#include "map/gallery/slide_show_view_controller.h"
+#include "map/place_detail/location_detail_view_controller.h"
+#include "members/friend_detail/friend_detail_view_controller.h"
+#include "members/friends_list/friends_cell.h"
+#include "members/friends_list/friends_table_view_controller.h"
+#include "platform/drawer/drawer_container.h"
+#include "platform/media/movie_player.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/tab_bar_controller.h"
+#include "tests/scenario/scenario_fixture.h"
+
+namespace tk::testing {
+namespace {
+
+class MembersScenario : public ScenarioTest {
+ protected:
+  void bootOnTheMembersTab() {
+    presetSignedIn();
+    boot();
+    RUN("idle");
+    RUN("wait 3");  // the first synchronisation has loaded the places and the members
+    RUN("tab 3");
+    RUN("wait 1");
+    RUN("idle");
+  }
+  std::shared_ptr<fm::ui::NavigationController> membersNavigation() {
+    auto container = std::static_pointer_cast<fm::drawer::DrawerContainer>(ZPTManager::sharedManager().mainTabMenu());
+    auto tabs = std::dynamic_pointer_cast<fm::ui::TabBarController>(container->centre());
+    return std::dynamic_pointer_cast<fm::ui::NavigationController>(tabs->viewControllers().at(3));
+  }
+  std::shared_ptr<TKFriendsTableViewController> membersList() {
+    return std::dynamic_pointer_cast<TKFriendsTableViewController>(membersNavigation()->viewControllers().front());
+  }
+  template <class Screen>
+  std::shared_ptr<Screen> top() {
+    return std::dynamic_pointer_cast<Screen>(membersNavigation()->topViewController());
+  }
+  std::string rowText(int row) {
+    return friendActivityLine(membersList()->friendsArray().at(static_cast<std::size_t>(row)));
+  }
+};
+
+TEST_F(MembersScenario, AMemberFindsAnotherOpensTheirPageAndItsPlacePhotoAndVideo) {
+  bootOnTheMembersTab();
+  RUN("expect-state membersListRows 30");
+  RUN("expect Adriana Tudor");
+
+  // A comment Maria writes on the server shows in her row after a pull.
+  ASSERT_TRUE(post("/mobileApi/comments/addComment",
+                   {{"locationid", "2"}, {"userid", "2"}, {"comment", "Crapi frumoși azi dimineață."}, {"source", "app"}})["valid"]
+                  .boolValue());
+  const int asked = requestsTo("/mobileApi/users/getAllUsers");
+  RUN("pull");
+  RUN("wait 1");
+  RUN("idle");
+  EXPECT_EQ(requestsTo("/mobileApi/users/getAllUsers"), asked + 1);
+  EXPECT_FALSE(membersList()->refreshControl()->isRefreshing());
+  RUN("expect-state membersListRows 30");
+
+  RUN("drawer left");
+  RUN("wait 0.5");
+  RUN("tap Caută un membru");
+  RUN("type Maria");
+  RUN("toolbar Caută");
+  RUN("wait 0.5");
+  RUN("idle");
+  RUN("expect-state membersListRows 1");
+  EXPECT_EQ(rowText(0), "9 Locatii | 6 Fotografii | 8 Comentarii");
+
+  RUN("row 0 0");
+  RUN("wait 1");
+  RUN("idle");
+  auto page = top<TKFriendDetailViewController>();
+  ASSERT_TRUE(page);
+  RUN("expect-state memberPage.name \"Maria Ionescu\"");
+  RUN("expect-state memberPage.comments 8");
+  RUN("expect-state memberPage.sections [\"Locații\", \"Fotografii\", \"Video-uri\"]");
+  RUN("expect Membru din");
+  EXPECT_EQ(page->locationsAdded()->text(), "9");
+  EXPECT_EQ(page->locationsArrayInfo().size(), 9u) << "every place of hers is a known place";
+  EXPECT_TRUE(std::dynamic_pointer_cast<fm::ui::ImageView>(
+                  page->medalsHolderView()->viewWithTag(TKFriendDetailViewController::kFirstMedalTag + 2))
+                  ->image())
+      << "her third medal is drawn";
+  EXPECT_TRUE(page->imageViewHolder()->image()) << "her picture came from the server";
+
+  // The first place row opens that place.
+  const fm::Value firstPlace = page->locationsArrayInfo().front();
+  RUN("row 0 0");
+  RUN("wait 1");
+  auto detail = top<TKLocationDetailViewController>();
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->info()["id"].intValue(), firstPlace["id"].intValue());
+  RUN("back");
+  RUN("wait 1");
+  RUN("idle");
+  ASSERT_EQ(top<TKFriendDetailViewController>(), page);
+  EXPECT_FALSE(page->tableView()->indexPathForSelectedRow()) << "back from the place, its row is not chosen";
+
+  // The third photo opens the gallery at its large photo.
+  RUN("scroll 1 0");
+  RUN("tap #12");
+  RUN("wait 1");
+  auto gallery = top<TKSlideShowViewController>();
+  ASSERT_TRUE(gallery);
+  EXPECT_EQ(gallery->info().at(2).text(), page->largePhotosArray().at(2).text());
+  RUN("back");
+  RUN("wait 1");
+  RUN("idle");
+
+  // The first video plays full screen until it ends.
+  RUN("scroll 2 0");
+  RUN("tap #10000");
+  RUN("wait 1");
+  RUN("expect-state memberPage.playing true");
+  ASSERT_TRUE(page->moviePlayer());
+  EXPECT_EQ(page->moviePlayer()->contentURL(), page->moviesArray().at(0).text());
+  RUN("movie-end");
+  RUN("expect-state memberPage.playing false");
+  EXPECT_EQ(page->moviePlayer()->view()->superview(), nullptr);
+
+  RUN("back");
+  RUN("wait 1");
+  RUN("expect-state membersListRows 1");
+}
+
+}  // namespace
+}  // namespace tk::testing
