@@ -336,4 +336,24 @@ TEST_F(HttpClientTest, TheDefaultClientCanBeReplacedByTests) {
   EXPECT_DOUBLE_EQ(fm::net::defaultClient()->timeoutSeconds(), 30.0);
 }
 
+TEST(DefaultClientDeathTest, WorkStillAskingForTheDefaultClientDoesNotOutliveItAtExit) {
+  // Queue threads are never joined: one may ask for the default client while the process exits.
+  // The sanitizers see a destroyed client slot used here (a race, or a use after free).
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::atomic<bool> asking{false};
+        std::thread([&asking] {
+          for (;;) {
+            fm::net::setDefaultClient(nullptr);
+            fm::net::defaultClient();
+            asking = true;
+          }
+        }).detach();
+        while (!asking) std::this_thread::yield();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
