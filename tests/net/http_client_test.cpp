@@ -345,7 +345,6 @@ TEST(DefaultClientDeathTest, WorkStillAskingForTheDefaultClientDoesNotOutliveItA
         std::atomic<bool> asking{false};
         std::thread([&asking] {
           for (;;) {
-            fm::net::setDefaultClient(nullptr);
             fm::net::defaultClient();
             asking = true;
           }
