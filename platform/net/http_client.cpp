@@ -332,13 +332,15 @@ void Client::get(std::string url, Completion done) {
 }
 
 namespace {
+// Never destroyed: work on queue threads that are never joined (image loads, say) may still ask
+// for the default client while the process exits, after static objects have gone.
 std::mutex& defaultMutex() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex;
+  return *m;
 }
 std::shared_ptr<Client>& defaultSlot() {
-  static std::shared_ptr<Client> slot;
-  return slot;
+  static auto* slot = new std::shared_ptr<Client>;
+  return *slot;
 }
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/maps/tessellation.h"
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -235,7 +235,7 @@ TEST_F(HttpClientTest, ATransferThatKeepsProgressingOutlivesTheIdleTimeout) {
   server.setHandler([](const fm::testing::RecordedRequest&, httplib::Response& res) {
     // A type the stub does not compress, so each byte leaves as it is written.
     res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
-      if (offset >= 8) {
+      if (offset >= 30) {
         sink.done();
         return true;
       }
@@ -244,12 +244,14 @@ TEST_F(HttpClientTest, ATransferThatKeepsProgressingOutlivesTheIdleTimeout) {
       return true;
     });
   });
-  Client client(0.4);  // the whole reply takes about twice as long, but never idles for 0.4 s
+  // The whole reply takes 3 s, half as long again as the idle timeout, while it never idles for
+  // more than 0.1 s: the margin holds on a slow or loaded machine (a sanitizer build, say).
+  Client client(2.0);
   Outcome out;
   client.get(server.url("/slow"), record(out));
   ASSERT_TRUE(runUntil([&] { return out.calls > 0; }));
   ASSERT_TRUE(out.result->ok()) << out.result->error().description();
-  EXPECT_EQ((*out.result)->body, "xxxxxxxx");
+  EXPECT_EQ((*out.result)->body, std::string(30, 'x'));
 }
 
 TEST_F(HttpClientTest, ManyTransfersRunSideBySide) {
@@ -332,6 +334,25 @@ TEST_F(HttpClientTest, TheDefaultClientCanBeReplacedByTests) {
   fm::net::setDefaultClient(nullptr);
   EXPECT_NE(fm::net::defaultClient(), mine);
   EXPECT_DOUBLE_EQ(fm::net::defaultClient()->timeoutSeconds(), 30.0);
+}
+
+TEST(DefaultClientDeathTest, WorkStillAskingForTheDefaultClientDoesNotOutliveItAtExit) {
+  // Queue threads are never joined: one may ask for the default client while the process exits.
+  // The sanitizers see a destroyed client slot used here (a race, or a use after free).
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::atomic<bool> asking{false};
+        std::thread([&asking] {
+          for (;;) {
+            fm::net::defaultClient();
+            asking = true;
+          }
+        }).detach();
+        while (!asking) std::this_thread::yield();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

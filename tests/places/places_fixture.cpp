@@ -5,17 +5,12 @@
 #include <atomic>
 #include <filesystem>
 
-#include "core/cache/ftw_cache.h"
-#include "core/state/locations_mutable_array.h"
-#include "core/state/zpt_manager.h"
-#include "core/store/store_stack.h"
 #include "platform/dispatch/dispatch.h"
 #include "platform/foundation/archive.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/phone.h"
-#include "platform/foundation/settings.h"
 #include "platform/render/renderer.h"
-#include "platform/ui/ui.h"
+#include "tests/support/fresh_phone.h"
 
 namespace tk::testing {
 
@@ -23,39 +18,20 @@ namespace runloop = fm::dispatch::runloop;
 
 void PlacesTest::SetUp() {
   static std::atomic<int> counter{0};
-  fm::log::setEcho(false);
   fm::log::clearCaptured();
-  runloop::setClockMode(runloop::ClockMode::Manual);
-  runloop::reset();
   home = ::testing::TempDir() + "places-home-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
   std::filesystem::remove_all(home);
   std::filesystem::create_directories(home);
   fm::phone::setHome(home);
   fm::phone::setBundle(FISHMAP_BUNDLE_DIR);
-  fm::phone::setSystemVersion(7.0);
-  fm::reloadSettings();
-  fm::ui::reloadStringTables();
-  fm::ui::Image::clearCache();
-  fm::ui::Screen::main().reset();
-  fm::ui::Application::shared().reset();
-  fm::ui::NotificationCenter::defaultCenter().reset();
+  resetPhoneProcess();
   fm::render::installTextMeasurer();
-  ZPTManager::resetForTests();
-  StoreStack::setShared(nullptr);
-  for (SharedList* list : {&TKLocationsMutableArray::locationsArray(), &TKLocationsMutableArray::locationsType(),
-                           &TKLocationsMutableArray::searchString()})
-    list->removeAll();
 }
 
 void PlacesTest::TearDown() {
   runloop::drain();
   runloop::runUntilIdle();
-  runloop::reset();
-  fm::ui::Application::shared().reset();
-  StoreStack::setShared(nullptr);
-  for (SharedList* list : {&TKLocationsMutableArray::locationsArray(), &TKLocationsMutableArray::locationsType(),
-                           &TKLocationsMutableArray::searchString()})
-    list->removeAll();
+  resetPhoneProcess();
   std::filesystem::remove_all(home);
 }
 

@@ -30,6 +30,7 @@
 #include "platform/ui/string_table.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "server/server.h"
+#include "tests/support/fresh_phone.h"
 
 namespace tk::testing {
 
@@ -53,34 +54,6 @@ std::string percentEncode(const std::string& s) {
   return out;
 }
 
-// Everything a launch leaves in process-wide state, cleared so the next launch starts as a new
-// process would (the phone's home and the server stay).
-void resetPhoneProcess() {
-  runloop::setClockMode(runloop::ClockMode::Manual);
-  runloop::reset();
-  fm::log::setEcho(false);
-  fm::reloadSettings();
-  fm::ui::reloadStringTables();
-  fm::ui::Image::clearCache();
-  fm::ui::Screen::main().reset();
-  fm::ui::Application::shared().reset();
-  fm::ui::NotificationCenter::defaultCenter().reset();
-  fm::ui::NavigationBar::appearance() = {};
-  fm::ui::TabBarItem::appearance() = {};
-  fm::maps::resetServiceForTesting();
-  fm::social::Session::resetForTests();
-  ZPTManager::resetForTests();
-  // A new process opens the store of the phone's home afresh and starts with empty lists.
-  StoreStack::setShared(nullptr);
-  for (SharedList* list :
-       {&TKLocationsMutableArray::locationsArray(), &TKLocationsMutableArray::friendsArray(),
-        &TKLocationsMutableArray::searchedLocationsArray(), &TKLocationsMutableArray::locationsType(),
-        &TKLocationsMutableArray::searchString(), &TKLocationsMutableArray::coordinateToZoomTo(),
-        &TKLocationsMutableArray::dummyForCrapWork()})
-    list->removeAll();
-  TKMapMarker::resetForTesting();
-}
-
 }  // namespace
 
 void ScenarioTest::SetUp() {
@@ -99,13 +72,7 @@ void ScenarioTest::SetUp() {
 }
 
 void ScenarioTest::TearDown() {
-  if (booted_) {
-    ZPTManager::sharedManager().setMainTabMenu(nullptr);
-    ZPTManager::sharedManager().setAccountPage(nullptr);
-    ZPTManager::sharedManager().setMapView(nullptr);
-    fm::ui::Application::shared().reset();
-    fm::social::Session::resetForTests();
-  }
+  if (booted_) endPhoneLaunch();
   // The phone's client lets its kept-alive connections go first; otherwise the server's stop
   // waits for them to time out.
   fm::net::setDefaultClient(nullptr);
@@ -159,9 +126,7 @@ void ScenarioTest::boot() {
 }
 
 void ScenarioTest::relaunch() {
-  ZPTManager::sharedManager().setMainTabMenu(nullptr);
-  ZPTManager::sharedManager().setAccountPage(nullptr);
-  ZPTManager::sharedManager().setMapView(nullptr);
+  endPhoneLaunch();
   resetPhoneProcess();
   boot();
 }

@@ -170,6 +170,17 @@ TEST_F(ConnectionsTest, IdleAndSlowClientsDoNotDelayOthers) {
     ASSERT_TRUE(held.back()->connected());
     ASSERT_TRUE(held.back()->send("POST /mobileApi/locations/getAllLocations HTTP/1.1\r\nHost: 1"));
   }
+  // The first answer is untimed: the server takes up every connection above before it reaches
+  // this one, and how long starting their threads takes depends on the machine (seconds under a
+  // sanitizer), not on whether those connections hold anything.
+  {
+    httplib::Client first("127.0.0.1", server_->port());
+    first.set_read_timeout(60, 0);
+    const auto reply = first.Post("/mobileApi/locations/getAllLocations", formEncode(withToken({{"date", "19700101"}})),
+                                  "application/x-www-form-urlencoded");
+    ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+    ASSERT_EQ(reply->status, 200);
+  }
   // Before connections had threads of their own, the request below waited behind them for 5 to
   // 10 seconds; now it takes milliseconds. A second is far from both.
   httplib::Client client("127.0.0.1", server_->port());

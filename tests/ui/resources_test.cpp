@@ -1,5 +1,6 @@
 #include "tests/ui/ui_test_support.h"
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -14,7 +15,7 @@ class ResourcesTest : public PhoneTest {
   void SetUp() override {
     PhoneTest::SetUp();
     dir = std::filesystem::temp_directory_path() /
-          ("fm-ui-bundle-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+          ("fm-ui-bundle-" + std::to_string(::getpid()) + "-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
