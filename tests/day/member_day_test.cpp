@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "platform/automation/script.h"
-#include "platform/foundation/calendar.h"
 #include "platform/render/bitmap.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/application.h"
@@ -70,9 +69,6 @@ class MemberDay : public ScenarioTest {
       } else if (line == "server start") {
         restartServer();
       } else if (line == "relaunch") {
-        // The phone's clock runs on while the application is away; a launch on the manual clock
-        // would otherwise start it at its default time again.
-        options.now = fm::calendar::format(fm::Date::now(), "yyyy-MM-dd'T'HH:mm:ss");
         relaunch();
       } else if (!keepShots && line.rfind("shot ", 0) == 0) {
         auto window = fm::ui::Application::shared().keyWindow();

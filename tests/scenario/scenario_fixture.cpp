@@ -14,6 +14,7 @@
 #include "map/markers/tk_map_marker.h"
 #include "platform/automation/registry.h"
 #include "platform/dispatch/dispatch.h"
+#include "platform/foundation/calendar.h"
 #include "platform/foundation/crypto.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/log.h"
@@ -126,6 +127,9 @@ void ScenarioTest::boot() {
 }
 
 void ScenarioTest::relaunch() {
+  // The phone's clock runs on while the application is away; a launch on the manual clock would
+  // otherwise start it at its default time again, and the phone's time would go back.
+  if (booted_) options.now = fm::calendar::format(fm::Date::now(), "yyyy-MM-dd'T'HH:mm:ss");
   endPhoneLaunch();
   resetPhoneProcess();
   boot();

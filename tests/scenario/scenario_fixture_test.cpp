@@ -1,5 +1,5 @@
 // The fixture itself: a fresh install talks to a fresh server, a preset sign-in survives the
-// launch, a relaunch keeps the home, and a stopped server comes back on its port.
+// launch, a relaunch keeps the home and the phone's time, and a stopped server comes back on its port.
 
 #include "tests/scenario/scenario_fixture.h"
 
@@ -33,11 +33,14 @@ TEST_F(ScenarioTest, ARefusedPresetFailsTheTest) {
                    .boolValue());
 }
 
-TEST_F(ScenarioTest, RelaunchKeepsTheHome) {
+TEST_F(ScenarioTest, RelaunchKeepsTheHomeAndThePhonesTime) {
   presetSignedIn();
   boot();
+  RUN("wait 3600");
   relaunch();
   RUN("expect-state loginStatus 201");
+  // The phone's clock ran on while the application was away: it does not go back.
+  EXPECT_EQ(fm::Date::now().seconds, fm::dispatch::runloop::kDefaultPhoneTime + 3600);
 }
 
 TEST_F(ScenarioTest, TheServerRestartsOnItsPort) {
