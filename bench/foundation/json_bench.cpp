@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/side_by_side.h"
+#include "platform/foundation/compact_value.h"
 #include "platform/foundation/json.h"
 
 namespace {
@@ -139,5 +140,35 @@ void JsonParseRatio(benchmark::State& state) {
   state.counters["reply_MB"] = static_cast<double>(text.size()) / 1e6;
 }
 BENCHMARK(JsonParseRatio)->ArgName("run")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The compact tree in its reply's pooled arena (compact_value.h), the layout values are moving
+// to, against the same warm simdjson: the figure the change aims at before the rest of the
+// system reads it.
+bool parseCompact(const std::string& text) {
+  fm::Result<fm::CompactReply> parsed = fm::json::parsePooled(text);
+  benchmark::DoNotOptimize(parsed);
+  return parsed.ok();
+}
+
+void JsonPooledParseRatio(benchmark::State& state) {
+  const std::string& text = reply();
+  const int run = static_cast<int>(state.range(0));
+  WarmSimdjson simdjson(text);
+  if (!parseCompact(text)) state.SkipWithError("the pooled parser failed on the generated reply");
+  fm::bench::SideBySide sides;
+  bool ok = true;
+  for (auto _ : state) {
+    double ours = fm::bench::SideBySide::seconds([&] {
+      for (int i = 0; i < run; ++i) ok &= parseCompact(text);
+    });
+    double theirs = fm::bench::SideBySide::seconds([&] {
+      for (int i = 0; i < run; ++i) ok &= simdjson.parse();
+    });
+    sides.add(ours / run, theirs / run);
+  }
+  if (!ok) state.SkipWithError("a parser failed on the generated reply");
+  sides.report(state, "times_simdjson");
+}
+BENCHMARK(JsonPooledParseRatio)->ArgName("run")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace

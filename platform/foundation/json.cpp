@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/foundation/compact_value.h"
 #include "platform/foundation/crypto.h"
 
 namespace fm::json {
@@ -126,7 +128,10 @@ std::optional<std::string> bigIntegersAsFloats(std::string_view text) {
   return out;
 }
 
-Result<Value> parseAny(std::string_view text, bool requireContainer) {
+// Parses the text with this thread's parser and hands the root to `convert`, whose result is
+// returned; the root lives until `convert` returns.
+template <class Converted, class Convert>
+Result<Converted> parseWith(std::string_view text, bool requireContainer, Convert&& convert) {
   // One parser per thread: replies are parsed on the main queue and on import queues at once.
   thread_local simdjson::dom::parser parser = [] {
     simdjson::dom::parser p;
@@ -158,10 +163,133 @@ Result<Value> parseAny(std::string_view text, bool requireContainer) {
     copy.release();
     return Error{"json", 3840, "the root of the text is neither an object nor an array"};
   }
-  Value converted = convert(root);
+  Converted converted = convert(root);
   copy.release();
   return converted;
 }
+
+Result<Value> parseAny(std::string_view text, bool requireContainer) {
+  return parseWith<Value>(text, requireContainer, [](element root) { return convert(root); });
+}
+
+// Into the compact tree: sizes are known from simdjson's tape, so every container takes its
+// memory once; simdjson does not reject a repeated key, so the search for one stays, on interned
+// pointers where both keys are interned.
+class CompactConverter {
+ public:
+  explicit CompactConverter(ReplyArena& arena) : arena_(arena) {}
+
+  void convert(element e, CompactNode& out) {
+    using Kind = CompactNode::Kind;
+    out.flags = 0;
+    out.spare = 0;
+    out.length = 0;
+    switch (e.type()) {
+      case element_type::ARRAY: {
+        simdjson::dom::array array = e.get_array().value_unsafe();
+        std::size_t n = array.size();
+        auto* header = arena_.takeArray<CompactHeader>(1);
+        auto* items = arena_.takeArray<CompactNode>(n);
+        std::size_t i = 0;
+        for (element child : array) convert(child, items[i++]);
+        header->count = header->capacity = static_cast<std::uint32_t>(i);
+        header->items = items;
+        out.kind = Kind::List;
+        out.container = header;
+        return;
+      }
+      case element_type::OBJECT: {
+        simdjson::dom::object object = e.get_object().value_unsafe();
+        std::size_t n = object.size();
+        auto* header = arena_.takeArray<CompactHeader>(1);
+        auto* fields = arena_.takeArray<CompactField>(n);
+        std::size_t count = 0;
+        for (auto field : object) {
+          CompactKey key = keyOf(field.key);
+          std::size_t at = n > kLinearLimit ? findHashed(key, fields, count) : findInOrder(key, fields, count);
+          if (at == count) {
+            fields[count].key = key;
+            convert(field.value, fields[count].value);
+            ++count;
+          } else {
+            convert(field.value, fields[at].value);  // first place, last value
+          }
+        }
+        if (n > kLinearLimit) {
+          seen_.clear();
+          seenOwner_ = nullptr;
+        }
+        header->count = header->capacity = static_cast<std::uint32_t>(count);
+        header->items = fields;
+        out.kind = Kind::Dict;
+        out.container = header;
+        return;
+      }
+      case element_type::INT64:
+        out.kind = Kind::Int;
+        out.i = e.get_int64().value_unsafe();
+        return;
+      case element_type::UINT64:
+        out.kind = Kind::Double;
+        out.d = static_cast<double>(e.get_uint64().value_unsafe());
+        return;
+      case element_type::DOUBLE:
+        out.kind = Kind::Double;
+        out.d = e.get_double().value_unsafe();
+        return;
+      case element_type::STRING: {
+        std::string_view s = arena_.copyText(e.get_string().value_unsafe());
+        out.kind = Kind::String;
+        out.length = static_cast<std::uint32_t>(s.size());
+        out.text = s.data();
+        return;
+      }
+      case element_type::BOOL:
+        out.kind = Kind::Bool;
+        out.i = e.get_bool().value_unsafe() ? 1 : 0;
+        return;
+      case element_type::NULL_VALUE:
+        out.kind = Kind::Null;
+        out.i = 0;
+        return;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kLinearLimit = 24;
+
+  CompactKey keyOf(std::string_view key) {
+    if (const char* interned = internKey(key)) return {interned, static_cast<std::uint32_t>(key.size()), 1};
+    std::string_view copy = arena_.copyText(key);
+    return {copy.data(), static_cast<std::uint32_t>(key.size()), 0};
+  }
+
+  static std::size_t findInOrder(const CompactKey& key, const CompactField* fields, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const CompactKey& other = fields[i].key;
+      if (other.data == key.data) return i;
+      if ((!other.interned || !key.interned) && other.view() == key.view()) return i;
+    }
+    return count;
+  }
+
+  // Past kLinearLimit keys: the positions of the keys so far by their text. `seen_` belongs to
+  // one object at a time (cleared when it is done; nested objects are converted after the key).
+  std::size_t findHashed(const CompactKey& key, const CompactField* fields, std::size_t count) {
+    if (seenOwner_ != fields) {
+      // A nested large object cleared the table: rebuild it for this one.
+      seen_.clear();
+      for (std::size_t i = 0; i < count; ++i) seen_.emplace(fields[i].key.view(), i);
+      seenOwner_ = fields;
+    }
+    auto [it, inserted] = seen_.emplace(key.view(), count);
+    return inserted ? count : it->second;
+  }
+
+  ReplyArena& arena_;
+  std::unordered_map<std::string_view, std::size_t> seen_;
+  const CompactField* seenOwner_ = nullptr;
+};
 
 void writeString(std::string& out, const std::string& s) {
   out += '"';
@@ -318,6 +446,15 @@ struct Writer {
 Result<Value> parse(std::string_view text) { return parseAny(text, true); }
 
 Result<Value> parseFragment(std::string_view text) { return parseAny(text, false); }
+
+Result<CompactReply> parsePooled(std::string_view text) {
+  return parseWith<CompactReply>(text, true, [](element root) {
+    ArenaRef arena = ArenaRef::adopt(ReplyArena::create());
+    CompactNode node;
+    CompactConverter(*arena.get()).convert(root, node);
+    return CompactReply(std::move(arena), node);
+  });
+}
 
 std::string write(const Value& v, Style style) {
   Writer w{style, false, {}, {}};
