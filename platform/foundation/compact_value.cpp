@@ -1,5 +1,7 @@
 #include "platform/foundation/compact_value.h"
 
+#include <array>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -40,9 +42,29 @@ KeyTable& sharedKeys() {
   return *table;
 }
 
-// Each thread asks the shared table once per key.
+// Each thread asks the shared table once per key, and remembers the answers in a small
+// direct-mapped cache: a reply repeats the same few dozen keys for every record, and hashing
+// each of them in full was a quarter of the conversion.
 struct LocalKeys {
-  std::unordered_map<std::string_view, const char*> known;
+  struct Entry {
+    const char* key = nullptr;
+    std::size_t length = 0;
+  };
+  static constexpr std::size_t kEntries = 512;
+  std::array<Entry, kEntries> entries{};
+
+  static std::size_t slot(std::string_view key) {
+    std::uint64_t head = 0, tail = 0;
+    std::size_t n = key.size();
+    if (n >= 8) {
+      std::memcpy(&head, key.data(), 8);
+      std::memcpy(&tail, key.data() + n - 8, 8);
+    } else {
+      std::memcpy(&head, key.data(), n);
+    }
+    std::uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ ((tail + n) * 0xC2B2AE3D27D4EB4Full);
+    return static_cast<std::size_t>((h ^ (h >> 29)) % kEntries);
+  }
 };
 
 }  // namespace
@@ -50,10 +72,11 @@ struct LocalKeys {
 const char* internKey(std::string_view key) {
   if (key.size() > kInternedKeyMaxBytes) return nullptr;
   thread_local LocalKeys local;
-  auto it = local.known.find(key);
-  if (it != local.known.end()) return it->second;
+  LocalKeys::Entry& entry = local.entries[LocalKeys::slot(key)];
+  if (entry.length == key.size() && entry.key != nullptr && std::memcmp(entry.key, key.data(), key.size()) == 0)
+    return entry.key;
   const char* interned = sharedKeys().intern(key);
-  if (interned != nullptr) local.known.emplace(std::string_view(interned, key.size()), interned);
+  if (interned != nullptr) entry = {interned, key.size()};
   return interned;
 }
 

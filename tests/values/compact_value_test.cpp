@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 
@@ -105,9 +106,10 @@ TEST(CompactReply, ChunksAreKeptForTheNextReplyAndLongTextsStayWhole) {
     EXPECT_EQ(kept.root().at(60000)->textView(), huge);
     EXPECT_EQ(kept.root().at(60001), nullptr);
   }
-  // Every standard chunk came back (the huge text's own chunk is not kept).
+  // Every standard chunk came back, those taken from the pool and those new (the huge text's
+  // own chunk is not kept).
   std::size_t pooledAfter = fm::ReplyArena::pooledChunksOfThisThread();
-  EXPECT_EQ(pooledAfter, std::min(pooledBefore + chunks - 1, fm::ReplyArena::kPooledChunksPerThread));
+  EXPECT_EQ(pooledAfter, std::min(std::max(pooledBefore, chunks - 1), fm::ReplyArena::kPooledChunksPerThread));
   {
     auto again = json::parsePooled(R"({"a":"b"})");
     ASSERT_TRUE(again.ok());
