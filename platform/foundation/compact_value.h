@@ -25,6 +25,10 @@ struct CompactHeader;
 struct CompactNode {
   enum class Kind : std::uint8_t { Null, Bool, Int, Double, String, List, Dict };
 
+  // A text of up to 8 bytes sits in the node itself (ids, numbers as texts, dates, short names).
+  static constexpr std::uint8_t kInlineText = 1;
+  static constexpr std::size_t kInlineBytes = 8;
+
   Kind kind = Kind::Null;
   std::uint8_t flags = 0;
   std::uint16_t spare = 0;
@@ -34,10 +38,13 @@ struct CompactNode {
     double d;
     const char* text;
     CompactHeader* container;
+    char inlineText[kInlineBytes];
   };
 
+  // Valid while the node stays where it is (nodes inside a reply never move).
   std::string_view textView() const {
-    return kind == Kind::String ? std::string_view(text, length) : std::string_view();
+    if (kind != Kind::String) return {};
+    return {(flags & kInlineText) != 0 ? inlineText : text, length};
   }
   std::size_t count() const;
   const CompactNode* at(std::size_t index) const;  // nullptr when out of range or not a list

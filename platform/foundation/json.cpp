@@ -238,10 +238,16 @@ class CompactConverter {
         out.d = e.get_double().value_unsafe();
         return;
       case element_type::STRING: {
-        std::string_view s = arena_.copyText(e.get_string().value_unsafe());
+        std::string_view s = e.get_string().value_unsafe();
         out.kind = Kind::String;
         out.length = static_cast<std::uint32_t>(s.size());
-        out.text = s.data();
+        if (s.size() <= CompactNode::kInlineBytes) {
+          out.flags = CompactNode::kInlineText;
+          out.i = 0;
+          std::memcpy(out.inlineText, s.data(), s.size());
+        } else {
+          out.text = arena_.copyText(s).data();
+        }
         return;
       }
       case element_type::BOOL:

@@ -21,6 +21,8 @@ TEST(CompactReply, GivesTheSameValuesAsTheValueParser) {
       R"({"big":123456789012345678901234567890,"neg":-123456789012345678901234567890})",
       "\xEF\xBB\xBF{\"bom\":\"Știucă \\u00e9 🎣\",\"esc\":\"a\\\"b\\\\c\\n\"}",
       R"({"a":1,"b":2,"a":3})",
+      // Texts held in the node and in the arena, at the border between the two.
+      R"(["","1234567","20140531","201405311","Știu","Știucă"])",
   };
   for (const char* text : texts) {
     auto values = json::parse(text);
