@@ -168,6 +168,10 @@ void JsonPooledParseRatio(benchmark::State& state) {
   }
   if (!ok) state.SkipWithError("a parser failed on the generated reply");
   sides.report(state, "times_simdjson");
+  // The memory one reply keeps while it is held.
+  if (fm::Result<fm::CompactReply> parsed = fm::json::parsePooled(text); parsed.ok())
+    state.counters["arena_MB"] =
+        static_cast<double>(parsed->arena()->chunkCount() * fm::ReplyArena::kChunkBytes) / 1e6;
 }
 BENCHMARK(JsonPooledParseRatio)->ArgName("run")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(3);
 

@@ -44,25 +44,34 @@ KeyTable& sharedKeys() {
 
 // Each thread asks the shared table once per key, and remembers the answers in a small
 // direct-mapped cache: a reply repeats the same few dozen keys for every record, and hashing
-// each of them in full was a quarter of the conversion.
+// each of them in full was a quarter of the conversion. An entry is recognised by the key's
+// length and its first and last 8 bytes, which for keys up to 16 bytes is the whole key.
 struct LocalKeys {
-  struct Entry {
-    const char* key = nullptr;
+  struct Words {
+    std::uint64_t head = 0, tail = 0;
     std::size_t length = 0;
+    friend bool operator==(const Words&, const Words&) = default;
+  };
+  struct Entry {
+    Words words;
+    const char* key = nullptr;
   };
   static constexpr std::size_t kEntries = 512;
   std::array<Entry, kEntries> entries{};
 
-  static std::size_t slot(std::string_view key) {
-    std::uint64_t head = 0, tail = 0;
-    std::size_t n = key.size();
-    if (n >= 8) {
-      std::memcpy(&head, key.data(), 8);
-      std::memcpy(&tail, key.data() + n - 8, 8);
+  static Words wordsOf(std::string_view key) {
+    Words w;
+    w.length = key.size();
+    if (key.size() >= 8) {
+      std::memcpy(&w.head, key.data(), 8);
+      std::memcpy(&w.tail, key.data() + key.size() - 8, 8);
     } else {
-      std::memcpy(&head, key.data(), n);
+      std::memcpy(&w.head, key.data(), key.size());
     }
-    std::uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ ((tail + n) * 0xC2B2AE3D27D4EB4Full);
+    return w;
+  }
+  static std::size_t slot(const Words& w) {
+    std::uint64_t h = (w.head * 0x9E3779B97F4A7C15ull) ^ ((w.tail + w.length) * 0xC2B2AE3D27D4EB4Full);
     return static_cast<std::size_t>((h ^ (h >> 29)) % kEntries);
   }
 };
@@ -72,11 +81,13 @@ struct LocalKeys {
 const char* internKey(std::string_view key) {
   if (key.size() > kInternedKeyMaxBytes) return nullptr;
   thread_local LocalKeys local;
-  LocalKeys::Entry& entry = local.entries[LocalKeys::slot(key)];
-  if (entry.length == key.size() && entry.key != nullptr && std::memcmp(entry.key, key.data(), key.size()) == 0)
+  LocalKeys::Words words = LocalKeys::wordsOf(key);
+  LocalKeys::Entry& entry = local.entries[LocalKeys::slot(words)];
+  if (entry.key != nullptr && entry.words == words &&
+      (key.size() <= 16 || std::memcmp(entry.key + 8, key.data() + 8, key.size() - 16) == 0))
     return entry.key;
   const char* interned = sharedKeys().intern(key);
-  if (interned != nullptr) entry = {interned, key.size()};
+  if (interned != nullptr) entry = {words, interned};
   return interned;
 }
 

@@ -79,6 +79,12 @@ TEST(CompactReply, ShortKeysAreSharedBetweenRepliesAndLongOnesAreNot) {
   auto b = json::parsePooled(R"({"type_name":2})");
   ASSERT_TRUE(a.ok() && b.ok());
   EXPECT_EQ(a->root().fields()[0].key.data, b->root().fields()[0].key.data);
+  // Keys that agree in their length and their first and last 8 bytes are still two keys.
+  auto twins = json::parsePooled(R"({"location_X_images":1,"location_Y_images":2,"location_X_images":3})");
+  ASSERT_TRUE(twins.ok());
+  ASSERT_EQ(twins->root().count(), 2u);
+  EXPECT_EQ(twins->root().find("location_X_images")->i, 3);
+  EXPECT_EQ(twins->root().find("location_Y_images")->i, 2);
   auto c = json::parsePooled("{\"" + longKey + "\":1}");
   ASSERT_TRUE(c.ok());
   EXPECT_FALSE(c->root().fields()[0].key.interned);
