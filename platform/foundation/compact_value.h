@@ -47,7 +47,7 @@ struct CompactNode {
     return {(flags & kInlineText) != 0 ? inlineText : text, length};
   }
   std::size_t count() const;
-  const CompactNode* at(std::size_t index) const;  // nullptr when out of range or not a list
+  const CompactNode* at(std::size_t index) const;       // nullptr when out of range or not a list
   const CompactNode* find(std::string_view key) const;  // nullptr when absent or not a dictionary
   const CompactField* fields() const;
   const CompactNode* items() const;

@@ -118,8 +118,8 @@ std::optional<std::string> bigIntegersAsFloats(std::string_view text) {
       changed = true;
     }
     // Skip the rest of the number (fraction and exponent hold no integer to change).
-    while (end < text.size() && (isDigit(text[end]) || text[end] == '.' || text[end] == 'e' || text[end] == 'E' ||
-                                 text[end] == '+' || text[end] == '-'))
+    while (end < text.size() && (isDigit(text[end]) || text[end] == '.' || text[end] == 'e' ||
+                                 text[end] == 'E' || text[end] == '+' || text[end] == '-'))
       ++end;
     i = end - 1;
   }
@@ -206,7 +206,8 @@ class CompactConverter {
         std::size_t count = 0;
         for (auto field : object) {
           CompactKey key = keyOf(field.key);
-          std::size_t at = n > kLinearLimit ? findHashed(key, fields, count) : findInOrder(key, fields, count);
+          std::size_t at =
+              n > kLinearLimit ? findHashed(key, fields, count) : findInOrder(key, fields, count);
           if (at == count) {
             fields[count].key = key;
             convert(field.value, fields[count].value);

@@ -36,8 +36,8 @@ TEST(CompactReply, GivesTheSameValuesAsTheValueParser) {
 }
 
 TEST(CompactReply, RefusesWhatTheValueParserRefuses) {
-  const char* bad[] = {"", "{\"a\":1} trailing", "{\"a\":01}", "\"just a text\"", "42",
-                       "<html>500</html>", "{\"a\":\"\xff\xfe\"}", "[[[[[[[[[["};
+  const char* bad[] = {"",   "{\"a\":1} trailing", "{\"a\":01}",           "\"just a text\"",
+                       "42", "<html>500</html>",   "{\"a\":\"\xff\xfe\"}", "[[[[[[[[[["};
   for (const char* text : bad) {
     auto r = json::parsePooled(text);
     ASSERT_FALSE(r.ok()) << text;
@@ -55,7 +55,8 @@ TEST(CompactReply, AKeyGivenTwiceKeepsItsFirstPlaceAndLastValue) {
   for (int keys : {3, 40}) {
     for (const std::string& prefix : {std::string("k"), longKey}) {
       std::string text = "{";
-      for (int k = 0; k < keys; ++k) text += "\"" + prefix + std::to_string(k) + "\":" + std::to_string(k) + ",";
+      for (int k = 0; k < keys; ++k)
+        text += "\"" + prefix + std::to_string(k) + "\":" + std::to_string(k) + ",";
       // A large nested object between the two copies must not hide the first one.
       text += "\"nested\":{";
       for (int k = 0; k < 30; ++k) text += std::string(k ? "," : "") + "\"n" + std::to_string(k) + "\":0";
@@ -68,7 +69,7 @@ TEST(CompactReply, AKeyGivenTwiceKeepsItsFirstPlaceAndLastValue) {
       ASSERT_NE(root.find(prefix + "1"), nullptr);
       EXPECT_EQ(root.find(prefix + "1")->textView(), "again");
       EXPECT_EQ(root.find("nested")->count(), 30u);
-      EXPECT_EQ(root.find(prefix + std::to_string(keys))  , nullptr);
+      EXPECT_EQ(root.find(prefix + std::to_string(keys)), nullptr);
     }
   }
 }
@@ -80,11 +81,12 @@ TEST(CompactReply, ShortKeysAreSharedBetweenRepliesAndLongOnesAreNot) {
   ASSERT_TRUE(a.ok() && b.ok());
   EXPECT_EQ(a->root().fields()[0].key.data, b->root().fields()[0].key.data);
   // Keys that agree in their length and their first and last 8 bytes are still two keys.
-  auto twins = json::parsePooled(R"({"location_X_images":1,"location_Y_images":2,"location_X_images":3})");
+  auto twins = json::parsePooled(
+      R"({"location_X_image_names":1,"location_Y_image_names":2,"location_X_image_names":3})");
   ASSERT_TRUE(twins.ok());
   ASSERT_EQ(twins->root().count(), 2u);
-  EXPECT_EQ(twins->root().find("location_X_images")->i, 3);
-  EXPECT_EQ(twins->root().find("location_Y_images")->i, 2);
+  EXPECT_EQ(twins->root().find("location_X_image_names")->i, 3);
+  EXPECT_EQ(twins->root().find("location_Y_image_names")->i, 2);
   auto c = json::parsePooled("{\"" + longKey + "\":1}");
   ASSERT_TRUE(c.ok());
   EXPECT_FALSE(c->root().fields()[0].key.interned);
@@ -117,7 +119,8 @@ TEST(CompactReply, ChunksAreKeptForTheNextReplyAndLongTextsStayWhole) {
   // Every standard chunk came back, those taken from the pool and those new (the huge text's
   // own chunk is not kept).
   std::size_t pooledAfter = fm::ReplyArena::pooledChunksOfThisThread();
-  EXPECT_EQ(pooledAfter, std::min(std::max(pooledBefore, chunks - 1), fm::ReplyArena::kPooledChunksPerThread));
+  EXPECT_EQ(pooledAfter,
+            std::min(std::max(pooledBefore, chunks - 1), fm::ReplyArena::kPooledChunksPerThread));
   {
     auto again = json::parsePooled(R"({"a":"b"})");
     ASSERT_TRUE(again.ok());
