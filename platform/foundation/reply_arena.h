@@ -18,8 +18,9 @@ namespace fm {
 class ReplyArena {
  public:
   static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
-  // Chunks a thread keeps for its next replies; beyond that they go back to the heap.
-  static constexpr std::size_t kPooledChunksPerThread = 64;
+  // Chunks a thread keeps for its next replies (a 5 MB places reply takes 9); beyond that they
+  // go back to the heap.
+  static constexpr std::size_t kPooledChunksPerThread = 16;
 
   // A new arena held once by the caller.
   static ReplyArena* create();
