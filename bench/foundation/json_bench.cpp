@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bench/side_by_side.h"
-#include "platform/foundation/compact_value.h"
+#include "platform/foundation/reply_arena.h"
 #include "platform/foundation/json.h"
 
 namespace {
@@ -59,8 +59,16 @@ std::string placesReply(std::size_t bytes) {
   return out;
 }
 
+// With room for simdjson's padding after the text, as the client's reply bodies have: both sides
+// then parse the text where it lies.
 const std::string& reply() {
-  static const std::string text = placesReply(5 * 1024 * 1024);
+  static const std::string text = [] {
+    std::string body = placesReply(5 * 1024 * 1024);
+    std::string padded;
+    padded.reserve(body.size() + simdjson::SIMDJSON_PADDING);
+    padded.assign(body);
+    return padded;
+  }();
   return text;
 }
 
@@ -138,41 +146,11 @@ void JsonParseRatio(benchmark::State& state) {
   if (!ok) state.SkipWithError("a parser failed on the generated reply");
   sides.report(state, "times_simdjson");
   state.counters["reply_MB"] = static_cast<double>(text.size()) / 1e6;
-}
-BENCHMARK(JsonParseRatio)->ArgName("run")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(3);
-
-// The compact tree in its reply's pooled arena (compact_value.h), the layout values are moving
-// to, against the same warm simdjson: the figure the change aims at before the rest of the
-// system reads it.
-bool parseCompact(const std::string& text) {
-  fm::Result<fm::CompactReply> parsed = fm::json::parsePooled(text);
-  benchmark::DoNotOptimize(parsed);
-  return parsed.ok();
-}
-
-void JsonPooledParseRatio(benchmark::State& state) {
-  const std::string& text = reply();
-  const int run = static_cast<int>(state.range(0));
-  WarmSimdjson simdjson(text);
-  if (!parseCompact(text)) state.SkipWithError("the pooled parser failed on the generated reply");
-  fm::bench::SideBySide sides;
-  bool ok = true;
-  for (auto _ : state) {
-    double ours = fm::bench::SideBySide::seconds([&] {
-      for (int i = 0; i < run; ++i) ok &= parseCompact(text);
-    });
-    double theirs = fm::bench::SideBySide::seconds([&] {
-      for (int i = 0; i < run; ++i) ok &= simdjson.parse();
-    });
-    sides.add(ours / run, theirs / run);
-  }
-  if (!ok) state.SkipWithError("a parser failed on the generated reply");
-  sides.report(state, "times_simdjson");
-  // The memory one reply keeps while it is held.
-  if (fm::Result<fm::CompactReply> parsed = fm::json::parsePooled(text); parsed.ok())
+  // The memory one parsed reply keeps while it is held.
+  if (fm::Result<fm::Value> parsed = fm::json::parse(text); parsed.ok() && parsed->arena() != nullptr)
     state.counters["arena_MB"] =
         static_cast<double>(parsed->arena()->chunkCount() * fm::ReplyArena::kChunkBytes) / 1e6;
 }
-BENCHMARK(JsonPooledParseRatio)->ArgName("run")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(JsonParseRatio)->ArgName("run")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace

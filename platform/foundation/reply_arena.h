@@ -15,6 +15,10 @@
 
 namespace fm {
 
+namespace detail {
+struct Container;
+}
+
 class ReplyArena {
  public:
   static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
@@ -41,6 +45,17 @@ class ReplyArena {
 
   std::size_t chunkCount() const noexcept { return chunkCount_; }
 
+  // The arena whose memory holds `p`: any place in a standard chunk, or the first thing carved
+  // out of a larger one (chunks are aligned to their standard size and begin with their arena).
+  static ReplyArena* of(const void* p) noexcept {
+    auto chunk = reinterpret_cast<const Chunk*>(reinterpret_cast<std::uintptr_t>(p) & ~(kChunkBytes - 1));
+    return chunk->arena;
+  }
+
+  // A container of this arena whose elements moved to the heap: they are freed with the arena.
+  // Safe from any thread.
+  void addMoved(detail::Container* c) noexcept;
+
   // Chunks kept by the calling thread's pool (for tests and measurements).
   static std::size_t pooledChunksOfThisThread();
 
@@ -48,6 +63,7 @@ class ReplyArena {
   struct Chunk {
     Chunk* previous;
     std::size_t bytes;  // usable bytes after the header
+    ReplyArena* arena;
   };
 
   ReplyArena() = default;
@@ -59,6 +75,7 @@ class ReplyArena {
   char* at_ = nullptr;
   char* end_ = nullptr;
   std::size_t chunkCount_ = 0;
+  std::atomic<detail::Container*> moved_{nullptr};
 };
 
 // One holder of an arena, as a value type.
