@@ -85,7 +85,7 @@ Reply Store::addComment(const FormBody& form) {
   fm::Value member = account->doc;
   member.set("numberofcomments", member["numberofcomments"].intValue() + 1);
   if (!savePlace(*placeId, doc) || !saveMemberDoc(*memberId, member) ||
-      !addNotification(owner, "comment", *placeId, doc["name"].text(), *account) || !tx.commit()) {
+      !addNotification(owner, "comment", *placeId, std::string(doc["name"].text()), *account) || !tx.commit()) {
     return internalError();
   }
   return {200, fm::Value::dict({{"valid", true}, {"locations", fm::Value::list({publicPlace(doc)})}})};
@@ -150,7 +150,7 @@ Reply Store::addPhoto(const FormBody& form) {
   member.set("images", appended(member["images"], thumbPath));
   member.set("largeimages", appended(member["largeimages"], largePath));
   if (!update.run() || !savePlace(*placeId, doc) || !saveMemberDoc(*memberId, member) ||
-      !addNotification(owner, "image", *placeId, doc["name"].text(), *account) || !tx.commit()) {
+      !addNotification(owner, "image", *placeId, std::string(doc["name"].text()), *account) || !tx.commit()) {
     fm::files::remove(folder + largeName);
     fm::files::remove(folder + thumbName);
     return internalError();
@@ -224,7 +224,8 @@ Reply Store::addPlace(const FormBody& form) {
 
   fm::Value specific = fm::Value::newDict();
   if (withDistrict) specific.set("Judet", districtName);
-  for (const auto& [number, value] : fields.dictRef()->items()) {
+  for (const auto& [numberKey, value] : fields.dictRef()->items()) {
+    const std::string number = numberKey.str();
     const auto label = labelOf.find(number);
     if (label == labelOf.end())
       return {200, refusal("Câmpul " + number + " nu aparține acestui tip de locație.")};

@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   options.apiToken = (*settings)["apiToken"].text();
-  const std::string social = (*settings)["socialAccountPassword"].text();
+  const std::string social((*settings)["socialAccountPassword"].text());
   if (!social.empty()) options.socialPasswordMd5 = fm::crypto::md5Hex(social);
 
   if (auto made = fm::files::makeDirectories(options.dataDir); !made.ok()) {

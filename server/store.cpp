@@ -255,7 +255,7 @@ fm::Status Store::importSeed(const std::string& seedDir) {
   for (std::size_t i = 0; i < types.count(); ++i) {
     const fm::Value t = types.at(i);
     Statement s(db_.handle(), "INSERT INTO place_types(id, name, pin, addable) VALUES(?, ?, ?, ?)");
-    s.bind({t["id"].intValue(), t["name"].text(), t["pin"].text(),
+    s.bind({t["id"].intValue(), std::string(t["name"].text()), std::string(t["pin"].text()),
             static_cast<std::int64_t>(t["addable"].boolValue())});
     check(s);
   }
@@ -264,15 +264,15 @@ fm::Status Store::importSeed(const std::string& seedDir) {
     const fm::Value f = fieldList.at(i);
     Statement s(db_.handle(),
                 "INSERT INTO type_fields(type_id, position, field_id, name, options) VALUES(?, ?, ?, ?, ?)");
-    s.bind({f["type_id"].intValue(), f["position"].intValue(), f["id"].intValue(), f["name"].text(),
-            f["options"].text()});
+    s.bind({f["type_id"].intValue(), f["position"].intValue(), f["id"].intValue(), std::string(f["name"].text()),
+            std::string(f["options"].text())});
     check(s);
   }
   const fm::Value districtList = (*districts)["locationsDistricts"];
   for (std::size_t i = 0; i < districtList.count(); ++i) {
     const fm::Value d = districtList.at(i);
     Statement s(db_.handle(), "INSERT INTO districts(id, name) VALUES(?, ?)");
-    s.bind({d["id"].intValue(), d["name"].text()});
+    s.bind({d["id"].intValue(), std::string(d["name"].text())});
     check(s);
   }
 
@@ -289,7 +289,7 @@ fm::Status Store::importSeed(const std::string& seedDir) {
   auto rememberMedia = [&](const fm::Value& list) {
     fm::Value out = fm::Value::newList();
     for (std::size_t i = 0; i < list.count(); ++i) {
-      const std::string path = noteOrigin(list.at(i).text());
+      const std::string path = noteOrigin(std::string(list.at(i).text()));
       if (path.rfind("/media/seed/", 0) == 0) media.insert(path.substr(12));
       out.append(path);
     }
@@ -314,7 +314,7 @@ fm::Status Store::importSeed(const std::string& seedDir) {
     doc.set("images", rememberMedia(doc["images"]));
     doc.set("largeimages", rememberMedia(doc["largeimages"]));
     doc.set("movies", rememberMedia(doc["movies"]));
-    const std::string profile = noteOrigin(doc["profile_image"].text());
+    const std::string profile = noteOrigin(std::string(doc["profile_image"].text()));
     if (profile.rfind("/media/seed/", 0) == 0) media.insert(profile.substr(12));
     doc.set("profile_image", profile);
     const fm::Value placeIds = doc["locatii"];
@@ -323,16 +323,16 @@ fm::Status Store::importSeed(const std::string& seedDir) {
         db_.handle(),
         "INSERT INTO members(id, email, method, password, confirmed, confirm_hash, first_name, last_name,"
         " changed_day, doc) VALUES(?, ?, ?, ?, ?, NULL, ?, ?, ?, ?)");
-    s.bind({id, account["email"].text(), account["method"].text(), account["password"].text(),
-            static_cast<std::int64_t>(account["confirmed"].boolValue()), account["first_name"].text(),
-            account["last_name"].text(), static_cast<std::int64_t>(seedDay), fm::json::write(doc)});
+    s.bind({id, std::string(account["email"].text()), std::string(account["method"].text()), std::string(account["password"].text()),
+            static_cast<std::int64_t>(account["confirmed"].boolValue()), std::string(account["first_name"].text()),
+            std::string(account["last_name"].text()), static_cast<std::int64_t>(seedDay), fm::json::write(doc)});
     check(s);
   }
 
   const fm::Value locations = (*places)["locations"];
   std::map<std::string, std::int64_t> typeIdByName;
   for (std::size_t i = 0; i < types.count(); ++i)
-    typeIdByName[types.at(i)["name"].text()] = types.at(i)["id"].intValue();
+    typeIdByName[std::string(types.at(i)["name"].text())] = types.at(i)["id"].intValue();
   for (std::size_t i = 0; i < locations.count(); ++i) {
     fm::Value doc = locations.at(i).deepCopy();
     const std::int64_t id = doc["id"].intValue();
@@ -343,7 +343,7 @@ fm::Status Store::importSeed(const std::string& seedDir) {
     Statement s(db_.handle(),
                 "INSERT INTO places(id, owner_id, type_id, changed_day, doc) VALUES(?, ?, ?, ?, ?)");
     s.bind({id, owner == ownerOfPlace.end() ? SqlValue(nullptr) : SqlValue(owner->second),
-            typeIdByName[doc["type_name"].text()], static_cast<std::int64_t>(seedDay), fm::json::write(doc)});
+            typeIdByName[std::string(doc["type_name"].text())], static_cast<std::int64_t>(seedDay), fm::json::write(doc)});
     check(s);
   }
 
@@ -352,8 +352,8 @@ fm::Status Store::importSeed(const std::string& seedDir) {
     const fm::Value n = noteList.at(i);
     Statement s(db_.handle(),
                 "INSERT INTO notifications(id, member_id, type, day, value) VALUES(?, ?, ?, ?, ?)");
-    s.bind({n["id"].intValue(), n["member_id"].intValue(), n["type"].text(),
-            static_cast<std::int64_t>(parseDay(n["date"].text()).value_or(seedDay)), n["value"].text()});
+    s.bind({n["id"].intValue(), n["member_id"].intValue(), std::string(n["type"].text()),
+            static_cast<std::int64_t>(parseDay(std::string(n["date"].text())).value_or(seedDay)), std::string(n["value"].text())});
     check(s);
   }
   for (const std::string& name : media) {
@@ -422,7 +422,7 @@ fm::Value Store::publicPlace(const fm::Value& doc) const {
   for (const char* key : {"images", "largeimages", "movies"}) {
     fm::Value list = fm::Value::newList();
     const fm::Value src = doc[key];
-    for (std::size_t i = 0; i < src.count(); ++i) list.append(absolute(src.at(i).text()));
+    for (std::size_t i = 0; i < src.count(); ++i) list.append(absolute(std::string(src.at(i).text())));
     out.set(key, list);
   }
   return out;
@@ -430,7 +430,7 @@ fm::Value Store::publicPlace(const fm::Value& doc) const {
 
 fm::Value Store::publicMember(const fm::Value& doc) const {
   fm::Value out = publicPlace(doc);
-  const std::string profile = doc["profile_image"].text();
+  const std::string profile(doc["profile_image"].text());
   out.set("profile_image", profile.empty() ? std::string() : absolute(profile));
   return out;
 }

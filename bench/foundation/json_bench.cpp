@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/side_by_side.h"
+#include "platform/foundation/reply_arena.h"
 #include "platform/foundation/json.h"
 
 namespace {
@@ -58,8 +59,16 @@ std::string placesReply(std::size_t bytes) {
   return out;
 }
 
+// With room for simdjson's padding after the text, as the client's reply bodies have: both sides
+// then parse the text where it lies.
 const std::string& reply() {
-  static const std::string text = placesReply(5 * 1024 * 1024);
+  static const std::string text = [] {
+    std::string body = placesReply(5 * 1024 * 1024);
+    std::string padded;
+    padded.reserve(body.size() + simdjson::SIMDJSON_PADDING);
+    padded.assign(body);
+    return padded;
+  }();
   return text;
 }
 
@@ -137,6 +146,10 @@ void JsonParseRatio(benchmark::State& state) {
   if (!ok) state.SkipWithError("a parser failed on the generated reply");
   sides.report(state, "times_simdjson");
   state.counters["reply_MB"] = static_cast<double>(text.size()) / 1e6;
+  // The memory one parsed reply keeps while it is held.
+  if (fm::Result<fm::Value> parsed = fm::json::parse(text); parsed.ok() && parsed->arena() != nullptr)
+    state.counters["arena_MB"] =
+        static_cast<double>(parsed->arena()->chunkCount() * fm::ReplyArena::kChunkBytes) / 1e6;
 }
 BENCHMARK(JsonParseRatio)->ArgName("run")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(3);
 

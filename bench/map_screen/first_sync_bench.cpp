@@ -95,7 +95,8 @@ std::vector<Value> seedPlaces() {
   if (!text.ok()) return {};
   auto root = fm::json::parse(text.value());
   if (!root.ok() || !root.value()["locations"].isList()) return {};
-  return *root.value()["locations"].listRef();
+  const fm::List& places = *root.value()["locations"].listRef();
+  return std::vector<Value>(places.begin(), places.end());
 }
 
 // A folder holding the store of the case: the shipped one, or the shipped one grown to `places`
@@ -123,7 +124,7 @@ std::string documentsFor(int places) {
         std::snprintf(la, sizeof la, "%.6f", lat(rng));
         std::snprintf(lo, sizeof lo, "%.6f", lon(rng));
         item.set("id", Value(id));
-        item.set("name", Value(item["name"].text() + " " + std::to_string(id)));
+        item.set("name", Value(std::string(item["name"].text()) + " " + std::to_string(id)));
         item.set("gps_lat", Value(la));
         item.set("gps_long", Value(lo));
         Value record = tk::locationRecordFromReplyItem(item);
@@ -218,8 +219,8 @@ Flat readFlat(const std::vector<Value>& records) {
   reader.visitEach(records, [&](std::size_t, std::size_t key, const Value& v) {
     if (key == 0) usable = true;
     usable &= !v.isNothing();
-    if (key == 0) la = static_cast<float>(std::strtod(v.text().c_str(), nullptr));
-    if (key == 1) lo = static_cast<float>(std::strtod(v.text().c_str(), nullptr));
+    if (key == 0) la = static_cast<float>(std::strtod(std::string(v.text()).c_str(), nullptr));
+    if (key == 1) lo = static_cast<float>(std::strtod(std::string(v.text()).c_str(), nullptr));
     if (key == 2) {
       z = static_cast<int>(v.intValue());
       if (usable) {

@@ -31,7 +31,7 @@ void finish(std::weak_ptr<fm::ui::ImageView> weakView, const std::string& url, f
 std::optional<std::string> imageURL(const fm::ui::View& view) {
   fm::Value v = view.associatedValue(kImageURLKey);
   if (!v.isString()) return std::nullopt;
-  return v.text();
+  return std::string(v.text());
 }
 
 void setImageURL(fm::ui::View& view, std::optional<std::string> url) {

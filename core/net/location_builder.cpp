@@ -4,11 +4,11 @@
 
 namespace tk {
 
-fm::Result<ServerReply> TKLocationBuilder::userFromJSON(std::string_view data) {
+fm::Result<ServerReply> TKLocationBuilder::userFromJSON(const std::string& data) {
   return fm::json::parse(data);
 }
 
-fm::Result<LocationJsonList> TKLocationBuilder::locationsFromJSON(std::string_view data) {
+fm::Result<LocationJsonList> TKLocationBuilder::locationsFromJSON(const std::string& data) {
   fm::Result<fm::Value> root = fm::json::parse(data);
   if (!root) return root.error();
   LocationJsonList out;
@@ -25,7 +25,7 @@ fm::Result<LocationJsonList> TKLocationBuilder::locationsFromJSON(std::string_vi
   return out;
 }
 
-fm::Result<fm::Value> TKLocationBuilder::friendsFromJSON(std::string_view data) {
+fm::Result<fm::Value> TKLocationBuilder::friendsFromJSON(const std::string& data) {
   fm::Result<fm::Value> root = fm::json::parse(data);
   if (!root) return root.error();
   return root->valueForKey("users");

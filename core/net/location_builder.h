@@ -3,6 +3,7 @@
 // Reply parsing: strict JSON whose root is an object or an array.
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,12 +18,12 @@ using LocationJsonList = std::vector<std::shared_ptr<TKLocationJson>>;
 class TKLocationBuilder {
  public:
   // The parsed root, or the parse error.
-  static fm::Result<ServerReply> userFromJSON(std::string_view data);
+  static fm::Result<ServerReply> userFromJSON(const std::string& data);
   // The root's "locations" list as models, in order. Elements that are not dictionaries carry
   // no place and are skipped; a missing or mistyped "locations" gives an empty list.
-  static fm::Result<LocationJsonList> locationsFromJSON(std::string_view data);
+  static fm::Result<LocationJsonList> locationsFromJSON(const std::string& data);
   // The root's "users" value, unchanged (absent when there is none).
-  static fm::Result<fm::Value> friendsFromJSON(std::string_view data);
+  static fm::Result<fm::Value> friendsFromJSON(const std::string& data);
 };
 
 }  // namespace tk

@@ -5,7 +5,7 @@ namespace tk {
 namespace {
 
 std::string textOf(const fm::Value& v) {
-  if (v.isString()) return v.text();
+  if (v.isString()) return std::string(v.text());
   if (v.isNothing()) return {};
   return v.description();
 }

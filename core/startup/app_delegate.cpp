@@ -126,7 +126,7 @@ void AppDelegate::readProfile(bool forRegistration) {
           screen->socialProfileHasNoEmail();
           return;
         }
-        screen->loadUser(email.text());
+        screen->loadUser(std::string(email.text()));
       });
 }
 

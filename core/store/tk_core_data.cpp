@@ -67,7 +67,7 @@ void logSkipped(const Kind& kind, const Value& record, const std::string& what, 
 enum class Origin { Received, Archived };
 
 // Writes one value, or logs why it cannot be kept and leaves the attribute as it was.
-void write(StoredObject& object, const std::string& attribute, const Value& value, const Kind& kind,
+void write(StoredObject& object, std::string_view attribute, const Value& value, const Kind& kind,
            const Value& record, const std::string& what, Origin origin = Origin::Received) {
   const fm::store::Attribute* attr =
       origin == Origin::Received && value.isData() ? object.entity().attribute(attribute) : nullptr;
@@ -81,7 +81,7 @@ void write(StoredObject& object, const std::string& attribute, const Value& valu
   if (!status.ok()) logSkipped(kind, record, what, status.error().message);
 }
 
-std::string quotedKey(const std::string& key) { return "\"" + key + "\""; }
+std::string quotedKey(std::string_view key) { return "\"" + std::string(key) + "\""; }
 
 void applyPlaceRules(StoredObject& place, const Value& record) {
   for (const auto& [key, value] : record.dictRef()->items()) {

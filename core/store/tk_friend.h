@@ -16,7 +16,7 @@ class TKFriend : public fm::store::StoredObject {
 
   // A text as it is, a number as its decimal text, anything else as "".
   static std::string textOf(const fm::Value& v) {
-    return v.isString() ? v.text() : v.isNumber() ? v.description() : std::string();
+    return v.isString() ? std::string(v.text()) : v.isNumber() ? v.description() : std::string();
   }
 
   std::int64_t id() const { return valueForKey("id").intValue(); }

@@ -15,14 +15,14 @@ class TKLocation : public fm::store::StoredObject {
   using StoredObject::StoredObject;
 
   std::int64_t id() const { return valueForKey("id").intValue(); }
-  std::string name() const { return valueForKey("name").text(); }
-  std::string type_name() const { return valueForKey("type_name").text(); }
-  std::string pin() const { return valueForKey("pin").text(); }
-  std::string gps_lat() const { return valueForKey("gps_lat").text(); }
-  std::string gps_long() const { return valueForKey("gps_long").text(); }
+  std::string name() const { return std::string(valueForKey("name").text()); }
+  std::string type_name() const { return std::string(valueForKey("type_name").text()); }
+  std::string pin() const { return std::string(valueForKey("pin").text()); }
+  std::string gps_lat() const { return std::string(valueForKey("gps_lat").text()); }
+  std::string gps_long() const { return std::string(valueForKey("gps_long").text()); }
   std::int64_t zoom_level() const { return valueForKey("zoom_level").intValue(); }
   std::int64_t views() const { return valueForKey("views").intValue(); }
-  std::string informatii_generale() const { return valueForKey("informatii_generale").text(); }
+  std::string informatii_generale() const { return std::string(valueForKey("informatii_generale").text()); }
   // Keyed archives of lists (read them with unarchiveToArray).
   fm::Value movies() const { return valueForKey("movies"); }
   fm::Value images() const { return valueForKey("images"); }

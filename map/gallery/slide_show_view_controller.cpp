@@ -79,7 +79,7 @@ void TKSlideShowViewController::populateScrollViewWithinfo() {
     page->setTag(static_cast<int>(i) + 1);
     slideShowScrollView_->addSubview(page);
     std::weak_ptr<fm::ui::ImageView> weakPage = page;
-    KWWebImageOperations::downloadImageWithURL(info_.at(i).text(), [weakPage](bool success, fm::ui::ImageRef image) {
+    KWWebImageOperations::downloadImageWithURL(std::string(info_.at(i).text()), [weakPage](bool success, fm::ui::ImageRef image) {
       // A gallery closed before its photo came has nothing left to show it in.
       auto shown = weakPage.lock();
       if (success && image && shown) shown->setImage(std::move(image));

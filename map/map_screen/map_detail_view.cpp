@@ -9,7 +9,7 @@ namespace {
 // A record value as a callout line shows it: texts as they are, numbers in decimal, nothing
 // for what is absent, null or of another kind.
 std::string shownText(const fm::Value& v) {
-  if (v.isString()) return v.text();
+  if (v.isString()) return std::string(v.text());
   if (v.isInt() || v.isDouble()) return v.description();
   return {};
 }

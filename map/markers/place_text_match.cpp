@@ -36,7 +36,7 @@ std::string lowerForSearch(std::string_view s) {
 
 bool textValueContains(const fm::Value& value, std::string_view needle) {
   if (!value.isString()) return false;
-  const std::string& hay = value.text();
+  std::string_view hay = value.text();
   if (isAscii(hay)) {
     // Lower-casing ASCII gives ASCII, so a needle with anything else cannot be in it.
     return isAscii(needle) && asciiContainsLowered(hay, needle);

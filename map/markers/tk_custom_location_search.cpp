@@ -14,7 +14,7 @@ bool containsText(const fm::Value& value, const std::string& text) {
 }
 
 bool typeSelected(const std::vector<fm::Value>& types, const fm::Value& typeName) {
-  const std::string& name = typeName.text();
+  std::string_view name = typeName.text();
   return std::any_of(types.begin(), types.end(),
                      [&](const fm::Value& t) { return t.isString() && t.text() == name; });
 }
@@ -22,7 +22,7 @@ bool typeSelected(const std::vector<fm::Value>& types, const fm::Value& typeName
 }  // namespace
 
 std::string TKCustomLocationSearch::currentSearchText() {
-  return TKLocationsMutableArray::searchString().last().text();
+  return std::string(TKLocationsMutableArray::searchString().last().text());
 }
 
 SearchResult TKCustomLocationSearch::searchLocations() {

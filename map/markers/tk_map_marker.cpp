@@ -34,7 +34,7 @@ constexpr std::int8_t kUnknown = -1;
 
 // A decimal text read from its start as single precision (leading spaces, a sign, digits);
 // nothing readable gives 0, as a phone's text-to-number reading does.
-float readFloat(const std::string& s) {
+float readFloat(std::string_view s) {
   const char* p = s.data();
   const char* end = p + s.size();
   while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) ++p;
@@ -64,7 +64,7 @@ int zoomOf(const fm::Value& v) {
 }
 
 const void* identityOf(const fm::Value& v) {
-  if (v.isDict()) return v.dictRef().get();
+  if (v.isDict()) return v.dictRef();
   if (v.isObject()) return v.objectRef().get();
   return nullptr;
 }
@@ -102,7 +102,7 @@ const fm::Value& recordOf(const std::shared_ptr<void>& marker) {
 class NameIds {
  public:
   // The name's number, and whether it was new.
-  std::pair<int, bool> idOf(const std::string& name) {
+  std::pair<int, bool> idOf(std::string_view name) {
     if (index_.empty()) {
       for (std::size_t i = 0; i < names_.size(); ++i)
         if (names_[i] == name) return {static_cast<int>(i), false};
@@ -110,9 +110,9 @@ class NameIds {
       return {it->second, false};
     }
     int id = static_cast<int>(names_.size());
-    names_.push_back(name);
+    names_.emplace_back(name);
     if (!index_.empty()) {
-      index_.emplace(name, id);
+      index_.emplace(std::string(name), id);
     } else if (names_.size() > kScanned) {
       for (std::size_t i = 0; i < names_.size(); ++i) index_.emplace(names_[i], static_cast<int>(i));
     }
@@ -124,14 +124,18 @@ class NameIds {
  private:
   static constexpr std::size_t kScanned = 16;
   std::vector<std::string> names_;
-  std::unordered_map<std::string, int> index_;
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, int, Hash, std::equal_to<>> index_;
 };
 
 // The images named by the places' "pin" values, looked up once per name.
 class PinImages {
  public:
   // A number for a pin name; the image is looked up when first needed.
-  int idOf(const std::string& name) {
+  int idOf(std::string_view name) {
     auto [id, added] = ids_.idOf(name);
     if (added) {
       images_.emplace_back();
@@ -203,7 +207,7 @@ class RefreshState {
   void readField(PlaceFields& fields, std::size_t key, const fm::Value& value);
   void storePlace(std::size_t index, const fm::Value& record, PlaceFields fields);
   void syncMarkers(std::vector<std::shared_ptr<void>>& list);
-  int typeId(const std::string& name);
+  int typeId(std::string_view name);
   bool matches(std::int8_t& cached, const fm::Value& record);
   std::uint64_t newSerial();
   bool alive(std::uint64_t serial) const {
@@ -261,7 +265,7 @@ std::uint64_t RefreshState::newSerial() {
   return serial;
 }
 
-int RefreshState::typeId(const std::string& name) {
+int RefreshState::typeId(std::string_view name) {
   return typeIds_.idOf(name).first;
 }
 

@@ -165,13 +165,13 @@ void TKLocationsCell::changeLabelsFor(const fm::Value& record) {
   }
 
   views_->setText(std::to_string(static_cast<int>(record["views"].intValue())) + " vizualizari");
-  std::string pin = record["pin"].text();
+  std::string pin(record["pin"].text());
   type_->setImage(pin.empty() ? nullptr : fm::ui::Image::named(pin));
 
   fm::Value images = unarchiveToArray(record["images"]);
   fm::Value first = images.at(0);
   if (first.isString() && !first.text().empty()) {
-    loadImageFromURL(imagePreview_, first.text(), nullptr, first.text());
+    loadImageFromURL(imagePreview_, std::string(first.text()), nullptr, std::string(first.text()));
   } else {
     // Also forgets a load still running for the place this cell showed before.
     setImageURL(*imagePreview_, std::nullopt);
@@ -214,7 +214,7 @@ void TKLocationsCell::drawSlideShowFor(int kind, const fm::Value& links) {
       if (auto self = weak.lock()) self->touchMediaCell(sender);
     });
     scrollView_->addSubview(button);
-    fetchThumbnail(thumbnailAddress(kind, links.at(static_cast<std::size_t>(i)).text()), button);
+    fetchThumbnail(thumbnailAddress(kind, std::string(links.at(static_cast<std::size_t>(i)).text())), button);
   }
   scrollView_->setContentSize({2 * kThumbLeft + kThumbStep * n, kStripHeight});
   contentView()->addSubview(scrollView_);

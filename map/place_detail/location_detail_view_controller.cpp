@@ -205,13 +205,13 @@ void TKLocationDetailViewController::populateInfo() {
   }
   if (locationName_) locationName_->setText(headerNameFor(info_));
   if (locationViews_) locationViews_->setText(std::to_string(info_["views"].intValue()) + " vizualizări");
-  if (locationType_) locationType_->setImage(fm::ui::Image::named(info_["pin"].text()));
+  if (locationType_) locationType_->setImage(fm::ui::Image::named(std::string(info_["pin"].text())));
   locationCoordinates_ = TKLocationCoordinate::fromRecord(info_);
 }
 
 void TKLocationDetailViewController::loadHeaderPhoto() {
   if (photosArray_.count() == 0) return;
-  const std::string link = photosArray_.at(0).text();
+  const std::string link(photosArray_.at(0).text());
   std::weak_ptr<TKLocationDetailViewController> weak = self();
   fm::dispatch::async(fm::dispatch::global(), [weak, link] {
     auto reply = fm::net::getBlocking(link);
@@ -274,7 +274,7 @@ std::optional<double> TKLocationDetailViewController::heightForRow(fm::ui::Table
   if (indexPath.row == 1) return kCommentBoxHeight;
   double height = 0;
   for (std::size_t i = 0; i < commentsArray_.count(); ++i)
-    height += TKLocationsCell::heightForText(commentsArray_.at(i)["comment"].text()) + kCommentPadding;
+    height += TKLocationsCell::heightForText(std::string(commentsArray_.at(i)["comment"].text())) + kCommentPadding;
   return height;
 }
 
@@ -396,7 +396,7 @@ void TKLocationDetailViewController::userDidTouchDownMediaCellOfType(int kind, i
   } else if (kind == MediaKind::Video) {
     isLeavingAccount_ = false;
     auto player = TKYoutubeMoviesPlayerViewController::initWithYoutubeUrl(
-        moviesArray_.at(static_cast<std::size_t>(index)).text());
+        std::string(moviesArray_.at(static_cast<std::size_t>(index)).text()));
     navigation->pushViewController(player, true);
   }
 }

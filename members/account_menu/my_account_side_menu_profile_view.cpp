@@ -10,7 +10,7 @@
 namespace tk {
 
 std::string greetingFor(const fm::Value& member, bool visiting) {
-  const std::string username = member["username"].text();
+  const std::string username(member["username"].text());
   return "Salut, " + (visiting || username.empty() ? std::string(kGuestName) : username) + "!";
 }
 
@@ -41,7 +41,7 @@ void TKMyAccountSideMenuProfileView::redrawTexts() {
   const fm::Value picture = member["profile_image"];
   if (picture.isString()) {
     userImageView_->setHidden(false);
-    loadImageFromURL(userImageView_, picture.text(), nullptr, picture.text());
+    loadImageFromURL(userImageView_, std::string(picture.text()), nullptr, std::string(picture.text()));
     userWelcomeMessage_->setFrame({20, top(), 220, 44});
   } else {
     userImageView_->setHidden(true);

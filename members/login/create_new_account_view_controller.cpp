@@ -145,7 +145,7 @@ void TKCreateNewAccountViewController::didReceiveInfoFromServer(const ServerRepl
     if (auto field = fieldAt(position)) field->setText("");
 
   if (!replyIsValid(reply)) {
-    showSignInAlert(kRefusalTitle, reply["errormessage"].text());
+    showSignInAlert(kRefusalTitle, std::string(reply["errormessage"].text()));
     return;
   }
   ZPTManager& state = ZPTManager::sharedManager();

@@ -30,8 +30,8 @@ NotificationText notificationTextFor(const fm::Value& record) {
 
   out.locationID = details["location_id"].intValue();
   // An empty or missing name part is the empty text, so the blank between them always stays.
-  out.name = details["first_name"].text() + " " + details["last_name"].text();
-  const std::string place = details["location_name"].text();
+  out.name = std::string(details["first_name"].text()) + " " + std::string(details["last_name"].text());
+  const std::string place(details["location_name"].text());
   out.sentence = notificationPrefixFor(record["type"].text()) + (place.empty() ? std::string(kUnnamedPlace) : place + ".");
   return out;
 }

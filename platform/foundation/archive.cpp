@@ -192,28 +192,28 @@ class Reader {
         // Every element takes at least one byte, so a count beyond the bytes left is damage
         // (and must not make us reserve gigabytes).
         if (!u32(n) || n > remaining()) return fail("list count runs past the end");
-        auto list = std::make_shared<List>();
-        list->reserve(n);
+        Value list = Value::newList();
+        list.mutableList()->reserve(n);
         for (std::uint32_t i = 0; i < n; ++i) {
           Value item;
           if (!value(item, depth + 1)) return false;
-          list->push_back(std::move(item));
+          list.mutableList()->push_back(std::move(item));
         }
-        out = Value(std::move(list));
+        out = std::move(list);
         return true;
       }
       case kDict: {
         if (depth >= kMaxDepth) return fail("nesting too deep");
         std::uint32_t n = 0;
         if (!u32(n) || n > remaining() / 5) return fail("dictionary count runs past the end");
-        auto dict = std::make_shared<Dict>();
+        Value dict = Value::newDict();
         for (std::uint32_t i = 0; i < n; ++i) {
           std::string key;
           Value item;
           if (!text(key) || !value(item, depth + 1)) return false;
-          dict->set(std::move(key), std::move(item));
+          dict.mutableDict()->set(key, std::move(item));
         }
-        out = Value(std::move(dict));
+        out = std::move(dict);
         return true;
       }
       default:

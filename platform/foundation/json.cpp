@@ -2,12 +2,19 @@
 
 #include <simdjson.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/foundation/reply_arena.h"
+#include "platform/foundation/value_builder.h"
 #include "platform/foundation/crypto.h"
 
 namespace fm::json {
@@ -16,42 +23,6 @@ namespace {
 
 using simdjson::dom::element;
 using simdjson::dom::element_type;
-
-Value convert(element e) {
-  switch (e.type()) {
-    case element_type::ARRAY: {
-      auto list = std::make_shared<List>();
-      simdjson::dom::array array;
-      if (e.get_array().get(array)) return Value::null();
-      list->reserve(array.size());
-      for (element child : array) list->push_back(convert(child));
-      return Value(std::move(list));
-    }
-    case element_type::OBJECT: {
-      auto dict = std::make_shared<Dict>();
-      simdjson::dom::object object;
-      if (e.get_object().get(object)) return Value::null();
-      std::vector<std::pair<std::string, Value>> items;
-      items.reserve(object.size());
-      for (auto field : object) items.emplace_back(std::string(field.key), convert(field.value));
-      dict->assign(std::move(items));
-      return Value(std::move(dict));
-    }
-    case element_type::INT64:
-      return Value(static_cast<long long>(e.get_int64().value_unsafe()));
-    case element_type::UINT64:
-      return Value(static_cast<double>(e.get_uint64().value_unsafe()));
-    case element_type::DOUBLE:
-      return Value(e.get_double().value_unsafe());
-    case element_type::STRING:
-      return Value(std::string(e.get_string().value_unsafe()));
-    case element_type::BOOL:
-      return Value(e.get_bool().value_unsafe());
-    case element_type::NULL_VALUE:
-      return Value::null();
-  }
-  return {};
-}
 
 // The reply copied into a buffer with the padding simdjson reads past the end, kept per thread
 // for the next reply rather than allocated, faulted in and freed for each one.
@@ -116,8 +87,8 @@ std::optional<std::string> bigIntegersAsFloats(std::string_view text) {
       changed = true;
     }
     // Skip the rest of the number (fraction and exponent hold no integer to change).
-    while (end < text.size() && (isDigit(text[end]) || text[end] == '.' || text[end] == 'e' || text[end] == 'E' ||
-                                 text[end] == '+' || text[end] == '-'))
+    while (end < text.size() && (isDigit(text[end]) || text[end] == '.' || text[end] == 'e' ||
+                                 text[end] == 'E' || text[end] == '+' || text[end] == '-'))
       ++end;
     i = end - 1;
   }
@@ -126,7 +97,11 @@ std::optional<std::string> bigIntegersAsFloats(std::string_view text) {
   return out;
 }
 
-Result<Value> parseAny(std::string_view text, bool requireContainer) {
+// Parses the text with this thread's parser and hands the root to `convert`, whose result is
+// returned; the root lives until `convert` returns.
+template <class Converted, class Convert>
+Result<Converted> parseWith(std::string_view text, std::size_t readableAfter, bool requireContainer,
+                            Convert&& convert) {
   // One parser per thread: replies are parsed on the main queue and on import queues at once.
   thread_local simdjson::dom::parser parser = [] {
     simdjson::dom::parser p;
@@ -139,7 +114,10 @@ Result<Value> parseAny(std::string_view text, bool requireContainer) {
   // A byte-order mark is not part of the JSON text; some servers send one.
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  std::string_view padded = copy.hold(text);
+  // Parsed where it lies when the bytes after it may be read (a caller's string with room to
+  // spare); otherwise copied with the padding.
+  std::string_view padded =
+      readableAfter >= simdjson::SIMDJSON_PADDING ? text : copy.hold(text);
   element root;
   auto error = parser.parse(padded.data(), padded.size(), false).get(root);
   if (error == simdjson::NUMBER_ERROR) {
@@ -158,12 +136,241 @@ Result<Value> parseAny(std::string_view text, bool requireContainer) {
     copy.release();
     return Error{"json", 3840, "the root of the text is neither an object nor an array"};
   }
-  Value converted = convert(root);
+  Converted converted = convert(root);
   copy.release();
   return converted;
 }
 
-void writeString(std::string& out, const std::string& s) {
+// Keys worth sharing are the server's field names: short and few. A reply whose keys are data
+// (ids as keys, long texts) must not grow the table without bound, so it stops taking keys at a
+// fixed size and those keys stay in their reply's arena.
+constexpr std::size_t kSharedKeyMaxBytes = 48;
+constexpr std::size_t kSharedKeysMax = 8192;
+
+class KeyTable {
+ public:
+  const char* share(std::string_view key) {
+    std::lock_guard lock(mutex_);
+    auto it = index_.find(key);
+    if (it != index_.end()) return it->second;
+    if (index_.size() >= kSharedKeysMax) return nullptr;
+    const std::string& kept = keys_.emplace_back(key);
+    index_.emplace(std::string_view(kept), kept.c_str());
+    return kept.c_str();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::deque<std::string> keys_;  // stable addresses
+  std::unordered_map<std::string_view, const char*> index_;
+};
+
+KeyTable& sharedKeys() {
+  static KeyTable* table = new KeyTable();  // outlives every thread that holds a key
+  return *table;
+}
+
+// Each thread asks the shared table once per key, and remembers the answers in a small
+// direct-mapped cache: a reply repeats the same few dozen keys for every record, and hashing
+// each of them in full was a quarter of the conversion. An entry is recognised by the key's
+// length and its first and last 8 bytes, which for keys up to 16 bytes is the whole key.
+struct LocalKeys {
+  struct Words {
+    std::uint64_t head = 0, tail = 0;
+    std::size_t length = 0;
+    friend bool operator==(const Words&, const Words&) = default;
+  };
+  struct Entry {
+    Words words;
+    const char* key = nullptr;
+  };
+  static constexpr std::size_t kEntries = 512;
+  std::array<Entry, kEntries> entries{};
+
+  // The key must be followed by at least 8 readable bytes, as texts in simdjson's string buffer
+  // are (each ends in a NUL, and the buffer is padded): a short key is read as one word and
+  // masked, with no byte-by-byte copy.
+  static Words wordsOf(std::string_view key) {
+    Words w;
+    w.length = key.size();
+    std::memcpy(&w.head, key.data(), 8);
+    if (key.size() >= 8) {
+      std::memcpy(&w.tail, key.data() + key.size() - 8, 8);
+    } else {
+      w.head &= (std::uint64_t{1} << (8 * key.size())) - 1;
+    }
+    return w;
+  }
+  static std::size_t slot(const Words& w) {
+    std::uint64_t h = (w.head * 0x9E3779B97F4A7C15ull) ^ ((w.tail + w.length) * 0xC2B2AE3D27D4EB4Full);
+    return static_cast<std::size_t>((h ^ (h >> 29)) % kEntries);
+  }
+};
+
+// `key` lies in simdjson's string buffer (see wordsOf); `local` is the calling thread's cache.
+const char* sharedKey(std::string_view key, LocalKeys& local) {
+  if (key.size() > kSharedKeyMaxBytes) return nullptr;
+  LocalKeys::Words words = LocalKeys::wordsOf(key);
+  LocalKeys::Entry& entry = local.entries[LocalKeys::slot(words)];
+  if (entry.key != nullptr && entry.words == words &&
+      (key.size() <= 16 || std::memcmp(entry.key + 8, key.data() + 8, key.size() - 16) == 0))
+    return entry.key;
+  const char* shared = sharedKeys().share(key);
+  if (shared != nullptr) entry = {words, shared};
+  return shared;
+}
+
+using detail::ValueBuilder;
+
+// Into values in the reply's arena: sizes are known from simdjson's tape, so every container
+// takes its memory once; simdjson does not reject a repeated key, so the search for one stays,
+// on shared key addresses where both keys are shared.
+class Converter {
+ public:
+  explicit Converter(ReplyArena& arena) : arena_(arena), keys_(localKeys()) {}
+
+  void convert(element e, Value* out) {
+    switch (e.type()) {
+      case element_type::ARRAY: {
+        simdjson::dom::array array = e.get_array().value_unsafe();
+        std::size_t n = sizeOf(array);
+        Value* items = ValueBuilder::list(out, arena_, n);
+        std::size_t i = 0;
+        for (element child : array) convert(child, items + i++);
+        ValueBuilder::setCount(out, i);
+        return;
+      }
+      case element_type::OBJECT: {
+        simdjson::dom::object object = e.get_object().value_unsafe();
+        std::size_t n = sizeOf(object);
+        Field* fields = ValueBuilder::dict(out, arena_, n);
+        std::size_t count = 0;
+        std::uint64_t sharedSeen = 0;
+        for (auto field : object) {
+          KeyText key = keyOf(field.key);
+          std::size_t at = count;
+          if (n > kLinearLimit) {
+            at = findHashed(key, fields, count);
+          } else if (!key.shared) {
+            at = findInOrder(key, fields, count);
+          } else {
+            // A shared key can only repeat an earlier shared key, which has the same address:
+            // one bit per address says which keys surely came for the first time.
+            std::uint64_t bit = std::uint64_t{1} << ((reinterpret_cast<std::uintptr_t>(key.data) * 0x9E3779B97F4A7C15ull) >> 58);
+            if ((sharedSeen & bit) != 0) at = findInOrder(key, fields, count);
+            sharedSeen |= bit;
+          }
+          if (at == count) {
+            if (key.shared) {
+              ValueBuilder::sharedText(&fields[count].first, key.data, key.length);
+            } else {
+              ValueBuilder::keyText(&fields[count].first, {key.data, key.length}, arena_);
+            }
+            convert(field.value, &fields[count].second);
+            ++count;
+          } else {
+            convert(field.value, &fields[at].second);  // first place, last value
+          }
+        }
+        if (n > kLinearLimit) {
+          seen_.clear();
+          seenOwner_ = nullptr;
+        }
+        ValueBuilder::finishDict(out, count, arena_);
+        return;
+      }
+      case element_type::INT64:
+        ValueBuilder::scalar(out, Value::Kind::Int, e.get_int64().value_unsafe());
+        return;
+      case element_type::UINT64:
+        ValueBuilder::real(out, static_cast<double>(e.get_uint64().value_unsafe()));
+        return;
+      case element_type::DOUBLE:
+        ValueBuilder::real(out, e.get_double().value_unsafe());
+        return;
+      case element_type::STRING:
+        ValueBuilder::text(out, e.get_string().value_unsafe(), arena_);
+        return;
+      case element_type::BOOL:
+        ValueBuilder::scalar(out, Value::Kind::Bool, e.get_bool().value_unsafe() ? 1 : 0);
+        return;
+      case element_type::NULL_VALUE:
+        ValueBuilder::scalar(out, Value::Kind::Null, 0);
+        return;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kLinearLimit = 24;
+
+  struct KeyText {
+    const char* data;
+    std::size_t length;
+    bool shared;
+    std::string_view view() const { return {data, length}; }
+  };
+
+  // simdjson keeps a container's size on its tape up to 2^24 - 1 (saturated beyond).
+  template <class Container>
+  static std::size_t sizeOf(Container c) {
+    std::size_t n = c.size();
+    if (n >= 0xFFFFFF) {
+      n = 0;
+      for (auto it = c.begin(); it != c.end(); ++it) ++n;
+    }
+    return n;
+  }
+
+  KeyText keyOf(std::string_view key) {
+    if (const char* shared = sharedKey(key, keys_)) return {shared, key.size(), true};
+    return {key.data(), key.size(), false};
+  }
+
+  static std::size_t findInOrder(const KeyText& key, const Field* fields, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const Key& other = fields[i].first;
+      if (other.data() == key.data) return i;
+      if ((!key.shared || !ValueBuilder::isShared(other)) && other.view() == key.view()) return i;
+    }
+    return count;
+  }
+
+  // Past kLinearLimit keys: the positions of the keys so far by their text. `seen_` belongs to
+  // one object at a time (cleared when it is done; nested objects are converted after the key).
+  std::size_t findHashed(const KeyText& key, const Field* fields, std::size_t count) {
+    if (seenOwner_ != fields) {
+      // A nested large object cleared the table: rebuild it for this one.
+      seen_.clear();
+      for (std::size_t i = 0; i < count; ++i) seen_.emplace(fields[i].first.view(), i);
+      seenOwner_ = fields;
+    }
+    auto [it, inserted] = seen_.emplace(key.view(), count);
+    return inserted ? count : it->second;
+  }
+
+  static LocalKeys& localKeys() {
+    thread_local LocalKeys local;
+    return local;
+  }
+
+  ReplyArena& arena_;
+  LocalKeys& keys_;
+  std::unordered_map<std::string_view, std::size_t> seen_;
+  const Field* seenOwner_ = nullptr;
+};
+
+Result<Value> parseAny(std::string_view text, std::size_t readableAfter, bool requireContainer) {
+  return parseWith<Value>(text, readableAfter, requireContainer, [](element root) {
+    ArenaRef arena = ArenaRef::adopt(ReplyArena::create());
+    Value inside;
+    Converter(*arena.get()).convert(root, &inside);
+    // The root handed out holds the arena (a copy of a value inside it); a number or a short
+    // text needs none and the arena goes.
+    return Value(inside);
+  });
+}
+
+void writeString(std::string& out, std::string_view s) {
   out += '"';
   for (unsigned char c : s) {
     switch (c) {
@@ -287,15 +494,19 @@ struct Writer {
           error = "an object cannot be written as JSON";
           return false;
         }
-        std::vector<std::pair<std::string, Value>> items;
+        std::vector<std::pair<std::string, Value>> objectItems;
+        std::vector<std::pair<std::string_view, const Value*>> items;
         if (v.isDict()) {
-          items = v.dictRef()->items();
+          items.reserve(v.dictRef()->size());
+          for (const Field& f : v.dictRef()->items()) items.emplace_back(f.first.view(), &f.second);
         } else {
-          for (auto& key : v.objectRef()->keys()) items.emplace_back(key, v.valueForKey(key));
+          for (auto& key : v.objectRef()->keys()) objectItems.emplace_back(key, v.valueForKey(key));
+          for (const auto& [key, item] : objectItems) items.emplace_back(key, &item);
         }
         out += '{';
         bool first = true;
-        for (const auto& [key, item] : items) {
+        for (const auto& [key, itemRef] : items) {
+          const Value& item = *itemRef;
           if (item.isAbsent()) continue;
           if (!first) out += ',';
           first = false;
@@ -315,9 +526,16 @@ struct Writer {
 
 }  // namespace
 
-Result<Value> parse(std::string_view text) { return parseAny(text, true); }
+Result<Value> parse(std::string_view text) { return parseAny(text, 0, true); }
 
-Result<Value> parseFragment(std::string_view text) { return parseAny(text, false); }
+Result<Value> parse(const std::string& text) {
+  // A string's storage holds capacity() + 1 bytes: what lies past the text can be read.
+  return parseAny(text, text.capacity() - text.size(), true);
+}
+
+Result<Value> parse(const char* text) { return parseAny(text, 0, true); }
+
+Result<Value> parseFragment(std::string_view text) { return parseAny(text, 0, false); }
 
 std::string write(const Value& v, Style style) {
   Writer w{style, false, {}, {}};

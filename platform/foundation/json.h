@@ -20,6 +20,9 @@ inline constexpr int kMaxDepth = 1024;
 // the text is skipped. Integers that fit 64 bits stay integers; other numbers, integers beyond
 // 64 bits included, are floating point. Every null is Value::null().
 Result<Value> parse(std::string_view text);
+// The same; a string with room to spare after its text is parsed where it lies, not copied.
+Result<Value> parse(const std::string& text);
+Result<Value> parse(const char* text);
 // The same, allowing any value at the root (a bare text, number...).
 Result<Value> parseFragment(std::string_view text);
 

@@ -124,14 +124,14 @@ class KeyReader {
   const ManyKeysObject* manyKeys(const Value& record);
   void prefetchHeld(const Value& record) {
     if (record.isDict()) {
-      if (const Dict* dict = record.dictRef().get()) prefetchDict(*dict);
+      if (const Dict* dict = record.dictRef()) prefetchDict(*dict);
     } else if (const ManyKeysObject* many = manyKeys(record)) {
       many->prefetchKeys(*this);
     }
   }
   static void prefetch(const Value& record) {
     const char* held = record.isObject() ? reinterpret_cast<const char*>(record.objectRef().get())
-                       : record.isDict() ? reinterpret_cast<const char*>(record.dictRef().get())
+                       : record.isDict() ? reinterpret_cast<const char*>(record.dictRef())
                                          : nullptr;
     if (!held) return;
     __builtin_prefetch(held);

@@ -127,7 +127,7 @@ void UserDefaults::setObject(const Value& value, std::string_view key) {
 
 void UserDefaults::removeObjectForKey(std::string_view key) {
   std::lock_guard lock(mutex_);
-  values_.dictRef()->remove(key);
+  values_.mutableDict()->remove(key);
 }
 
 bool UserDefaults::synchronize() {

@@ -6,17 +6,17 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <ostream>
+#include <stdexcept>
 #include <ctime>
 
 #include "platform/foundation/json.h"
+#include "platform/foundation/reply_arena.h"
 
 namespace fm {
 
 namespace {
 
-const std::string kEmptyText;
-const ListRef kNoList;
-const DictRef kNoDict;
 const ObjectRef kNoObject;
 const BytesRef kNoBytes;
 
@@ -24,17 +24,28 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 
 // Reads a number from the start of a text the way a phone's text class does: leading white space,
 // an optional sign, then digits (with a fraction and exponent for floating point).
-double leadingDouble(const std::string& s) {
+double leadingDouble(std::string_view text) {
   std::size_t i = 0;
-  while (i < s.size() && isSpace(s[i])) ++i;
-  const char* begin = s.c_str() + i;
+  while (i < text.size() && isSpace(text[i])) ++i;
+  // strtod reads up to a NUL: the text is copied with one (on the stack when it is short).
+  char buffer[64];
+  std::string longer;
+  std::string_view rest = text.substr(i);
+  const char* begin = buffer;
+  if (rest.size() < sizeof buffer) {
+    std::memcpy(buffer, rest.data(), rest.size());
+    buffer[rest.size()] = 0;
+  } else {
+    longer.assign(rest);
+    begin = longer.c_str();
+  }
   char* end = nullptr;
   double d = std::strtod(begin, &end);
   if (end == begin || !std::isfinite(d)) return std::isfinite(d) ? 0 : d;
   return d;
 }
 
-long long leadingInt(const std::string& s) {
+long long leadingInt(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size() && isSpace(s[i])) ++i;
   bool negative = false;
@@ -51,7 +62,7 @@ long long leadingInt(const std::string& s) {
   return negative ? -v : v;
 }
 
-std::size_t utf16Length(const std::string& s) {
+std::size_t utf16Length(std::string_view s) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < s.size();) {
     unsigned char c = static_cast<unsigned char>(s[i]);
@@ -97,124 +108,249 @@ Date Date::now() {
 
 void Date::setSource(Source source) { dateSource.store(source); }
 
+namespace detail {
+
+// Data and objects: shared pointers of their own, behind one counted box.
+struct SharedBox : Counted {
+  BytesRef data;
+  ObjectRef object;
+};
+
+namespace {
+
+// A heap text: its count, then its bytes (the value points at the bytes).
+constexpr std::size_t kTextHeader = 8;
+static_assert(sizeof(Counted) <= kTextHeader);
+
+Counted* textBlock(const char* text) { return reinterpret_cast<Counted*>(const_cast<char*>(text) - kTextHeader); }
+
+}  // namespace
+
+ReplyArena* Container::arena() const noexcept { return (flags & kInArena) != 0 ? ReplyArena::of(this) : nullptr; }
+
+void Container::ownItems(std::size_t elementBytes) {
+  if ((flags & kArenaItems) == 0) return;
+  std::size_t capacityNow = std::max<std::size_t>(count, 4);
+  void* heap = std::malloc(capacityNow * elementBytes);
+  if (heap == nullptr) throw std::bad_alloc();
+  if (count != 0) std::memcpy(heap, elements, count * elementBytes);
+  elements = heap;
+  capacity = static_cast<std::uint32_t>(capacityNow);
+  flags &= ~kArenaItems;
+  if (!isList) {
+    Dict* dict = static_cast<Dict*>(this);
+    if (dict->slotsInArena_) {
+      dict->slots_ = nullptr;
+      dict->slotCount_ = 0;
+      dict->slotsInArena_ = false;
+      dict->rebuildSlots();
+    }
+  }
+  arena()->addMoved(this);
+}
+
+void Container::freeMoved(Container* c) noexcept {
+  if (c->isList) {
+    static_cast<List*>(c)->destroyItems();
+  } else {
+    static_cast<Dict*>(c)->destroyItems();
+  }
+}
+
+}  // namespace detail
+
+std::ostream& operator<<(std::ostream& out, const Key& k) { return out << k.view(); }
+
+// ---- values ----
+
 Value Value::null() {
   Value v;
   v.kind_ = Kind::Null;
   return v;
 }
 
-// Constructs this value's member from `other`'s, copied or moved as `other` is passed.
-template <class Other>
-void Value::adopt(Other&& other) {
-  kind_ = other.kind_;
-  holds_ = other.holds_;
-  switch (holds_) {
-    case Holds::Scalar:
-      // i_ and d_ share their bytes: whichever was written is copied.
-      std::memcpy(&i_, &other.i_, sizeof i_);
-      break;
-    case Holds::ShortText:
-      new (&shortText_) std::string(std::forward<Other>(other).shortText_);
-      break;
-    case Holds::LongText:
-      new (&longText_) std::shared_ptr<const std::string>(std::forward<Other>(other).longText_);
-      break;
-    case Holds::Data:
-      new (&data_) BytesRef(std::forward<Other>(other).data_);
-      break;
-    case Holds::List:
-      new (&list_) ListRef(std::forward<Other>(other).list_);
-      break;
-    case Holds::Dict:
-      new (&dict_) DictRef(std::forward<Other>(other).dict_);
-      break;
-    case Holds::Object:
-      new (&object_) ObjectRef(std::forward<Other>(other).object_);
-      break;
+Value::Value(std::string_view s) : kind_(Kind::String), i_(0) {
+  if (s.size() > UINT32_MAX) throw std::length_error("a text longer than 4 GB");
+  length_ = static_cast<std::uint32_t>(s.size());
+  if (s.size() <= kInlineBytes) {
+    inline_ = true;
+    if (!s.empty()) std::memcpy(inlineText_, s.data(), s.size());
+    return;
   }
+  char* block = static_cast<char*>(std::malloc(detail::kTextHeader + s.size()));
+  if (block == nullptr) throw std::bad_alloc();
+  new (block) detail::Counted();
+  std::memcpy(block + detail::kTextHeader, s.data(), s.size());
+  own_ = Own::Heap;
+  text_ = block + detail::kTextHeader;
 }
 
-void Value::copyFrom(const Value& other) { adopt(other); }
-
-// What was moved from keeps its kind and stays valid (an empty text, a null pointer), as the
-// members' own moves leave them.
-void Value::moveFrom(Value& other) noexcept { adopt(std::move(other)); }
-
-void Value::destroyHeld() noexcept {
-  using std::string;
-  using TextRef = std::shared_ptr<const std::string>;
-  switch (holds_) {
-    case Holds::Scalar:
-      break;
-    case Holds::ShortText:
-      shortText_.~string();
-      break;
-    case Holds::LongText:
-      longText_.~TextRef();
-      break;
-    case Holds::Data:
-      data_.~BytesRef();
-      break;
-    case Holds::List:
-      list_.~ListRef();
-      break;
-    case Holds::Dict:
-      dict_.~DictRef();
-      break;
-    case Holds::Object:
-      object_.~ObjectRef();
-      break;
-  }
-  holds_ = Holds::Scalar;
-  i_ = 0;
+Value::Value(Bytes bytes) : kind_(Kind::Data), own_(Own::Heap), i_(0) {
+  box_ = new detail::SharedBox();
+  box_->data = std::make_shared<const Bytes>(std::move(bytes));
 }
 
-Value::Value(const char* s) : Value(std::string(s ? s : "")) {}
-Value::Value(std::string s) : kind_(Kind::String) {
-  // Within the library's small-string buffer a copy is cheaper than a shared allocation.
-  if (s.size() <= 15) {
-    holds_ = Holds::ShortText;
-    new (&shortText_) std::string(std::move(s));
-  } else {
-    holds_ = Holds::LongText;
-    new (&longText_) std::shared_ptr<const std::string>(std::make_shared<const std::string>(std::move(s)));
-  }
-}
-Value::Value(Bytes bytes) : kind_(Kind::Data), holds_(Holds::Data) {
-  new (&data_) BytesRef(std::make_shared<const Bytes>(std::move(bytes)));
-}
 Value::Value(BytesRef bytes) : i_(0) {
   if (!bytes) return;
   kind_ = Kind::Data;
-  holds_ = Holds::Data;
-  new (&data_) BytesRef(std::move(bytes));
+  own_ = Own::Heap;
+  box_ = new detail::SharedBox();
+  box_->data = std::move(bytes);
 }
-Value::Value(ListRef list) : i_(0) {
-  if (!list) return;
-  kind_ = Kind::List;
-  holds_ = Holds::List;
-  new (&list_) ListRef(std::move(list));
-}
-Value::Value(DictRef dict) : i_(0) {
-  if (!dict) return;
-  kind_ = Kind::Dict;
-  holds_ = Holds::Dict;
-  new (&dict_) DictRef(std::move(dict));
-}
+
 Value::Value(ObjectRef object) : i_(0) {
   if (!object) return;
   kind_ = Kind::Object;
-  holds_ = Holds::Object;
-  new (&object_) ObjectRef(std::move(object));
+  own_ = Own::Heap;
+  box_ = new detail::SharedBox();
+  box_->object = std::move(object);
 }
 
-Value Value::newList() { return Value(std::make_shared<List>()); }
-Value Value::newDict() { return Value(std::make_shared<Dict>()); }
+void Value::retainCopied() noexcept {
+  switch (own_) {
+    case Own::None:
+      return;
+    case Own::Heap: {
+      detail::Counted* block = kind_ == Kind::String ? detail::textBlock(text_)
+                               : kind_ == Kind::List ? static_cast<detail::Counted*>(list_)
+                               : kind_ == Kind::Dict ? static_cast<detail::Counted*>(dict_)
+                                                     : static_cast<detail::Counted*>(box_);
+      block->refs.fetch_add(1, std::memory_order_relaxed);
+      return;
+    }
+    case Own::Arena:
+    case Own::Borrowed:
+      ReplyArena::of(pointee())->retain();
+      own_ = Own::Arena;
+      return;
+  }
+}
 
-Value Value::list(std::initializer_list<Value> items) { return Value(std::make_shared<List>(items)); }
+void Value::release() noexcept {
+  if (own_ == Own::Arena) {
+    ReplyArena::of(pointee())->release();
+    return;
+  }
+  switch (kind_) {
+    case Kind::String: {
+      detail::Counted* block = detail::textBlock(text_);
+      if (block->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        block->~Counted();
+        std::free(block);
+      }
+      return;
+    }
+    case Kind::List:
+      if (list_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        list_->destroyItems();
+        delete list_;
+      }
+      return;
+    case Kind::Dict:
+      if (dict_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        dict_->destroyItems();
+        delete dict_;
+      }
+      return;
+    case Kind::Data:
+    case Kind::Object:
+      if (box_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete box_;
+      return;
+    default:
+      return;
+  }
+}
 
-Value Value::dict(std::initializer_list<std::pair<std::string, Value>> items) {
-  return Value(std::make_shared<Dict>(items));
+namespace {
+
+// Deeper than any real record: only a container that holds itself gets there.
+constexpr int kMaxWalk = 256;
+
+// Whether the value, or anything in the heap lists and dictionaries it holds, holds `arena`.
+bool holdsArena(const Value& v, const ReplyArena* arena, int depth) {
+  if (depth > kMaxWalk) return false;
+  if (v.arena() != nullptr) return v.arena() == arena;
+  if (const List* list = v.listRef()) {
+    for (const Value& item : *list)
+      if (holdsArena(item, arena, depth + 1)) return true;
+  } else if (const Dict* dict = v.dictRef()) {
+    for (const Field& f : dict->items())
+      if (holdsArena(f.first.value(), arena, depth + 1) || holdsArena(f.second, arena, depth + 1)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// A copy that holds nothing of `arena`: its texts copied out, its lists and dictionaries copied.
+Value Value::detachedFrom(const ReplyArena* arena, int depth) const {
+  if (depth > kMaxWalk) return Value::null();
+  if (kind_ == Kind::String) return this->arena() == arena ? Value(text()) : *this;
+  if (kind_ == Kind::List) {
+    Value copy = newList();
+    copy.list_->reserve(list_->size());
+    for (const Value& item : *list_) copy.list_->push_back(item.detachedFrom(arena, depth + 1));
+    return copy;
+  }
+  if (kind_ == Kind::Dict) {
+    Value copy = newDict();
+    copy.dict_->reserve(dict_->size());
+    for (const Field& f : dict_->items()) copy.dict_->set(f.first.view(), f.second.detachedFrom(arena, depth + 1));
+    return copy;
+  }
+  return *this;
+}
+
+void Value::storeInto(ReplyArena* arena) {
+  if (arena == nullptr) return;
+  if (own_ == Own::Arena) {
+    // The arena's own containers never hold their arena (it would never be freed). Were this
+    // the arena's last holder (a reply stored into itself and dropped), the cycle is kept rather
+    // than the arena freed under the caller.
+    if (ReplyArena::of(pointee()) == arena && arena->holders() > 1) {
+      arena->release();
+      own_ = Own::Borrowed;
+    }
+    return;
+  }
+  // A list or dictionary of our own that holds something of the same reply (elements copied out
+  // of it, say) would keep the reply alive from inside: it goes in as a copy holding none of it.
+  if (own_ == Own::Heap && (kind_ == Kind::List || kind_ == Kind::Dict) && holdsArena(*this, arena, 0))
+    *this = detachedFrom(arena, 0);
+}
+
+ReplyArena* Value::arena() const {
+  return own_ == Own::Arena || own_ == Own::Borrowed ? ReplyArena::of(pointee()) : nullptr;
+}
+
+Value Value::newList() {
+  Value v;
+  v.kind_ = Kind::List;
+  v.own_ = Own::Heap;
+  v.list_ = new List();
+  return v;
+}
+
+Value Value::newDict() {
+  Value v;
+  v.kind_ = Kind::Dict;
+  v.own_ = Own::Heap;
+  v.dict_ = new Dict();
+  return v;
+}
+
+Value Value::list(std::initializer_list<Value> items) {
+  Value v = newList();
+  v.list_->reserve(items.size());
+  for (const Value& item : items) v.list_->push_back(item);
+  return v;
+}
+
+Value Value::dict(std::initializer_list<std::pair<std::string_view, Value>> items) {
+  Value v = newDict();
+  v.dict_->reserve(items.size());
+  for (const auto& [key, item] : items) v.dict_->set(key, item);
+  return v;
 }
 
 long long Value::intValue() const {
@@ -238,13 +374,13 @@ Value Value::componentsSeparatedByString(std::string_view separator) const {
   if (kind_ == Kind::Null) return newList();
   if (kind_ != Kind::String) return Value();
   Value out = newList();
-  const std::string& whole = text();
+  std::string_view whole = text();
   if (separator.empty()) {
     out.append(Value(whole));
     return out;
   }
   std::size_t from = 0;
-  for (std::size_t at = whole.find(separator); at != std::string::npos; at = whole.find(separator, from)) {
+  for (std::size_t at = whole.find(separator); at != std::string_view::npos; at = whole.find(separator, from)) {
     out.append(Value(whole.substr(from, at - from)));
     from = at + separator.size();
   }
@@ -275,7 +411,7 @@ bool Value::boolValue() const {
     case Kind::Double:
       return d_ != 0;
     case Kind::String: {
-      const std::string& s = text();
+      std::string_view s = text();
       std::size_t i = 0;
       while (i < s.size() && isSpace(s[i])) ++i;
       if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
@@ -287,12 +423,6 @@ bool Value::boolValue() const {
     default:
       return false;
   }
-}
-
-const std::string& Value::text() const {
-  if (holds_ == Holds::ShortText) return shortText_;
-  if (holds_ == Holds::LongText) return *longText_;
-  return kEmptyText;
 }
 
 std::string Value::description() const {
@@ -307,7 +437,7 @@ std::string Value::description() const {
     case Kind::Double:
       return formatDouble(d_);
     case Kind::String:
-      return text();
+      return std::string(text());
     case Kind::Date: {
       std::time_t t = static_cast<std::time_t>(std::floor(d_));
       std::tm tm{};
@@ -349,44 +479,38 @@ std::size_t Value::length() const {
   }
 }
 
-const ListRef& Value::listRef() const { return holds_ == Holds::List ? list_ : kNoList; }
+const ObjectRef& Value::objectRef() const { return kind_ == Kind::Object ? box_->object : kNoObject; }
 
-const DictRef& Value::dictRef() const { return holds_ == Holds::Dict ? dict_ : kNoDict; }
-
-const ObjectRef& Value::objectRef() const { return holds_ == Holds::Object ? object_ : kNoObject; }
-
-const BytesRef& Value::dataRef() const { return holds_ == Holds::Data ? data_ : kNoBytes; }
+const BytesRef& Value::dataRef() const { return kind_ == Kind::Data ? box_->data : kNoBytes; }
 
 std::size_t Value::count() const {
-  if (holds_ == Holds::List) return list_->size();
-  if (holds_ == Holds::Dict) return dict_->size();
+  if (kind_ == Kind::List) return list_->size();
+  if (kind_ == Kind::Dict) return dict_->size();
   return 0;
 }
 
 Value Value::at(std::size_t index) const {
-  if (holds_ != Holds::List) return {};
-  const List& l = *list_;
-  return index < l.size() ? l[index] : Value();
+  if (kind_ != Kind::List) return {};
+  return index < list_->size() ? (*list_)[index] : Value();
 }
 
 Value Value::last() const {
-  if (holds_ != Holds::List) return {};
-  const List& l = *list_;
-  return l.empty() ? Value() : l.back();
+  if (kind_ != Kind::List) return {};
+  return list_->empty() ? Value() : list_->back();
 }
 
 Value Value::valueForKey(std::string_view key) const {
-  if (holds_ == Holds::Dict) return dict_->get(key);
-  if (holds_ == Holds::Object) return object_->valueForKey(key);
+  if (kind_ == Kind::Dict) return dict_->get(key);
+  if (kind_ == Kind::Object) return box_->object->valueForKey(key);
   return {};
 }
 
 void Value::append(Value v) const {
-  if (holds_ == Holds::List) list_->push_back(std::move(v));
+  if (kind_ == Kind::List) list_->push_back(std::move(v));
 }
 
-void Value::set(std::string key, Value v) const {
-  if (holds_ == Holds::Dict) dict_->set(std::move(key), std::move(v));
+void Value::set(std::string_view key, Value v) const {
+  if (kind_ == Kind::Dict) dict_->set(key, std::move(v));
 }
 
 bool operator==(const Value& a, const Value& b) {
@@ -420,8 +544,10 @@ bool operator==(const Value& a, const Value& b) {
       const Dict& y = *b.dictRef();
       if (&x == &y) return true;
       if (x.size() != y.size()) return false;
-      for (const auto& [k, v] : x.items())
-        if (!(y.get(k) == v)) return false;
+      for (const Field& f : x.items()) {
+        const Value* other = y.find(f.first);
+        if (other == nullptr || !(*other == f.second)) return false;
+      }
       return true;
     }
     case K::Object:
@@ -433,125 +559,235 @@ bool operator==(const Value& a, const Value& b) {
 
 Value Value::deepCopy() const {
   if (kind_ == Kind::List) {
-    auto copy = std::make_shared<List>();
-    copy->reserve(count());
-    for (const Value& v : *listRef()) copy->push_back(v.deepCopy());
-    return Value(copy);
+    Value copy = newList();
+    copy.list_->reserve(count());
+    for (const Value& v : *list_) copy.list_->push_back(v.deepCopy());
+    return copy;
   }
   if (kind_ == Kind::Dict) {
-    auto copy = std::make_shared<Dict>();
-    for (const auto& [k, v] : dictRef()->items()) copy->set(k, v.deepCopy());
-    return Value(copy);
+    Value copy = newDict();
+    copy.dict_->reserve(count());
+    for (const Field& f : dict_->items()) copy.dict_->set(f.first, f.second.deepCopy());
+    return copy;
   }
   return *this;
 }
 
-Dict::Dict(std::initializer_list<std::pair<std::string, Value>> items) {
-  for (const auto& [k, v] : items) set(k, v);
+// ---- lists ----
+
+const Value& List::at(std::size_t i) const {
+  if (i >= count) throw std::out_of_range("list index out of range");
+  return data()[i];
 }
 
-std::size_t Dict::find(std::string_view key) const {
-  if (slots_.empty()) {
-    for (std::size_t i = 0; i < items_.size(); ++i)
-      if (items_[i].first == key) return i;
-    return std::string::npos;
+void List::grow(std::size_t needed) {
+  ownItems(sizeof(Value));
+  if (needed <= capacity) return;
+  if (needed > UINT32_MAX) throw std::length_error("a list of more than 4 billion values");
+  std::size_t next = std::max<std::size_t>({needed, std::size_t{capacity} * 2, 4});
+  next = std::min<std::size_t>(next, UINT32_MAX);
+  // Values hold no pointer to themselves: they move as bytes.
+  void* moved = std::realloc(elements, next * sizeof(Value));
+  if (moved == nullptr) throw std::bad_alloc();
+  elements = moved;
+  capacity = static_cast<std::uint32_t>(next);
+}
+
+void List::reserve(std::size_t n) { grow(n); }
+
+void List::push_back(Value v) {
+  grow(std::size_t{count} + 1);
+  v.storeInto(arena());
+  // Placed as it is: a value borrowed by this arena's container must stay borrowed.
+  Value* slot = new (mutableData() + count) Value();
+  slot->bits(v);
+  v.clearBits();
+  ++count;
+}
+
+void List::insert(std::size_t index, Value v) {
+  if (index > count) throw std::out_of_range("list index out of range");
+  grow(std::size_t{count} + 1);
+  v.storeInto(arena());
+  Value* d = mutableData();
+  std::memmove(static_cast<void*>(d + index + 1), d + index, (count - index) * sizeof(Value));
+  new (d + index) Value();
+  d[index].bits(v);
+  v.clearBits();
+  ++count;
+}
+
+void List::set(std::size_t index, Value v) {
+  if (index >= count) throw std::out_of_range("list index out of range");
+  ownItems(sizeof(Value));
+  v.storeInto(arena());
+  Value& slot = mutableData()[index];
+  slot.destroy();
+  slot.bits(v);
+  v.clearBits();
+}
+
+void List::erase(std::size_t index) {
+  if (index >= count) throw std::out_of_range("list index out of range");
+  ownItems(sizeof(Value));
+  Value* d = mutableData();
+  d[index].~Value();
+  std::memmove(static_cast<void*>(d + index), d + index + 1, (count - index - 1) * sizeof(Value));
+  --count;
+}
+
+void List::clear() {
+  ownItems(sizeof(Value));
+  Value* d = mutableData();
+  // Taken out first: a value released here may reach this list again.
+  std::uint32_t n = count;
+  count = 0;
+  for (std::uint32_t i = 0; i < n; ++i) d[i].~Value();
+}
+
+void List::destroyItems() noexcept {
+  if ((flags & kArenaItems) != 0) return;  // nothing counted, freed with the arena
+  Value* d = mutableData();
+  std::uint32_t n = count;
+  count = 0;
+  for (std::uint32_t i = 0; i < n; ++i) d[i].~Value();
+  std::free(elements);
+  elements = nullptr;
+  capacity = 0;
+}
+
+// ---- dictionaries ----
+
+namespace {
+std::size_t hashKey(std::string_view key) { return std::hash<std::string_view>{}(key); }
+}  // namespace
+
+std::uint32_t Dict::position(std::string_view key) const {
+  const Field* f = fields();
+  if (slots_ == nullptr) {
+    for (std::uint32_t i = 0; i < count; ++i)
+      if (f[i].first.view() == key) return i;
+    return kNone;
   }
-  std::size_t mask = slots_.size() - 1;
-  for (std::size_t h = std::hash<std::string_view>{}(key)&mask;; h = (h + 1) & mask) {
+  std::size_t mask = slotCount_ - 1;
+  for (std::size_t h = hashKey(key) & mask;; h = (h + 1) & mask) {
     std::uint32_t slot = slots_[h];
-    if (slot == 0) return std::string::npos;
-    if (items_[slot - 1].first == key) return slot - 1;
+    if (slot == 0) return kNone;
+    if (f[slot - 1].first.view() == key) return slot - 1;
   }
 }
 
-void Dict::insertSlot(std::size_t index) {
-  std::size_t mask = slots_.size() - 1;
-  std::size_t h = std::hash<std::string_view>{}(items_[index].first) & mask;
-  while (slots_[h] != 0) h = (h + 1) & mask;
-  slots_[h] = static_cast<std::uint32_t>(index + 1);
-}
-
-void Dict::rebuildSlots() {
-  slots_.clear();
-  if (items_.size() <= kLinearLimit) return;
-  std::size_t capacity = 16;
-  while (capacity < items_.size() * 2) capacity *= 2;
-  slots_.assign(capacity, 0);
-  for (std::size_t i = 0; i < items_.size(); ++i) insertSlot(i);
+const Value* Dict::find(std::string_view key) const {
+  std::uint32_t i = position(key);
+  return i == kNone ? nullptr : &fields()[i].second;
 }
 
 Value Dict::get(std::string_view key) const {
-  std::size_t i = find(key);
-  return i == std::string::npos ? Value() : items_[i].second;
+  std::uint32_t i = position(key);
+  return i == kNone ? Value() : fields()[i].second;
 }
 
-bool Dict::contains(std::string_view key) const { return find(key) != std::string::npos; }
+void Dict::insertSlot(std::uint32_t index) {
+  std::size_t mask = slotCount_ - 1;
+  std::size_t h = hashKey(fields()[index].first.view()) & mask;
+  while (slots_[h] != 0) h = (h + 1) & mask;
+  slots_[h] = index + 1;
+}
 
-void Dict::set(std::string key, Value v) {
+void Dict::rebuildSlots() {
+  if (!slotsInArena_) std::free(slots_);
+  slots_ = nullptr;
+  slotCount_ = 0;
+  slotsInArena_ = false;
+  if (count <= kLinearLimit) return;
+  std::uint32_t capacityNow = 16;
+  while (capacityNow < std::size_t{count} * 2) capacityNow *= 2;
+  slots_ = static_cast<std::uint32_t*>(std::calloc(capacityNow, sizeof(std::uint32_t)));
+  if (slots_ == nullptr) throw std::bad_alloc();
+  slotCount_ = capacityNow;
+  for (std::uint32_t i = 0; i < count; ++i) insertSlot(i);
+}
+
+void Dict::grow(std::size_t needed) {
+  ownItems(sizeof(Field));
+  if (needed <= capacity) return;
+  if (needed > UINT32_MAX / 2) throw std::length_error("a dictionary of more than 2 billion keys");
+  std::size_t next = std::max<std::size_t>({needed, std::size_t{capacity} * 2, 4});
+  void* moved = std::realloc(elements, next * sizeof(Field));
+  if (moved == nullptr) throw std::bad_alloc();
+  elements = moved;
+  capacity = static_cast<std::uint32_t>(next);
+}
+
+void Dict::reserve(std::size_t n) { grow(n); }
+
+void Dict::set(std::string_view key, Value v) {
   if (v.isAbsent()) {
     remove(key);
     return;
   }
-  std::size_t i = find(key);
-  if (i != std::string::npos) {
-    items_[i].second = std::move(v);
+  std::uint32_t i = position(key);
+  if (i != kNone) {
+    ownItems(sizeof(Field));
+    v.storeInto(arena());
+    Value& slot = mutableFields()[i].second;
+    slot.destroy();
+    slot.bits(v);
+    v.clearBits();
     return;
   }
-  items_.emplace_back(std::move(key), std::move(v));
-  if (items_.size() <= kLinearLimit) return;
-  if (slots_.empty() || items_.size() * 2 > slots_.size()) {
+  // The key may point into this dictionary (a key read from it): copied before anything moves.
+  Key newKey(key);
+  grow(std::size_t{count} + 1);
+  v.storeInto(arena());
+  Field* f = new (mutableFields() + count) Field();
+  f->first.text_.bits(newKey.text_);
+  newKey.text_.clearBits();
+  f->second.bits(v);
+  v.clearBits();
+  ++count;
+  if (count <= kLinearLimit) return;
+  if (slots_ == nullptr || std::size_t{count} * 2 > slotCount_) {
     rebuildSlots();
   } else {
-    insertSlot(items_.size() - 1);
+    insertSlot(count - 1);
   }
-}
-
-void Dict::assign(std::vector<std::pair<std::string, Value>> items) {
-  items_ = std::move(items);
-  slots_.clear();
-  bool repeated = false;
-  bool anyAbsent = false;
-  for (const auto& item : items_) anyAbsent |= item.second.isAbsent();
-  if (items_.size() <= kLinearLimit) {
-    for (std::size_t i = 1; i < items_.size() && !repeated; ++i)
-      for (std::size_t j = 0; j < i && !repeated; ++j) repeated = items_[i].first == items_[j].first;
-  } else {
-    std::size_t capacity = 16;
-    while (capacity < items_.size() * 2) capacity *= 2;
-    slots_.assign(capacity, 0);
-    std::size_t mask = capacity - 1;
-    for (std::size_t i = 0; i < items_.size() && !repeated; ++i) {
-      std::size_t h = std::hash<std::string_view>{}(items_[i].first) & mask;
-      for (; slots_[h] != 0; h = (h + 1) & mask) {
-        if (items_[slots_[h] - 1].first == items_[i].first) {
-          repeated = true;
-          break;
-        }
-      }
-      slots_[h] = static_cast<std::uint32_t>(i + 1);
-    }
-  }
-  if (!repeated && !anyAbsent) return;
-  // Rare: set them one by one.
-  std::vector<std::pair<std::string, Value>> given = std::move(items_);
-  items_.clear();
-  slots_.clear();
-  items_.reserve(given.size());
-  for (auto& [key, value] : given) set(std::move(key), std::move(value));
 }
 
 void Dict::remove(std::string_view key) {
-  std::size_t i = find(key);
-  if (i == std::string::npos) return;
-  items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+  std::uint32_t i = position(key);
+  if (i == kNone) return;
+  ownItems(sizeof(Field));
+  Field* f = mutableFields();
+  Field gone;
+  gone.first.text_.bits(f[i].first.text_);
+  gone.second.bits(f[i].second);
+  std::memmove(static_cast<void*>(f + i), f + i + 1, (count - i - 1) * sizeof(Field));
+  --count;
   rebuildSlots();
+  // Released last: what it holds may reach this dictionary again.
 }
 
 std::vector<std::string> Dict::keys() const {
   std::vector<std::string> out;
-  out.reserve(items_.size());
-  for (const auto& [k, v] : items_) out.push_back(k);
+  out.reserve(count);
+  for (const Field& f : items()) out.emplace_back(f.first.view());
   return out;
+}
+
+void Dict::destroyItems() noexcept {
+  if (!slotsInArena_) std::free(slots_);
+  slots_ = nullptr;
+  slotCount_ = 0;
+  slotsInArena_ = false;
+  if ((flags & kArenaItems) != 0) return;
+  Field* f = mutableFields();
+  std::uint32_t n = count;
+  count = 0;
+  for (std::uint32_t i = 0; i < n; ++i) f[i].~Field();
+  std::free(elements);
+  elements = nullptr;
+  capacity = 0;
 }
 
 }  // namespace fm

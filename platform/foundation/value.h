@@ -10,11 +10,22 @@
 // Lists and dictionaries are shared, mutable references: copying a Value that holds a list
 // copies the reference, so a list handed out is the same list everyone sees. They carry no lock
 // of their own; state shared between queues is wrapped where it is shared.
+//
+// A value is 16 bytes. A parsed reply lives in one arena of its own (reply_arena.h): its texts,
+// lists and dictionaries are carved out of the arena's chunks, and the values inside it count
+// nothing; a value handed out of it (a copy) holds the whole arena. A list or dictionary of a
+// reply that is changed afterwards moves its elements to the heap, behind the same container,
+// so everyone holding it sees the change.
 
+#include <atomic>
+#include <cstring>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <iosfwd>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,11 +34,10 @@
 namespace fm {
 
 class Value;
+class List;
 class Dict;
+class ReplyArena;
 
-using List = std::vector<Value>;
-using ListRef = std::shared_ptr<List>;
-using DictRef = std::shared_ptr<Dict>;
 using Bytes = std::vector<std::uint8_t>;
 using BytesRef = std::shared_ptr<const Bytes>;
 
@@ -56,9 +66,16 @@ class Object : public std::enable_shared_from_this<Object> {
 };
 using ObjectRef = std::shared_ptr<Object>;
 
+namespace detail {
+struct Counted;
+struct Container;
+struct SharedBox;
+class ValueBuilder;
+}  // namespace detail
+
 class Value {
  public:
-  enum class Kind { Absent, Null, Bool, Int, Double, String, Data, Date, List, Dict, Object };
+  enum class Kind : std::uint8_t { Absent, Null, Bool, Int, Double, String, Data, Date, List, Dict, Object };
 
   Value() : i_(0) {}  // absent
   static Value null();
@@ -69,33 +86,46 @@ class Value {
   Value(unsigned i) : kind_(Kind::Int), i_(i) {}
   Value(double d) : kind_(Kind::Double), d_(d) {}
   Value(float d) : kind_(Kind::Double), d_(d) {}
-  Value(const char* s);
-  Value(std::string s);
-  Value(std::string_view s) : Value(std::string(s)) {}
+  Value(const char* s) : Value(std::string_view(s ? s : "")) {}
+  Value(const std::string& s) : Value(std::string_view(s)) {}
+  Value(std::string_view s);
   Value(Bytes bytes);
   Value(BytesRef bytes);
   Value(Date date) : kind_(Kind::Date), d_(date.seconds) {}
-  Value(ListRef list);
-  Value(DictRef dict);
   Value(ObjectRef object);
   template <class T>
   requires std::is_base_of_v<Object, T> Value(std::shared_ptr<T> object)
       : Value(ObjectRef(std::move(object))) {}
 
-  Value(const Value& other) { copyFrom(other); }
-  Value(Value&& other) noexcept { moveFrom(other); }
+  Value(const Value& other) {
+    bits(other);
+    if (own_ != Own::None) retainCopied();
+  }
+  // A value borrowed from inside a reply is copied (it must hold the reply from now on); any
+  // other is taken over and what was moved from is absent.
+  Value(Value&& other) noexcept {
+    bits(other);
+    if (own_ == Own::Borrowed) {
+      retainCopied();
+    } else {
+      other.clearBits();
+    }
+  }
   Value& operator=(const Value& other) {
     if (this != &other) {
       Value copy(other);
       destroy();
-      moveFrom(copy);
+      bits(copy);
+      copy.clearBits();
     }
     return *this;
   }
   Value& operator=(Value&& other) noexcept {
     if (this != &other) {
+      Value taken(std::move(other));
       destroy();
-      moveFrom(other);
+      bits(taken);
+      taken.clearBits();
     }
     return *this;
   }
@@ -105,7 +135,7 @@ class Value {
   static Value newList();
   static Value newDict();
   static Value list(std::initializer_list<Value> items);
-  static Value dict(std::initializer_list<std::pair<std::string, Value>> items);
+  static Value dict(std::initializer_list<std::pair<std::string_view, Value>> items);
 
   Kind kind() const { return kind_; }
   bool isAbsent() const { return kind_ == Kind::Absent; }
@@ -135,8 +165,12 @@ class Value {
   // zeros begins with Y, y, T, t or a digit 1 to 9. Everything else is false.
   bool boolValue() const;
 
-  // The text held, or an empty text for anything that is not a text.
-  const std::string& text() const;
+  // The text held, or an empty text for anything that is not a text. A short text sits in the
+  // value itself: the view is valid while this value lives and is not changed.
+  std::string_view text() const {
+    if (kind_ != Kind::String) return {};
+    return {inline_ ? inlineText_ : text_, length_};
+  }
   // The text form a format inserts: a text itself, numbers in decimal, a null "0(NSNull)"
   // (as a phone's JSON null formats), a date as "yyyy-MM-dd HH:mm:ss +0000", lists and
   // dictionaries as compact JSON, absent as "(null)".
@@ -150,10 +184,14 @@ class Value {
   // other question put to it; anything else that is not a text gives nothing.
   Value componentsSeparatedByString(std::string_view separator) const;
 
-  // Container access. Each gives nothing (absent) or an empty result when the value is of
-  // another kind, so readers never fail on a reply of the wrong shape.
-  const ListRef& listRef() const;  // null pointer unless a list
-  const DictRef& dictRef() const;  // null pointer unless a dictionary
+  // Container access. Each gives nothing (absent), a null pointer or an empty result when the
+  // value is of another kind, so readers never fail on a reply of the wrong shape. The pointers
+  // are valid while this value (or another holder of the container) lives.
+  const List* listRef() const { return kind_ == Kind::List ? list_ : nullptr; }
+  const Dict* dictRef() const { return kind_ == Kind::Dict ? dict_ : nullptr; }
+  // The same containers, to change in place.
+  List* mutableList() const { return kind_ == Kind::List ? list_ : nullptr; }
+  Dict* mutableDict() const { return kind_ == Kind::Dict ? dict_ : nullptr; }
   const ObjectRef& objectRef() const;
   const BytesRef& dataRef() const;
   Date date() const { return Date{kind_ == Kind::Date ? d_ : 0}; }
@@ -167,7 +205,7 @@ class Value {
 
   // Mutation of a held list or dictionary (no effect on other kinds).
   void append(Value v) const;
-  void set(std::string key, Value v) const;
+  void set(std::string_view key, Value v) const;
 
   // Deep equality: numbers compare by value (1 == 1.0), containers element by element,
   // objects by identity.
@@ -176,70 +214,196 @@ class Value {
   // A deep copy of lists and dictionaries (objects and data stay shared).
   Value deepCopy() const;
 
- private:
-  // What the union holds. Numbers, booleans and dates need nothing beyond i_ or d_.
-  enum class Holds : std::uint8_t { Scalar, ShortText, LongText, Data, List, Dict, Object };
+  // The reply arena this value points into, or nullptr (for tests and measurements).
+  ReplyArena* arena() const;
 
-  void copyFrom(const Value& other);
-  void moveFrom(Value& other) noexcept;
-  template <class Other>
-  void adopt(Other&& other);
-  void destroy() noexcept {
-    if (holds_ != Holds::Scalar) destroyHeld();
+ private:
+  friend class List;
+  friend class Dict;
+  friend class detail::ValueBuilder;
+  friend struct detail::Container;
+
+  // Who keeps what the word points to alive.
+  enum class Own : std::uint8_t {
+    None,      // numbers, absent, null, texts inside the value, shared keys
+    Heap,      // a counted block of its own (text, list, dictionary, data, object)
+    Arena,     // a place inside a reply's arena; this value holds the arena
+    Borrowed,  // a place inside a reply's arena, held by the arena's own containers only
+  };
+
+  void bits(const Value& other) noexcept { std::memcpy(static_cast<void*>(this), &other, sizeof(Value)); }
+  void clearBits() noexcept {
+    kind_ = Kind::Absent;
+    own_ = Own::None;
+    inline_ = false;
+    length_ = 0;
+    i_ = 0;
   }
-  void destroyHeld() noexcept;
+  void retainCopied() noexcept;
+  void destroy() noexcept {
+    if (own_ == Own::Heap || own_ == Own::Arena) release();
+    own_ = Own::None;
+  }
+  void release() noexcept;
+  // The start of what the word points to (its arena is found from it).
+  const void* pointee() const noexcept { return text_; }
+  // Stored into a container of `arena`: a value holding that same arena is borrowed instead
+  // (the arena's containers must not keep their own arena alive).
+  void storeInto(ReplyArena* arena);
+  Value detachedFrom(const ReplyArena* arena, int depth) const;
 
   Kind kind_ = Kind::Absent;
-  Holds holds_ = Holds::Scalar;
-  // One member at a time, as holds_ says: a value is 40 bytes, so a reply of many thousands of
-  // them stays compact. Short texts (most of a reply: ids, numbers as text, dates, pins) sit in
-  // the value itself and cost no allocation; longer ones are shared.
+  Own own_ = Own::None;
+  bool inline_ = false;
+  std::uint8_t spare_ = 0;
+  std::uint32_t length_ = 0;  // bytes of a text
+  // Texts of up to 8 bytes (ids, numbers as text, short names) sit in the value itself.
+  static constexpr std::size_t kInlineBytes = 8;
   union {
     long long i_;
     double d_;
-    std::string shortText_;
-    std::shared_ptr<const std::string> longText_;
-    BytesRef data_;
-    ListRef list_;
-    DictRef dict_;
-    ObjectRef object_;
+    const char* text_;
+    char inlineText_[kInlineBytes];
+    List* list_;
+    Dict* dict_;
+    detail::SharedBox* box_;
   };
 };
+static_assert(sizeof(Value) == 16);
 
-// A dictionary that keeps its keys in insertion order (so JSON output and dumps are stable)
-// with hashed look-up.
-class Dict {
+namespace detail {
+
+// The head of every counted heap block; its first member.
+struct Counted {
+  std::atomic<std::uint32_t> refs{1};
+};
+
+// What lists and dictionaries share: their elements, in a reply's arena or on the heap.
+struct Container : Counted {
+  static constexpr std::uint32_t kInArena = 1;   // the container itself lives in an arena
+  static constexpr std::uint32_t kArenaItems = 2;  // its elements are still in the arena
+  std::uint32_t flags = 0;
+  std::uint32_t count = 0;
+  std::uint32_t capacity = 0;
+  void* elements = nullptr;
+  // Containers of one arena whose elements moved to the heap, for the arena to free.
+  Container* nextMoved = nullptr;
+  bool isList = true;
+
+  ReplyArena* arena() const noexcept;
+  // Before the first change of a reply's container: its elements move to the heap.
+  void ownItems(std::size_t elementBytes);
+  // Frees the heap elements of a container of a released arena.
+  static void freeMoved(Container* c) noexcept;
+};
+
+}  // namespace detail
+
+// A list: a std::vector-like sequence of values shared by every value that holds it.
+class List : private detail::Container {
  public:
-  Dict() = default;
-  Dict(std::initializer_list<std::pair<std::string, Value>> items);
+  std::size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  const Value* begin() const { return data(); }
+  const Value* end() const { return data() + count; }
+  const Value* data() const { return static_cast<const Value*>(elements); }
+  const Value& operator[](std::size_t i) const { return data()[i]; }
+  // Throws std::out_of_range past the end, as std::vector's does.
+  const Value& at(std::size_t i) const;
+  const Value& front() const { return data()[0]; }
+  const Value& back() const { return data()[count - 1]; }
 
-  // Absent when the key is not there.
-  Value get(std::string_view key) const;
-  bool contains(std::string_view key) const;
-  // Sets a key; an absent value removes it.
-  void set(std::string key, Value v);
-  void remove(std::string_view key);
-  std::size_t size() const { return items_.size(); }
-  bool empty() const { return items_.empty(); }
-  const std::vector<std::pair<std::string, Value>>& items() const { return items_; }
-  std::vector<std::string> keys() const;
-  void reserve(std::size_t n) { items_.reserve(n); }
-  // Takes all the items at once (a parsed object): one pass instead of a search per key. A key
-  // given twice keeps its first place and its last value, as set() one by one would.
-  void assign(std::vector<std::pair<std::string, Value>> items);
+  void push_back(Value v);
+  void insert(std::size_t index, Value v);
+  void set(std::size_t index, Value v);  // out of range: std::out_of_range
+  void erase(std::size_t index);
+  void pop_back() { erase(count - 1); }
+  void clear();
+  void reserve(std::size_t n);
 
  private:
+  friend class Value;
+  friend class detail::ValueBuilder;
+  friend struct detail::Container;
+  List() { isList = true; }
+  Value* mutableData() { return static_cast<Value*>(elements); }
+  void grow(std::size_t needed);
+  void destroyItems() noexcept;
+};
+
+// A dictionary key: a text held like a value's (shared between replies for the server's field
+// names). Reads as a std::string_view.
+class Key {
+ public:
+  Key() = default;
+  explicit Key(std::string_view s) : text_(s) {}
+  std::string_view view() const { return text_.text(); }
+  operator std::string_view() const { return view(); }
+  std::string str() const { return std::string(view()); }
+  // The key as a text value.
+  const Value& value() const { return text_; }
+  bool empty() const { return view().empty(); }
+  std::size_t size() const { return view().size(); }
+  const char* data() const { return view().data(); }
+  friend bool operator==(const Key& a, const Key& b) { return a.view() == b.view(); }
+  friend bool operator==(const Key& a, std::string_view b) { return a.view() == b; }
+  friend auto operator<=>(const Key& a, std::string_view b) { return a.view() <=> b; }
+  friend std::ostream& operator<<(std::ostream& out, const Key& k);
+
+ private:
+  friend class Dict;
+  friend class detail::ValueBuilder;
+  Value text_;
+};
+static_assert(sizeof(Key) == 16);
+
+struct Field {
+  Key first;
+  Value second;
+};
+static_assert(sizeof(Field) == 32);
+
+// A dictionary that keeps its keys in insertion order (so JSON output and dumps are stable)
+// with hashed look-up past a few dozen keys.
+class Dict : private detail::Container {
+ public:
+  // Absent when the key is not there.
+  Value get(std::string_view key) const;
+  // The value at the key, or nullptr; valid until the dictionary changes.
+  const Value* find(std::string_view key) const;
+  bool contains(std::string_view key) const { return position(key) != kNone; }
+  // Sets a key; an absent value removes it.
+  void set(std::string_view key, Value v);
+  void remove(std::string_view key);
+  std::size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  std::span<const Field> items() const { return {fields(), count}; }
+  std::vector<std::string> keys() const;
+  void reserve(std::size_t n);
+
+ private:
+  friend class Value;
+  friend class detail::ValueBuilder;
+  friend struct detail::Container;
+  static constexpr std::uint32_t kNone = UINT32_MAX;
   // Up to this many keys a search in order beats hashing the key (most records of a reply).
   static constexpr std::size_t kLinearLimit = 24;
-  // The position of a key in items_, or npos.
-  std::size_t find(std::string_view key) const;
-  void rebuildSlots();
-  void insertSlot(std::size_t index);
 
-  std::vector<std::pair<std::string, Value>> items_;
+  Dict() { isList = false; }
+  const Field* fields() const { return static_cast<const Field*>(elements); }
+  Field* mutableFields() { return static_cast<Field*>(elements); }
+  std::uint32_t position(std::string_view key) const;
+  void grow(std::size_t needed);
+  void rebuildSlots();
+  void insertSlot(std::uint32_t index);
+  void destroyItems() noexcept;
+
   // Open-addressing table of positions + 1 (0 is empty), kept only past kLinearLimit keys;
-  // small dictionaries are searched in order. No key is stored twice.
-  std::vector<std::uint32_t> slots_;
+  // small dictionaries are searched in order. On the heap, or in the arena for a parsed
+  // dictionary not changed since.
+  std::uint32_t* slots_ = nullptr;
+  std::uint32_t slotCount_ = 0;
+  bool slotsInArena_ = false;
 };
 
 }  // namespace fm

@@ -52,6 +52,9 @@ size_t onData(char* data, size_t size, size_t count, void* user) {
     t->tooLarge = true;
     return 0;  // makes libcurl stop with a write error
   }
+  // Room kept after the body: a JSON reply is then parsed where it lies instead of copied.
+  constexpr std::size_t kRoomAfter = 64;
+  if (t->reply.capacity() < t->reply.size() + n + kRoomAfter) t->reply.reserve(t->reply.size() + n + kRoomAfter);
   t->reply.append(data, n);
   t->lastActivity = Clock::now();
   return n;

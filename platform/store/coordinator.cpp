@@ -109,7 +109,7 @@ Status Coordinator::prepareSchema() {
         auto row = use->step();
         if (!row.ok()) return fail(row.error());
         if (!row.value()) break;
-        const std::string column = use->columnValue(1).text();
+        const std::string column(use->columnValue(1).text());
         present.insert(lowerAscii(column));
         if (column == "_pk" && use->columnInt(5) == 1) ownRowKey = true;
       }

@@ -16,11 +16,11 @@ auto findIndex(std::vector<std::pair<int, Value>>& values, int index) {
 }
 
 // A text that is a whole number (spaces around it allowed), read exactly.
-bool wholeNumber(const std::string& s, long long& out) {
+bool wholeNumber(std::string_view s, long long& out) {
   std::size_t b = s.find_first_not_of(" \t\r\n");
   std::size_t e = s.find_last_not_of(" \t\r\n");
-  if (b == std::string::npos) return false;
-  std::string t = s.substr(b, e - b + 1);
+  if (b == std::string_view::npos) return false;
+  std::string t(s.substr(b, e - b + 1));
   char* end = nullptr;
   errno = 0;
   long long v = std::strtoll(t.c_str(), &end, 10);
@@ -29,11 +29,11 @@ bool wholeNumber(const std::string& s, long long& out) {
   return true;
 }
 
-bool decimalNumber(const std::string& s, double& out) {
+bool decimalNumber(std::string_view s, double& out) {
   std::size_t b = s.find_first_not_of(" \t\r\n");
   std::size_t e = s.find_last_not_of(" \t\r\n");
-  if (b == std::string::npos) return false;
-  std::string t = s.substr(b, e - b + 1);
+  if (b == std::string_view::npos) return false;
+  std::string t(s.substr(b, e - b + 1));
   char* end = nullptr;
   double v = std::strtod(t.c_str(), &end);
   if (end != t.c_str() + t.size() || !std::isfinite(v)) return false;

@@ -29,7 +29,7 @@ std::vector<std::string> checkedTextsOf(const fm::Value& sectionsInfos) {
   std::vector<std::string> texts;
   for (std::size_t i = 0; i < sectionsInfos.count(); ++i) {
     fm::Value v = sectionsInfos.at(i);
-    texts.push_back(v.isString() ? v.text() : std::string("filled"));
+    texts.push_back(v.isString() ? std::string(v.text()) : std::string("filled"));
   }
   return texts;
 }

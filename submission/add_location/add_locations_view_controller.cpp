@@ -425,9 +425,9 @@ void TKAddLocationsViewController::buildStepTwo() {
 
 void TKAddLocationsViewController::setSectionValue(int section, fm::Value value) {
   if (section < 0 || section >= add_place::kSectionCount) return;
-  auto list = sectionsInfos_.listRef();
+  fm::List* list = sectionsInfos_.mutableList();
   if (!list || static_cast<std::size_t>(section) >= list->size()) return;
-  (*list)[static_cast<std::size_t>(section)] = std::move(value);
+  list->set(static_cast<std::size_t>(section), std::move(value));
 }
 
 bool TKAddLocationsViewController::isCheckBoxSection(int section) const {
@@ -455,7 +455,7 @@ void TKAddLocationsViewController::updateLocationPinWithIndex(int locationTypeIn
     if (addLocationStep2_)
       if (auto cell = std::dynamic_pointer_cast<TKAddLocationStep2Cell>(addLocationStep2_->cellForRow({kTypeSection, 0}))) {
         fm::Value confirmed = sectionsInfos_.at(kTypeSection);
-        cell->setCurrentText(confirmed.isString() ? confirmed.text() : std::string());
+        cell->setCurrentText(confirmed.isString() ? std::string(confirmed.text()) : std::string());
       }
     return;
   }
@@ -655,7 +655,7 @@ TableViewCellRef TKAddLocationsViewController::cellForRow(TableView& table, Inde
   }
   if (section == kDescriptionSection && section != lastSection()) cell->makeItSuitableForADescriptionTextField();
   fm::Value value = sectionsInfos_.at(static_cast<std::size_t>(section));
-  cell->setCurrentText(value.isString() ? value.text() : std::string());
+  cell->setCurrentText(value.isString() ? std::string(value.text()) : std::string());
   if (form_.pickerTypeOf(section)) {
     cell->setPickerIndexes(form_.pickerIndexes);
     cell->setPickerTypes(form_.pickerTypes);

@@ -67,10 +67,9 @@ void TKCheckBoxView::touchedButton(TKCheckBoxButton& button) {
   }
   button.setNormalImageNamed(TKCheckBoxButton::kUntickedImage);
   button.setState(TKCheckBoxButton::kUnticked);
-  fm::List& selected = *selectedInfo_.listRef();
-  selected.erase(std::remove_if(selected.begin(), selected.end(),
-                                [&](const fm::Value& v) { return v.isString() && v.text() == title; }),
-                 selected.end());
+  fm::List& selected = *selectedInfo_.mutableList();
+  for (std::size_t i = selected.size(); i-- > 0;)
+    if (selected[i].isString() && selected[i].text() == title) selected.erase(i);
 }
 
 void TKCheckBoxView::cleanIt() {

@@ -122,7 +122,7 @@ TEST_F(SharedLists, AppendsFromTwoQueuesWhileTheMainQueueIterates) {
     before = snapshot.size();
     std::map<std::string, long long> nextExpected;
     for (const Value& v : snapshot) {
-      long long& next = nextExpected[v["queue"].text()];
+      long long& next = nextExpected[std::string(v["queue"].text())];
       ASSERT_EQ(v["n"].intValue(), next);
       ++next;
     }

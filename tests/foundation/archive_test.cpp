@@ -101,7 +101,7 @@ TEST(Archive, AListThatHoldsItselfIsCutOffInsteadOfRecursingForever) {
   Value back = fm::archive::unarchiveList(fm::archive::archiveList(list));
   EXPECT_EQ(back.at(0).text(), "x");
   EXPECT_TRUE(back.at(1).isList());
-  list.listRef()->clear();  // break the cycle so the list can be freed
+  list.mutableList()->clear();  // break the cycle so the list can be freed
 }
 
 TEST(Archive, DamagedDataGivesAnEmptyListAndAReason) {

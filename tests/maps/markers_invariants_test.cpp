@@ -26,7 +26,7 @@ struct Oracle {
 
   static bool coordinate(const Value& v, float& out) {
     if (v.isNothing()) return false;
-    out = static_cast<float>(std::strtod(v.text().c_str(), nullptr));
+    out = static_cast<float>(std::strtod(std::string(v.text()).c_str(), nullptr));
     return true;
   }
   bool inRegion(float lat, float lon) const {
@@ -72,7 +72,7 @@ class MarkerInvariants : public MarkersTest {
     Oracle o;
     o.zoom = static_cast<int>(map->camera().zoom);
     o.region = map->visibleRegion();
-    for (const auto& t : TKLocationsMutableArray::locationsType().snapshot()) o.types.push_back(t.text());
+    for (const auto& t : TKLocationsMutableArray::locationsType().snapshot()) o.types.push_back(std::string(t.text()));
     o.text = fm::text::lower(TKLocationsMutableArray::searchString().last().text());
     return o;
   }
@@ -180,7 +180,7 @@ struct PlainRefresh {
 
   static bool coordinate(const Value& v, float& out) {
     if (!v.isString()) return false;
-    out = static_cast<float>(std::strtod(v.text().c_str(), nullptr));
+    out = static_cast<float>(std::strtod(std::string(v.text()).c_str(), nullptr));
     return true;
   }
 

@@ -101,7 +101,7 @@ class FriendsList : public tk::testing::PlacesTest {
   std::vector<std::string> names() {
     std::vector<std::string> out;
     for (int row = 0; row < list->tableView()->numberOfRows(0); ++row)
-      out.push_back(list->friendsArray().at(static_cast<std::size_t>(row))["nume"].text());
+      out.push_back(std::string(list->friendsArray().at(static_cast<std::size_t>(row))["nume"].text()));
     return out;
   }
   void addMembers() {

@@ -68,7 +68,7 @@ class PlacesList : public tk::testing::PlacesTest {
   std::vector<std::string> names() {
     std::vector<std::string> out;
     for (int row = 0; row < list->tableView()->numberOfRows(0); ++row)
-      out.push_back(list->locationsArray().at(static_cast<std::size_t>(row))["name"].text());
+      out.push_back(std::string(list->locationsArray().at(static_cast<std::size_t>(row))["name"].text()));
     return out;
   }
   void addPlaces() {

@@ -256,7 +256,7 @@ TEST_F(ClientBodiesTest, CommentsAndPhotosAsThePlaceDetailSendsThem) {
            fm::Value::dict({{"locationID", 7}, {"userID", member["id"]}, {"comment", comment}}));
   expectAccepted(reply, "comment");
   ASSERT_EQ(reply.json["locations"].count(), 1u);
-  const std::string stored = reply.json["locations"].at(0)["last_comments"].last()["comment"].text();
+  const std::string stored = std::string(reply.json["locations"].at(0)["last_comments"].last()["comment"].text());
   EXPECT_EQ(stored, fm::text::foldToAscii(comment));
   EXPECT_EQ(stored.find("Stiuca de 5 kg & "), 0u);
 
@@ -284,7 +284,7 @@ TEST_F(ClientBodiesTest, CommentsAndPhotosAsThePlaceDetailSendsThem) {
                {{"locationID", 7}, {"userID", member["id"]}, {"image", wrapped}, {"imagename", "test.png"}}));
   expectAccepted(photo, "photo");
   ASSERT_EQ(photo.json["locations"].count(), 1u);
-  const std::string thumb = photo.json["locations"].at(0)["images"].last().text();
+  const std::string thumb = std::string(photo.json["locations"].at(0)["images"].last().text());
   ASSERT_EQ(thumb.rfind(server_->baseUrl(), 0), 0u) << thumb;
   httplib::Client browser("127.0.0.1", server_->port());
   auto image = browser.Get(thumb.substr(server_->baseUrl().size()).c_str());
@@ -406,7 +406,7 @@ TEST_F(ClientBodiesTest, NewPlacesOfEveryTypeAsTheAddPlaceFlowSendsThem) {
     std::set<std::string> values;
     for (const auto& [label, value] : specific.dictRef()->items()) {
       EXPECT_NE(placeEntity->attribute(tk::camelCasification(label)), nullptr) << label;
-      values.insert(value.text());
+      values.insert(std::string(value.text()));
     }
     EXPECT_EQ(values, expectedValues);
   }
@@ -416,7 +416,7 @@ TEST_F(ClientBodiesTest, NewPlacesOfEveryTypeAsTheAddPlaceFlowSendsThem) {
   const Answer update = send(tk::RequestType::PlacesUpdate);
   std::set<std::string> names;
   for (std::size_t i = 0; i < update.json["locations"].count(); ++i)
-    names.insert(update.json["locations"].at(i)["name"].text());
+    names.insert(std::string(update.json["locations"].at(i)["name"].text()));
   for (int k = 1; k <= n; ++k) EXPECT_TRUE(names.count("Balta Taul " + std::to_string(k))) << k;
 }
 

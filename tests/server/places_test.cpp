@@ -234,8 +234,8 @@ TEST_F(PlacesTest, APhotoIsDecodedStoredAndServed) {
     EXPECT_LE(h, maxHeight);
     EXPECT_GT(w, 0);
   };
-  fetch(place["images"].at(0).text(), 146, 116);
-  fetch(place["largeimages"].at(0).text(), 300, 200);
+  fetch(std::string(place["images"].at(0).text()), 146, 116);
+  fetch(std::string(place["largeimages"].at(0).text()), 300, 200);
 
   // The place is in the next update with its photo, and the member counts it.
   EXPECT_EQ(placesSince(todayText()).at(2)["images"].count(), 1u);

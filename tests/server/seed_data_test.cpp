@@ -126,9 +126,9 @@ TEST(SeedData, PlacesCoverTheCountryAndEveryType) {
     const auto itemKeys = p.dictRef()->keys();
     EXPECT_EQ(std::set<std::string>(itemKeys.begin(), itemKeys.end()), keys);
     EXPECT_TRUE(ids.insert(p["id"].intValue()).second) << "ids are unique";
-    types.insert(p["type_name"].text());
-    ASSERT_TRUE(kTypes.count(p["type_name"].text()));
-    EXPECT_EQ(p["pin"].text(), kTypes.at(p["type_name"].text()));
+    types.insert(std::string(p["type_name"].text()));
+    ASSERT_TRUE(kTypes.count(std::string(p["type_name"].text())));
+    EXPECT_EQ(p["pin"].text(), kTypes.at(std::string(p["type_name"].text())));
     const auto lat = parseDecimal(p["gps_lat"].text());
     const auto lon = parseDecimal(p["gps_long"].text());
     ASSERT_TRUE(lat && lon);
@@ -141,7 +141,7 @@ TEST(SeedData, PlacesCoverTheCountryAndEveryType) {
     ASSERT_TRUE(specific.isDict());
     EXPECT_GE(specific.count(), 2u);
     for (const auto& [label, value] : specific.dictRef()->items()) {
-      EXPECT_TRUE(kLabels.count(label)) << label;
+      EXPECT_TRUE(kLabels.count(label.str())) << label;
       EXPECT_TRUE(value.isString() && !value.text().empty()) << label;
     }
     EXPECT_EQ(p["images"].count(), p["largeimages"].count());
@@ -149,7 +149,7 @@ TEST(SeedData, PlacesCoverTheCountryAndEveryType) {
       EXPECT_EQ(p["images"].at(k).text().rfind("http://", 0), 0u);
     }
     for (std::size_t k = 0; k < p["movies"].count(); ++k) {
-      const std::string link = p["movies"].at(k).text();
+      const std::string link(p["movies"].at(k).text());
       // On the seed's server, whose stand-in of the video service serves their stills.
       EXPECT_EQ(link.rfind("http://127.0.0.1:8080/v/", 0), 0u) << link;
       EXPECT_EQ(link.size(), std::string("http://127.0.0.1:8080/v/").size() + 11);
@@ -204,7 +204,7 @@ TEST(SeedData, NotificationsOfEveryKindForSeveralMembers) {
   std::set<long long> members;
   for (std::size_t i = 0; i < notes.count(); ++i) {
     const fm::Value n = notes.at(i);
-    kinds.insert(n["type"].text());
+    kinds.insert(std::string(n["type"].text()));
     members.insert(n["member_id"].intValue());
     EXPECT_TRUE(parseDay(n["date"].text()).has_value());
     auto value = fm::json::parse(n["value"].text());
@@ -223,7 +223,7 @@ TEST(SeedData, DistrictsAreTheCountiesAndBucharest) {
   std::set<std::string> names;
   for (std::size_t i = 0; i < districts.count(); ++i) {
     ids.insert(districts.at(i)["id"].intValue());
-    names.insert(districts.at(i)["name"].text());
+    names.insert(std::string(districts.at(i)["name"].text()));
   }
   EXPECT_EQ(ids.size(), 42u);
   EXPECT_EQ(names.size(), 42u);
@@ -312,11 +312,11 @@ TEST(SeedData, TheServerStartsFromItAndServesItsPictures) {
   const fm::Value list = places.json["locations"];
   for (std::size_t i = 0; i < list.count() && urls.size() < 6; i += 37) {
     if (list.at(i)["images"].count()) {
-      urls.push_back(list.at(i)["images"].at(0).text());
-      urls.push_back(list.at(i)["largeimages"].at(0).text());
+      urls.push_back(std::string(list.at(i)["images"].at(0).text()));
+      urls.push_back(std::string(list.at(i)["largeimages"].at(0).text()));
     }
   }
-  urls.push_back(members.json["users"].at(0)["profile_image"].text());
+  urls.push_back(std::string(members.json["users"].at(0)["profile_image"].text()));
   for (const std::string& url : urls) {
     SCOPED_TRACE(url);
     ASSERT_EQ(url.rfind(server.baseUrl(), 0), 0u);

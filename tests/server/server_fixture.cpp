@@ -86,7 +86,7 @@ void writeSmallSeed(const std::string& dir, const std::string& origin) {
   auto place = [&origin](long long id, const std::string& name, fm::Value images, fm::Value comments) {
     fm::Value larges = fm::Value::newList();
     for (std::size_t i = 0; i < images.count(); ++i) {
-      std::string s = images.at(i).text();
+      std::string s = std::string(images.at(i).text());
       larges.append(s.substr(0, s.size() - 6) + ".png");
     }
     return fm::Value::dict(

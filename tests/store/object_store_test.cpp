@@ -236,7 +236,7 @@ TEST_F(ObjectStoreTest, SortsBothWaysAndGivesDictionariesAndIdentities) {
   ASSERT_TRUE(context->save().ok());
   auto names = [](const std::vector<Value>& dicts) {
     std::string out;
-    for (const auto& d : dicts) out += d["name"].text() + ",";
+    for (const auto& d : dicts) out += std::string(d["name"].text()) + ",";
     return out;
   };
   auto up = context->fetchDictionaries(FetchRequest::all("Fish").sortedBy("name"));

@@ -103,7 +103,7 @@ TEST_F(PrepopulateTest, TheShippedSeedIsStoredWhole) {
     ASSERT_TRUE(found.ok());
     ASSERT_EQ(found->size(), 1u);
     const auto& p = found->front();
-    types.insert(item["type_name"].text());
+    types.insert(std::string(item["type_name"].text()));
     for (const char* key : {"name", "type_name", "pin", "gps_lat", "gps_long", "informatii_generale"})
       EXPECT_EQ(p->valueForKey(key), item[key]) << key;
     EXPECT_EQ(p->valueForKey("zoom_level").intValue(), item["zoom"].intValue());

@@ -42,7 +42,7 @@ class StoreStackTest : public storetest::StoreTest {
     TKCoreData::bringLocations();
     std::vector<std::string> names;
     for (const auto& p : TKLocationsMutableArray::locationsArray().snapshot())
-      names.push_back(p["name"].text());
+      names.push_back(std::string(p["name"].text()));
     return names;
   }
   // A write-ahead log that belongs to a copy of the shipped store in which every place was renamed.

@@ -208,7 +208,7 @@ TEST_F(TKCoreDataTest, LoadingAppendsByNameAndTwiceGivesEveryPlaceTwice) {
   TKCoreData::bringLocations();
   TKCoreData::bringLocations();
   std::string names;
-  for (const auto& p : TKLocationsMutableArray::locationsArray().snapshot()) names += p["name"].text() + ",";
+  for (const auto& p : TKLocationsMutableArray::locationsArray().snapshot()) names += std::string(p["name"].text()) + ",";
   EXPECT_EQ(names, "Avat,Biban,Crap,Avat,Biban,Crap,");
   auto list = TKLocationsMutableArray::locationsArray().snapshot();
   EXPECT_EQ(list[0].objectRef(), list[3].objectRef());
@@ -330,7 +330,7 @@ TEST_F(TKCoreDataTest, UnexpectedValuesAreSkippedWithAConsoleLine) {
     const char* line;
     std::function<void(TKCoreDataTest&)> check;
   };
-  auto item = [](std::initializer_list<std::pair<std::string, Value>> keys) {
+  auto item = [](std::initializer_list<std::pair<std::string_view, Value>> keys) {
     return tk::locationRecordFromReplyItem(Value::dict(keys));
   };
   const Case cases[] = {

@@ -55,7 +55,7 @@ class CheckBoxTest : public ::testing::Test {
   }
   static std::vector<std::string> selected(const TKCheckBoxView& group) {
     std::vector<std::string> out;
-    for (std::size_t i = 0; i < group.selectedInfo().count(); ++i) out.push_back(group.selectedInfo().at(i).text());
+    for (std::size_t i = 0; i < group.selectedInfo().count(); ++i) out.push_back(std::string(group.selectedInfo().at(i).text()));
     return out;
   }
   static void expectBox(const TKCheckBoxButton& box, bool ticked) {

@@ -70,7 +70,7 @@ FilledForm fillIn(int type, const std::string& county, int n) {
   const tk::LocationTypeForm form = tk::TKAddLocationFieldType::cellsFor(type);
   FilledForm filled;
   for (int i = 0; i < 18; ++i) filled.sectionsInfos.append("");
-  auto set = [&](int section, fm::Value v) { filled.sectionsInfos.listRef()->at(std::size_t(section)) = std::move(v); };
+  auto set = [&](int section, fm::Value v) { filled.sectionsInfos.mutableList()->set(std::size_t(section), std::move(v)); };
   for (int type : form.checkBoxTypes) filled.groups.push_back(tk::TKCustomCheckBoxView::viewForType(type));
 
   for (int s = 1; s < int(form.sectionCount()); ++s) {
@@ -127,7 +127,7 @@ TEST_F(NewPlaceEndToEndTest, PlacesOfEveryTypeBuiltFromTheServersDefinitionsArri
     ASSERT_TRUE(added["valid"].boolValue()) << added["errormessage"].text();
     const fm::Value place = added["locations"].at(0);
     EXPECT_EQ(place["informatii_specifice"]["Judet"].text(), county) << "the county travels as its id";
-    sentTypeOfName[place["name"].text()] = type;
+    sentTypeOfName[std::string(place["name"].text())] = type;
   }
   ASSERT_EQ(sentTypeOfName.size(), 15u);
 
@@ -136,7 +136,7 @@ TEST_F(NewPlaceEndToEndTest, PlacesOfEveryTypeBuiltFromTheServersDefinitionsArri
   const fm::Value update = ask(tk::RequestType::PlacesUpdate);
   std::map<std::string, fm::Value> arrived;
   for (std::size_t i = 0; i < update["locations"].count(); ++i)
-    arrived[update["locations"].at(i)["name"].text()] = update["locations"].at(i);
+    arrived[std::string(update["locations"].at(i)["name"].text())] = update["locations"].at(i);
   for (const auto& [name, type] : sentTypeOfName) EXPECT_EQ(arrived.count(name), 1u) << name;
 
   const fm::Value fishing = arrived["Locul nou 0 - Taul Mare"];

@@ -53,8 +53,8 @@ class PlaceRequestTest : public ::testing::Test {
   static fm::Value form(std::initializer_list<std::pair<int, fm::Value>> sections) {
     fm::Value infos = fm::Value::newList();
     for (int i = 0; i < 18; ++i) infos.append("");
-    infos.listRef()->at(0) = fm::Value::dict({{"longitude", 28.6348}, {"latitude", 44.1734}});
-    for (const auto& [section, value] : sections) infos.listRef()->at(std::size_t(section)) = value;
+    infos.mutableList()->set(0, fm::Value::dict({{"longitude", 28.6348}, {"latitude", 44.1734}}));
+    for (const auto& [section, value] : sections) infos.mutableList()->set(std::size_t(section), value);
     return infos;
   }
 };
@@ -145,7 +145,7 @@ TEST_F(PlaceRequestTest, EveryTypeSendsItsSectionsFromFiveOnUnderTheTablesNumber
     // Each section holds a value naming it, so the test sees which section went where.
     fm::Value infos = form({{4, "Iași"}});
     for (std::size_t s = 1; s < 18; ++s)
-      if (s != 4) infos.listRef()->at(s) = "secțiunea " + std::to_string(s);
+      if (s != 4) infos.mutableList()->set(s, "secțiunea " + std::to_string(s));
     auto built = TKAddLocationTypeIDs::arrayTypeIDFor(infos, c.type);
     ASSERT_TRUE(built.ok()) << built.error().description();
     const fm::Value fields = (*built)["locationFields"];
@@ -256,7 +256,7 @@ TEST_F(PlaceRequestTest, WithoutAMemberADistrictOrAPinNothingIsBuilt) {
       {"no pin position", fm::Value::list({fm::Value::dict({{"id", 42}})}), districtList(),
        [&] {
          fm::Value v = filled.deepCopy();
-         v.listRef()->at(0) = "";
+         v.mutableList()->set(0, "");
          return v;
        }(),
        Error::NoPinPosition},

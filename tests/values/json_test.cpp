@@ -84,7 +84,7 @@ TEST(Json, AListThatHoldsItselfIsRefusedNotOverflowed) {
   EXPECT_FALSE(json::writeStrict(list).ok());
   std::string text = json::write(list);  // lenient: cut off, still JSON
   EXPECT_TRUE(json::parse(text).ok());
-  list.listRef()->clear();  // break the cycle so the list can go
+  list.mutableList()->clear();  // break the cycle so the list can go
 }
 
 TEST(Json, AByteOrderMarkBeforeTheReplyIsSkipped) {

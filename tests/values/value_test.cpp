@@ -127,7 +127,8 @@ TEST(Value, ObjectsAnswerByKeyLikeDictionaries) {
 }
 
 TEST(Value, LargeDictionariesFindEveryKeyAfterChanges) {
-  fm::Dict d;
+  Value held = Value::newDict();
+  fm::Dict& d = *held.mutableDict();
   for (int i = 0; i < 100; ++i) d.set("key" + std::to_string(i), Value(i));
   for (int i = 0; i < 100; i += 3) d.remove("key" + std::to_string(i));
   d.set("key5", Value("five"));
