@@ -41,30 +41,29 @@ int PlaceCells::column(double longitude) const {
   return grid::cellIndex(longitude - lon0_, cellLon_, columns_);
 }
 
-void PlaceCells::build(const std::vector<float>& lat, const std::vector<float>& lon,
-                       const std::vector<int>& zoom, int noZoom) {
-  clear();
+void PlaceCells::build(const std::vector<int>& zoom, const std::vector<float>& lat,
+                       const std::vector<float>& lon, const std::vector<std::uint32_t>& index) {
   built_ = true;
-  const std::size_t count = lat.size();
+  rows_ = columns_ = 0;
+  lat0_ = lon0_ = 0;
+  cellLat_ = cellLon_ = 1;
+  const std::size_t count = zoom.size();
   // A place at NaN is inside no region: it is left out.
-  auto usable = [&](std::size_t i) {
-    return zoom[i] != noZoom && !std::isnan(lat[i]) && !std::isnan(lon[i]);
-  };
+  auto usable = [&](std::size_t k) { return !std::isnan(lat[k]) && !std::isnan(lon[k]); };
   double minLat = INFINITY, maxLat = -INFINITY, minLon = INFINITY, maxLon = -INFINITY;
   std::size_t n = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (!usable(i)) continue;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (!usable(k)) continue;
     ++n;
-    if (!std::isfinite(lat[i]) || !std::isfinite(lon[i])) continue;  // in an outermost cell
-    minLat = std::min<double>(minLat, lat[i]);
-    maxLat = std::max<double>(maxLat, lat[i]);
-    minLon = std::min<double>(minLon, lon[i]);
-    maxLon = std::max<double>(maxLon, lon[i]);
+    if (!std::isfinite(lat[k]) || !std::isfinite(lon[k])) continue;  // in an outermost cell
+    minLat = std::min<double>(minLat, lat[k]);
+    maxLat = std::max<double>(maxLat, lat[k]);
+    minLon = std::min<double>(minLon, lon[k]);
+    maxLon = std::max<double>(maxLon, lon[k]);
   }
-  if (n == 0) return;
   int side =
       std::clamp(static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n) / kPlacesPerCell))), 1, 1024);
-  rows_ = columns_ = side;
+  if (n > 0) rows_ = columns_ = side;
   if (minLat <= maxLat) {
     lat0_ = minLat;
     lon0_ = minLon;
@@ -73,36 +72,33 @@ void PlaceCells::build(const std::vector<float>& lat, const std::vector<float>& 
   }
 
   const std::size_t cellCount = static_cast<std::size_t>(rows_) * static_cast<std::size_t>(columns_);
-  std::vector<std::uint32_t> cellOf(count, grid::kNoCell);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (usable(i))
-      cellOf[i] = static_cast<std::uint32_t>(static_cast<std::size_t>(row(lat[i])) *
-                                                 static_cast<std::size_t>(columns_) +
-                                             static_cast<std::size_t>(column(lon[i])));
+  cellOf_.assign(count, grid::kNoCell);
+  for (std::size_t k = 0; k < count; ++k) {
+    if (usable(k))
+      cellOf_[k] = static_cast<std::uint32_t>(static_cast<std::size_t>(row(lat[k])) *
+                                                  static_cast<std::size_t>(columns_) +
+                                              static_cast<std::size_t>(column(lon[k])));
   }
-  std::vector<std::uint32_t> start;
-  grid::bucket(cellOf, cellCount, start, index_);
+  // The sort keeps the given order within a cell: by zoom level, then list order.
+  grid::bucket(cellOf_, cellCount, start_, order_);
 
   zoom_.resize(n);
   latitude_.resize(n);
   longitude_.resize(n);
+  index_.resize(n);
   cells_.resize(cellCount + 1);
   for (std::size_t c = 0; c < cellCount; ++c) {
-    const auto first = index_.begin() + start[c], last = index_.begin() + start[c + 1];
-    // Lowest zoom level first, list order among equals.
-    std::sort(first, last, [&](std::uint32_t a, std::uint32_t b) {
-      return zoom[a] < zoom[b] || (zoom[a] == zoom[b] && a < b);
-    });
-    Cell cell{INFINITY, -INFINITY, INFINITY, -INFINITY, start[c]};
-    for (std::uint32_t k = start[c]; k < start[c + 1]; ++k) {
-      const std::uint32_t i = index_[k];
-      zoom_[k] = zoom[i];
-      latitude_[k] = lat[i];
-      longitude_[k] = lon[i];
-      cell.south = std::min(cell.south, lat[i]);
-      cell.north = std::max(cell.north, lat[i]);
-      cell.west = std::min(cell.west, lon[i]);
-      cell.east = std::max(cell.east, lon[i]);
+    Cell cell{INFINITY, -INFINITY, INFINITY, -INFINITY, start_[c]};
+    for (std::uint32_t j = start_[c]; j < start_[c + 1]; ++j) {
+      const std::uint32_t k = order_[j];
+      zoom_[j] = zoom[k];
+      latitude_[j] = lat[k];
+      longitude_[j] = lon[k];
+      index_[j] = index[k];
+      cell.south = std::min(cell.south, lat[k]);
+      cell.north = std::max(cell.north, lat[k]);
+      cell.west = std::min(cell.west, lon[k]);
+      cell.east = std::max(cell.east, lon[k]);
     }
     cells_[c] = cell;
   }

@@ -23,10 +23,14 @@ struct FloatRegion {
 
 class PlaceCells {
  public:
-  // Sorts the places whose `zoom` differs from `noZoom`; the others are never answered.
-  void build(const std::vector<float>& latitudes, const std::vector<float>& longitudes,
-             const std::vector<int>& zoom, int noZoom);
-  void clear() { *this = PlaceCells(); }
+  // Sorts places given by zoom level (lowest first, then in list order) into cells: the place
+  // at k has zoom level zoom[k], position (latitudes[k], longitudes[k]) and is index[k] in
+  // the list. Only places given are ever answered.
+  void build(const std::vector<int>& zoom, const std::vector<float>& latitudes,
+             const std::vector<float>& longitudes, const std::vector<std::uint32_t>& index);
+  // Forgets the places; the memory stays for the next build, which follows every change of the
+  // places.
+  void clear() { built_ = false; }
   bool isBuilt() const { return built_; }
 
   // Appends to `out` the index of every place with a zoom level at most `zoom` that lies inside
@@ -54,6 +58,7 @@ class PlaceCells {
   std::vector<int> zoom_;
   std::vector<float> latitude_, longitude_;
   std::vector<std::uint32_t> index_;
+  std::vector<std::uint32_t> cellOf_, start_, order_;  // for building
 };
 
 }  // namespace tk

@@ -219,8 +219,9 @@ class RefreshState {
     FloatRegion region;
   };
   std::optional<LastView> last_;
-  // The places sorted into cells, for passes after a pan (built at the first such pass after
-  // the places were read), and the places such a pass found entering the view.
+  // The places with a zoom level sorted into cells, for passes after a pan (built from byZoom_
+  // at the first such pass after the places were read), and the places such a pass found
+  // entering the view.
   PlaceCells cells_;
   std::vector<std::uint32_t> entering_;
   std::vector<std::size_t> gone_;  // the markers a pass takes off
@@ -529,7 +530,7 @@ void RefreshState::refresh(const MapViewRef& map) {
   // the markers' data close up over them, a run of kept markers at a time.
   gone_.clear();
   if (panned) {
-    const FloatRegion r = inside;
+    const FloatRegion r = inside;  // a copy, so that its bounds stay in registers across the pushes
     const MarkerInfo* info = markers_.data();
     const std::size_t n = markers_.size();
     for (std::size_t i = 0; i < n; ++i)
@@ -589,7 +590,7 @@ void RefreshState::refresh(const MapViewRef& map) {
     if (keyed) positions_.add(key, serial);
   };
   if (panned) {
-    if (!cells_.isBuilt()) cells_.build(places_.latitude, places_.longitude, places_.zoom, kNoZoom);
+    if (!cells_.isBuilt()) cells_.build(byZoom_.zoom, byZoom_.latitude, byZoom_.longitude, byZoom_.index);
     entering_.clear();
     cells_.entering(last_->region, inside, z, entering_);
     for (std::uint32_t i : entering_) consider(i);

@@ -163,6 +163,25 @@ TEST(PlaceGrid, NarrowCellsAndAWideRegionStillFindEveryPlace) {
   }
 }
 
+// Builds the cells over the places with a zoom level, given by zoom level as the refresh does.
+void buildOver(PlaceCells& cells, const std::vector<float>& lats, const std::vector<float>& lons,
+               const std::vector<int>& zooms, int noZoom) {
+  std::vector<std::uint32_t> order;
+  for (std::size_t i = 0; i < zooms.size(); ++i)
+    if (zooms[i] != noZoom) order.push_back(static_cast<std::uint32_t>(i));
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return zooms[a] < zooms[b]; });
+  std::vector<int> z;
+  std::vector<float> la, lo;
+  for (std::uint32_t i : order) {
+    z.push_back(zooms[i]);
+    la.push_back(lats[i]);
+    lo.push_back(lons[i]);
+  }
+  cells.clear();
+  cells.build(z, la, lo, order);
+}
+
 // What entering must answer, place by place.
 std::vector<std::uint32_t> enteringByHand(const std::vector<float>& lats, const std::vector<float>& lons,
                                           const std::vector<int>& zooms, int noZoom,
@@ -194,7 +213,7 @@ TEST(PlaceCells, FindExactlyThePlacesThatEnteredTheView) {
   lats[6] = INFINITY;
   lons[7] = -INFINITY;
   PlaceCells cells;
-  cells.build(lats, lons, zooms, kNoZoom);
+  buildOver(cells, lats, lons, zooms, kNoZoom);
 
   struct Move {
     const char* name;
@@ -241,7 +260,9 @@ TEST(PlaceCells, RandomPansAgreeWithAPlaceByPlaceCheck) {
   std::mt19937 rng(31);
   std::uniform_real_distribution<float> lat(43.5f, 48.5f), lon(20.0f, 30.0f);
   std::uniform_int_distribution<int> zoom(5, 13);
-  for (int count : {0, 1, 40, 3000}) {
+  // One set of cells built again over each set of places, more and fewer than before.
+  PlaceCells cells;
+  for (int count : {3000, 40, 1, 0, 500}) {
     std::vector<float> lats, lons;
     std::vector<int> zooms;
     for (int i = 0; i < count; ++i) {
@@ -249,8 +270,7 @@ TEST(PlaceCells, RandomPansAgreeWithAPlaceByPlaceCheck) {
       lons.push_back(lon(rng));
       zooms.push_back(zoom(rng));
     }
-    PlaceCells cells;
-    cells.build(lats, lons, zooms, kNoZoom);
+    buildOver(cells, lats, lons, zooms, kNoZoom);
     std::uniform_real_distribution<double> northOf(43.0, 49.0), westOf(19.0, 31.0), size(0.0, 3.0),
         pan(-0.5, 0.5);
     for (int q = 0; q < 200; ++q) {
