@@ -3,8 +3,9 @@
 // Two pieces of work timed in turn, round after round, in one benchmark: ours and a reference
 // doing the same work at its best. The machine is shared and noisy, so each side is timed by the
 // processor time of its thread (kernel time, page faults included; time spent waiting for a
-// processor excluded), and the figure reported is the median of the per-round ratios
-// (ours / reference); the medians of each side's own times are reported beside it.
+// processor excluded; the clock's own cost taken off), and the figure reported is the median of
+// the per-round ratios (ours / reference); the medians of each side's own times are reported
+// beside it.
 
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -17,11 +18,25 @@ namespace fm::bench {
 
 class SideBySide {
  public:
+  // The work's processor time, less what reading the clock itself costs (on these machines a
+  // thread's processor time is a system call of over a microsecond: beside work of a few
+  // microseconds that cost would bring every ratio towards 1).
   template <class F>
   static double seconds(F&& work) {
+    static const double cost = clockCost();
     double start = threadSeconds();
     work();
-    return threadSeconds() - start;
+    return std::max(threadSeconds() - start - cost, 0.0);
+  }
+
+  // The median time an empty piece of work measures.
+  static double clockCost() {
+    std::vector<double> empty(1001);
+    for (double& e : empty) {
+      double start = threadSeconds();
+      e = threadSeconds() - start;
+    }
+    return median(std::move(empty));
   }
 
   static double threadSeconds() {

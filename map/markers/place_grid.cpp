@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 
+#include "map/markers/grid_buckets.h"
+
 namespace tk {
 
 void PlaceGrid::build(const std::vector<float>& lat, const std::vector<float>& lon,
@@ -33,33 +35,19 @@ void PlaceGrid::build(const std::vector<float>& lat, const std::vector<float>& l
   cellLat_ = std::max((maxLat - minLat) / side, 1e-9);
   cellLon_ = std::max((maxLon - minLon) / side, 1e-9);
 
-  std::vector<std::uint32_t> cellOf(count_, UINT32_MAX);
-  start_.assign(static_cast<std::size_t>(rows_) * columns_ + 1, 0);
+  std::vector<std::uint32_t> cellOf(count_, grid::kNoCell);
   for (std::size_t i = 0; i < count_; ++i) {
     if (!usable[i] || !std::isfinite(lat[i]) || !std::isfinite(lon[i])) continue;
     cellOf[i] = static_cast<std::uint32_t>(row(lat[i]) * columns_ + column(lon[i]));
-    ++start_[cellOf[i] + 1];
   }
-  for (std::size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
-  items_.assign(n, 0);
-  std::vector<std::uint32_t> fill(start_.begin(), start_.end() - 1);
-  for (std::size_t i = 0; i < count_; ++i) {
-    if (cellOf[i] != UINT32_MAX) items_[fill[cellOf[i]]++] = static_cast<std::uint32_t>(i);
-  }
+  grid::bucket(cellOf, static_cast<std::size_t>(rows_) * columns_, start_, items_);
 }
 
-namespace {
-// The cell of an offset, clamped before it becomes an int: narrow cells and a wide region give
-// quotients far beyond what an int holds.
-int cellIndex(double offset, double cell, int cells) {
-  double at = std::floor(offset / cell);
-  return at <= 0 ? 0 : (at >= cells - 1 ? cells - 1 : static_cast<int>(at));
+int PlaceGrid::row(double latitude) const { return grid::cellIndex(latitude - lat0_, cellLat_, rows_); }
+
+int PlaceGrid::column(double longitude) const {
+  return grid::cellIndex(longitude - lon0_, cellLon_, columns_);
 }
-}  // namespace
-
-int PlaceGrid::row(double latitude) const { return cellIndex(latitude - lat0_, cellLat_, rows_); }
-
-int PlaceGrid::column(double longitude) const { return cellIndex(longitude - lon0_, cellLon_, columns_); }
 
 bool PlaceGrid::visit(double north, double west, double south, double east,
                       const std::function<void(std::size_t)>& visit) {

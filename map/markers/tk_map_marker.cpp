@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
-#include <cmath>
 #include <climits>
 #include <cstdint>
 #include <optional>
@@ -14,6 +13,7 @@
 
 #include "core/state/locations_mutable_array.h"
 #include "core/state/zpt_manager.h"
+#include "map/markers/place_cells.h"
 #include "map/markers/place_grid.h"
 #include "map/markers/place_text_match.h"
 #include "map/markers/position_counts.h"
@@ -68,29 +68,6 @@ const void* identityOf(const fm::Value& v) {
   if (v.isObject()) return v.objectRef().get();
   return nullptr;
 }
-
-// The region's bounds in single precision, rounded inwards: for a float x, x >= lowest(v) is
-// exactly x >= v and x <= highest(v) exactly x <= v, so the places' floats are compared without
-// widening each of them to double.
-float lowestFloatAtLeast(double v) {
-  float f = static_cast<float>(v);
-  if (static_cast<double>(f) < v) f = std::nextafter(f, INFINITY);
-  return f;
-}
-float highestFloatAtMost(double v) {
-  float f = static_cast<float>(v);
-  if (static_cast<double>(f) > v) f = std::nextafter(f, -INFINITY);
-  return f;
-}
-
-struct FloatRegion {
-  float south, north, west, east;  // inside: south <= lat <= north, west <= lon <= east
-  FloatRegion(double nwLat, double nwLon, double seLat, double seLon)
-      : south(lowestFloatAtLeast(seLat)),
-        north(highestFloatAtMost(nwLat)),
-        west(lowestFloatAtLeast(nwLon)),
-        east(highestFloatAtMost(seLon)) {}
-};
 
 const fm::Value& recordOf(const std::shared_ptr<void>& marker) {
   static const fm::Value none;
@@ -246,6 +223,14 @@ class RefreshState {
     FloatRegion region;
   };
   std::optional<LastView> last_;
+  // The places with a zoom level sorted into cells, for passes after a pan (built from byZoom_
+  // at the first such pass after the places were read), and the places such a pass found
+  // entering the view.
+  PlaceCells cells_;
+  std::vector<std::uint32_t> entering_;
+  std::vector<std::size_t> gone_;  // the markers a pass takes off
+  // The type and text filter lists' counts of changes when last read.
+  std::optional<std::uint64_t> typesVersion_, searchVersion_;
   PinImages pins_;
   // Serials of the markers the refresh knows, one bit each: set while the marker is listed.
   std::vector<std::uint64_t> alive_;
@@ -356,6 +341,7 @@ void RefreshState::readPlaces() {
   places_.cover.resize(count);
   if (all || !changed.empty() || resized) {
     grid_.clear();
+    cells_.clear();
     last_.reset();
   }
   fm::KeyReader reader(TKLocationsMutableArray::placeMapKeys());
@@ -442,9 +428,14 @@ void RefreshState::buildZoomOrder() {
 }
 
 void RefreshState::syncMarkers(std::vector<std::shared_ptr<void>>& list) {
-  bool same = markersFresh_ && list.size() == markers_.size();
-  for (std::size_t i = 0; same && i < list.size(); ++i) same = list[i].get() == markers_[i].marker;
-  if (same) return;
+  if (markersFresh_ && list.size() == markers_.size()) {
+    // Every element compared, without a branch each: the list is almost always as left.
+    std::uintptr_t differ = 0;
+    for (std::size_t i = 0; i < list.size(); ++i)
+      differ |= reinterpret_cast<std::uintptr_t>(list[i].get()) ^
+                reinterpret_cast<std::uintptr_t>(markers_[i].marker);
+    if (differ == 0) return;
+  }
   last_.reset();
   // Someone else changed the list (or the places were read again): read every marker anew.
   markers_.clear();
@@ -484,15 +475,25 @@ void RefreshState::startPass(ZPTManager& zpt) {
   }
   readPlaces();
 
-  std::string needle = lowerForSearch(TKLocationsMutableArray::searchString().last().text());
-  if (needle != needle_) {
-    needle_ = std::move(needle);
-    last_.reset();
-    std::fill(places_.match.begin(), places_.match.end(), kUnknown);
-    for (auto& m : markers_) m.match = kUnknown;
+  // Each filter list is read again only when it changed (its count of changes read first, so a
+  // change made meanwhile is read at the next pass).
+  const SharedList& search = TKLocationsMutableArray::searchString();
+  if (std::uint64_t version = search.version(); searchVersion_ != version) {
+    searchVersion_ = version;
+    std::string needle = lowerForSearch(search.last().text());
+    if (needle != needle_) {
+      needle_ = std::move(needle);
+      last_.reset();
+      std::fill(places_.match.begin(), places_.match.end(), kUnknown);
+      for (auto& m : markers_) m.match = kUnknown;
+    }
   }
 
-  std::vector<fm::Value> types = TKLocationsMutableArray::locationsType().snapshot();
+  const SharedList& typeList = TKLocationsMutableArray::locationsType();
+  const std::uint64_t typesVersion = typeList.version();
+  if (typesVersion_ == typesVersion) return;
+  typesVersion_ = typesVersion;
+  std::vector<fm::Value> types = typeList.snapshot();
   bool wasActive = typesActive_;
   std::vector<char> wasAllowed = std::move(typeAllowed_);
   typesActive_ = !types.empty();
@@ -525,28 +526,45 @@ void RefreshState::refresh(const MapViewRef& map) {
 
   const FloatRegion inside(nwLat, nwLon, seLat, seLon);
 
-  // Removal pass, in list order; the list itself is compacted once at the end.
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < markers_.size(); ++i) {
-    MarkerInfo& m = markers_[i];
-    const float lat = m.latitude, lon = m.longitude;
-    bool goes = m.zoom > z || lon < inside.west || lon > inside.east || lat > inside.north || lat < inside.south ||
-                !typePasses(m.type) || (text && !matches(m.match, recordOf(list[i])));
-    if (goes) {
-      if (auto* marker = static_cast<Marker*>(list[i].get())) marker->setMap(nullptr);
-      setAlive(m.serial, false);
-      std::uint64_t key;
-      if (PositionCounts::keyFor(m.latitude, m.longitude, key)) positions_.remove(key);
-      continue;
+  // After a pan at the same zoom with nothing else changed, every listed marker qualified for the
+  // previous view: only the new region can take one off.
+  const bool panned = last_ && last_->zoom == z;
+
+  // Removal pass, in list order: the markers that go are found, leave the map, and the list and
+  // the markers' data close up over them, a run of kept markers at a time.
+  gone_.clear();
+  if (panned) {
+    const FloatRegion r = inside;  // a copy, so that its bounds stay in registers across the pushes
+    const MarkerInfo* info = markers_.data();
+    const std::size_t n = markers_.size();
+    for (std::size_t i = 0; i < n; ++i)
+      if (!r.contains(info[i].latitude, info[i].longitude)) gone_.push_back(i);
+  } else {
+    for (std::size_t i = 0; i < markers_.size(); ++i) {
+      MarkerInfo& m = markers_[i];
+      if (!inside.contains(m.latitude, m.longitude) || m.zoom > z || !typePasses(m.type) ||
+          (text && !matches(m.match, recordOf(list[i]))))
+        gone_.push_back(i);
     }
-    if (kept != i) {
-      list[kept] = std::move(list[i]);
-      markers_[kept] = markers_[i];
-    }
-    ++kept;
   }
-  list.resize(kept);
-  markers_.resize(kept);
+  for (std::size_t i : gone_) {
+    const MarkerInfo& m = markers_[i];
+    if (auto* marker = static_cast<Marker*>(list[i].get())) marker->setMap(nullptr);
+    setAlive(m.serial, false);
+    std::uint64_t key;
+    if (PositionCounts::keyFor(m.latitude, m.longitude, key)) positions_.remove(key);
+  }
+  if (!gone_.empty()) {
+    std::size_t kept = gone_.front();
+    for (std::size_t k = 0; k < gone_.size(); ++k) {
+      const std::size_t from = gone_[k] + 1, to = k + 1 < gone_.size() ? gone_[k + 1] : markers_.size();
+      std::move(list.begin() + from, list.begin() + to, list.begin() + kept);
+      std::copy(markers_.begin() + from, markers_.begin() + to, markers_.begin() + kept);
+      kept += to - from;
+    }
+    list.resize(kept);
+    markers_.resize(kept);
+  }
 
   // Candidates, in list order: zoom and region first, then the costlier tests.
   const float* lats = places_.latitude.data();
@@ -568,13 +586,19 @@ void RefreshState::refresh(const MapViewRef& map) {
     if (text && !matches(places_.match[i], places_.record[i])) return;
 
     auto marker = makeMarker(places_.record[i], lats[i], lons[i], map, pins_.image(places_.pin[i]));
+    const void* made = marker.get();
     std::uint64_t serial = newSerial();
-    list.push_back(marker);
-    markers_.push_back({marker.get(), lats[i], lons[i], zooms[i], places_.type[i], places_.match[i], serial});
+    list.push_back(std::move(marker));
+    markers_.push_back({made, lats[i], lons[i], zooms[i], places_.type[i], places_.match[i], serial});
     places_.cover[i] = serial;
     if (keyed) positions_.add(key, serial);
   };
-  if (!grid_.visit(nwLat, nwLon, seLat, seLon, consider)) {
+  if (panned) {
+    if (!cells_.isBuilt()) cells_.build(byZoom_.zoom, byZoom_.latitude, byZoom_.longitude, byZoom_.index);
+    entering_.clear();
+    cells_.entering(last_->region, inside, z, entering_);
+    for (std::uint32_t i : entering_) consider(i);
+  } else if (!grid_.visit(nwLat, nwLon, seLat, seLon, consider)) {
     // Most of the places are near: one branch-free pass over the places this zoom can show
     // marks those inside, then they are met in list order.
     const std::size_t shown =
@@ -587,20 +611,9 @@ void RefreshState::refresh(const MapViewRef& map) {
       return static_cast<std::uint64_t>(lon >= r.west) & static_cast<std::uint64_t>(lon <= r.east) &
              static_cast<std::uint64_t>(lat <= r.north) & static_cast<std::uint64_t>(lat >= r.south);
     };
-    // The mark is a branch, not a masked write: after a pan almost no place enters, and a write
-    // to the word the previous place wrote would wait for it.
-    if (last_ && last_->zoom == z) {
-      const FloatRegion before = last_->region;
-      for (std::size_t k = 0; k < shown; ++k) {
-        const float lat = zl[k], lon = zo[k];
-        if (within(inside, lat, lon) & (within(before, lat, lon) ^ 1u))
-          picked[index[k] >> 6] |= std::uint64_t{1} << (index[k] & 63);
-      }
-    } else {
-      for (std::size_t k = 0; k < shown; ++k) {
-        const float lat = zl[k], lon = zo[k];
-        if (within(inside, lat, lon)) picked[index[k] >> 6] |= std::uint64_t{1} << (index[k] & 63);
-      }
+    for (std::size_t k = 0; k < shown; ++k) {
+      const float lat = zl[k], lon = zo[k];
+      if (within(inside, lat, lon)) picked[index[k] >> 6] |= std::uint64_t{1} << (index[k] & 63);
     }
     for (std::size_t w = 0; w < picked_.size(); ++w) {
       std::uint64_t bits = picked[w];

@@ -215,15 +215,15 @@ std::vector<MarkerRef> MapView::markers() const {
   return out;
 }
 
-void MapView::addMarker(const MarkerRef& marker) {
+void MapView::addMarker(MarkerRef marker) {
   marker->slot_ = slots_.size();
-  slots_.push_back(marker);
+  slots_.push_back(std::move(marker));
   ++markerCount_;
   ++added_;
 }
 
-void MapView::removeMarker(Marker& marker) {
-  if (marker.slot_ >= slots_.size() || slots_[marker.slot_].get() != &marker) return;
+MarkerRef MapView::removeMarker(Marker& marker) {
+  if (marker.slot_ >= slots_.size() || slots_[marker.slot_].get() != &marker) return nullptr;
   MarkerRef keep = std::move(slots_[marker.slot_]);
   --markerCount_;
   ++removed_;
@@ -233,6 +233,7 @@ void MapView::removeMarker(Marker& marker) {
   }
   std::size_t holes = slots_.size() - markerCount_;
   if (holes > 64 && holes > markerCount_) compactMarkers();
+  return keep;
 }
 
 void MapView::compactMarkers() {

@@ -133,8 +133,10 @@ class MapView : public ui::View {
 
  private:
   friend class Marker;
-  void addMarker(const MarkerRef& marker);
-  void removeMarker(Marker& marker);
+  void addMarker(MarkerRef marker);
+  // Answers the map's reference to the marker (none when it was not on this map), so that the
+  // marker lives on while it changes hands.
+  MarkerRef removeMarker(Marker& marker);
   void markerMoved(Marker& marker);
   void compactMarkers();
 

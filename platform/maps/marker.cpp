@@ -23,13 +23,13 @@ void Marker::setMap(const MapViewRef& map) {
   auto current = map_.lock();
   if (current == map) return;
   // Keep this marker alive while it changes hands: the old map may hold the last reference.
-  auto self = shared_from_this();
-  if (current) current->removeMarker(*this);
+  MarkerRef self;
+  if (current) self = current->removeMarker(*this);
   map_.reset();
   if (map) {
     map_ = map;
     shownAt_ = dispatch::runloop::now();
-    map->addMarker(self);
+    map->addMarker(self ? std::move(self) : shared_from_this());
   }
 }
 

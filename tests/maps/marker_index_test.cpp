@@ -6,11 +6,14 @@
 #include <random>
 #include <vector>
 
+#include "map/markers/place_cells.h"
 #include "map/markers/place_grid.h"
 #include "map/markers/position_counts.h"
 
 namespace {
 
+using tk::FloatRegion;
+using tk::PlaceCells;
 using tk::PlaceGrid;
 using tk::PositionCounts;
 
@@ -157,6 +160,131 @@ TEST(PlaceGrid, NarrowCellsAndAWideRegionStillFindEveryPlace) {
     std::size_t found = 0;
     for (std::size_t i : seen) found += lats[i] <= r.north && lats[i] >= r.south ? 1 : 0;
     EXPECT_EQ(found, r.inside) << r.west << " to " << r.east;
+  }
+}
+
+// Builds the cells over the places with a zoom level, given by zoom level as the refresh does.
+void buildOver(PlaceCells& cells, const std::vector<float>& lats, const std::vector<float>& lons,
+               const std::vector<int>& zooms, int noZoom) {
+  std::vector<std::uint32_t> order;
+  for (std::size_t i = 0; i < zooms.size(); ++i)
+    if (zooms[i] != noZoom) order.push_back(static_cast<std::uint32_t>(i));
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return zooms[a] < zooms[b]; });
+  std::vector<int> z;
+  std::vector<float> la, lo;
+  for (std::uint32_t i : order) {
+    z.push_back(zooms[i]);
+    la.push_back(lats[i]);
+    lo.push_back(lons[i]);
+  }
+  cells.clear();
+  cells.build(z, la, lo, order);
+}
+
+// What entering must answer, place by place.
+std::vector<std::uint32_t> enteringByHand(const std::vector<float>& lats, const std::vector<float>& lons,
+                                          const std::vector<int>& zooms, int noZoom,
+                                          const FloatRegion& before, const FloatRegion& now, int zoom) {
+  std::vector<std::uint32_t> out;
+  for (std::size_t i = 0; i < lats.size(); ++i) {
+    if (zooms[i] == noZoom || zooms[i] > zoom) continue;
+    if (now.contains(lats[i], lons[i]) && !before.contains(lats[i], lons[i]))
+      out.push_back(static_cast<std::uint32_t>(i));
+  }
+  return out;
+}
+
+TEST(PlaceCells, FindExactlyThePlacesThatEnteredTheView) {
+  constexpr int kNoZoom = 1000;
+  std::mt19937 rng(23);
+  std::uniform_real_distribution<float> lat(43.5f, 48.5f), lon(20.0f, 30.0f);
+  std::uniform_int_distribution<int> zoom(3, 14);
+  std::vector<float> lats, lons;
+  std::vector<int> zooms;
+  for (int i = 0; i < 6000; ++i) {
+    // Every fifth place on a coarse lattice, so that places sit exactly on the regions' edges.
+    lats.push_back(i % 5 ? lat(rng) : 44.0f + static_cast<float>(i % 40) * 0.1f);
+    lons.push_back(i % 5 ? lon(rng) : 21.0f + static_cast<float>(i % 70) * 0.1f);
+    zooms.push_back(i % 17 ? zoom(rng) : kNoZoom);
+  }
+  lats[3] = NAN;
+  lons[4] = NAN;
+  lats[6] = INFINITY;
+  lons[7] = -INFINITY;
+  PlaceCells cells;
+  buildOver(cells, lats, lons, zooms, kNoZoom);
+
+  struct Move {
+    const char* name;
+    double north, west, dLat, dLon;  // the previous view's corner and the pan
+    double height, width;
+  } moves[] = {
+      {"a few points east", 47.0, 23.0, 0, 0.09, 4.3, 3.5},
+      {"a few points south-west", 47.0, 23.0, -0.05, -0.09, 4.3, 3.5},
+      {"north only", 46.0, 22.0, 0.2, 0, 1.0, 1.0},
+      {"south only", 46.0, 22.0, -0.2, 0, 1.0, 1.0},
+      {"a few points south-east", 46.5, 25.0, -0.07, 0.11, 2.0, 1.5},
+      {"onto a lattice line", 46.05, 22.05, 0.05, 0.05, 1.0, 1.0},
+      {"not moved", 46.0, 24.0, 0, 0, 2.0, 2.0},
+      {"further than the view is wide", 46.0, 21.0, -1.5, 4.0, 1.0, 1.0},
+      {"off every place", 46.0, 24.0, 10, 10, 1.0, 1.0},
+      {"from off every place", 60.0, 50.0, -14, -26, 2.0, 2.0},
+      {"the whole country", 48.5, 20.0, 0.01, 0.01, 5.0, 10.0},
+  };
+  for (const auto& m : moves) {
+    for (int z : {3, 7, 10, 14}) {
+      FloatRegion before(m.north, m.west, m.north - m.height, m.west + m.width);
+      FloatRegion now(m.north + m.dLat, m.west + m.dLon, m.north + m.dLat - m.height,
+                      m.west + m.dLon + m.width);
+      std::vector<std::uint32_t> found;
+      cells.entering(before, now, z, found);
+      EXPECT_EQ(found, enteringByHand(lats, lons, zooms, kNoZoom, before, now, z))
+          << m.name << ", zoom " << z;
+    }
+  }
+  // A region turned inside out holds nothing: before it, every place of the new view enters;
+  // after it, none does.
+  FloatRegion none(45.0, 26.0, 46.0, 25.0), view(46.0, 24.0, 45.0, 25.5);
+  std::vector<std::uint32_t> found;
+  cells.entering(none, view, 14, found);
+  EXPECT_EQ(found, enteringByHand(lats, lons, zooms, kNoZoom, none, view, 14));
+  EXPECT_FALSE(found.empty());
+  found.clear();
+  cells.entering(view, none, 14, found);
+  EXPECT_TRUE(found.empty());
+}
+
+TEST(PlaceCells, RandomPansAgreeWithAPlaceByPlaceCheck) {
+  constexpr int kNoZoom = 1000;
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<float> lat(43.5f, 48.5f), lon(20.0f, 30.0f);
+  std::uniform_int_distribution<int> zoom(5, 13);
+  // One set of cells built again over each set of places, more and fewer than before.
+  PlaceCells cells;
+  for (int count : {3000, 40, 1, 0, 500}) {
+    std::vector<float> lats, lons;
+    std::vector<int> zooms;
+    for (int i = 0; i < count; ++i) {
+      lats.push_back(lat(rng));
+      lons.push_back(lon(rng));
+      zooms.push_back(zoom(rng));
+    }
+    buildOver(cells, lats, lons, zooms, kNoZoom);
+    std::uniform_real_distribution<double> northOf(43.0, 49.0), westOf(19.0, 31.0), size(0.0, 3.0),
+        pan(-0.5, 0.5);
+    for (int q = 0; q < 200; ++q) {
+      double north = northOf(rng), west = westOf(rng);
+      double height = size(rng), width = size(rng);
+      double dLat = q % 3 ? pan(rng) : 0, dLon = q % 2 ? pan(rng) : 0;
+      FloatRegion before(north, west, north - height, west + width);
+      FloatRegion now(north + dLat, west + dLon, north + dLat - height, west + dLon + width);
+      int z = zoom(rng);
+      std::vector<std::uint32_t> found;
+      cells.entering(before, now, z, found);
+      ASSERT_EQ(found, enteringByHand(lats, lons, zooms, kNoZoom, before, now, z))
+          << count << " places, pan " << q;
+    }
   }
 }
 

@@ -207,6 +207,16 @@ struct PlainRefresh {
   }
 };
 
+// The markers against a plain refresh's, marker for marker and in the same order.
+void expectSameMarkers(const std::vector<MarkerRef>& now, const PlainRefresh& plain) {
+  ASSERT_EQ(now.size(), plain.shown.size());
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    EXPECT_EQ(now[i]->userData(), plain.shown[i].record) << i;
+    EXPECT_EQ(static_cast<float>(now[i]->position().latitude), plain.shown[i].lat) << i;
+    EXPECT_EQ(static_cast<float>(now[i]->position().longitude), plain.shown[i].lon) << i;
+  }
+}
+
 TEST_F(MarkerInvariants, AgreeWithAPlainRefreshThroughReloadsAndImports) {
   long long nextId = 1;
   std::vector<std::shared_ptr<StoredPlace>> stored;
@@ -270,12 +280,121 @@ TEST_F(MarkerInvariants, AgreeWithAPlainRefreshThroughReloadsAndImports) {
     SCOPED_TRACE("step " + std::to_string(step));
     plain.run(oracle(), places().snapshot());
     refresh();
-    auto now = markers();
-    ASSERT_EQ(now.size(), plain.shown.size());
-    for (std::size_t i = 0; i < now.size(); ++i) {
-      EXPECT_EQ(now[i]->userData(), plain.shown[i].record) << i;
-      EXPECT_EQ(static_cast<float>(now[i]->position().latitude), plain.shown[i].lat) << i;
-      EXPECT_EQ(static_cast<float>(now[i]->position().longitude), plain.shown[i].lon) << i;
+    ASSERT_NO_FATAL_FAILURE(expectSameMarkers(markers(), plain));
+  }
+}
+
+// Runs of small pans, where a refresh looks only at what entered or left the view, under every
+// kind of filter, and with the other changes a pan may follow: each refresh must agree with a
+// plain one marker for marker, and keep every marker that still qualifies.
+TEST_F(MarkerInvariants, PansAgreeWithAPlainRefreshUnderEveryFilter) {
+  long long nextId = 1;
+  for (int i = 0; i < 700; ++i) places().append(randomPlace(nextId++));
+
+  struct Setting {
+    const char* name;
+    float zoom;
+    std::vector<const char*> types;
+    const char* text;
+  } settings[] = {
+      {"no filter", 7, {}, ""},
+      {"two types", 8, {kTypes[0], kTypes[2]}, ""},
+      {"text", 10, {}, "lac"},
+      {"a type and text", 12, {kTypes[1]}, "u"},
+      {"a zoom between levels", 9.7f, {kTypes[0], kTypes[1], kTypes[3]}, ""},
+  };
+  struct Step {
+    double dx, dy;
+    enum { Pan, ZoomIn, ZoomOut, NewPlaces, MarkerTakenAway, SameTypesAgain } what = Pan;
+  } steps[] = {{8, 5},
+               {-8, -5},
+               {8, 5},
+               {30, 0},
+               {0, -40},
+               {-3, 7},
+               {0, 0},
+               {-1, -1},
+               {160, -284},
+               {400, 700},
+               {-400, -700},
+               {0, 0, Step::ZoomIn},
+               {12, 9},
+               {-12, 9},
+               {0, 0, Step::ZoomOut},
+               {5, -5},
+               {0, 0, Step::NewPlaces},
+               {7, 7},
+               {0, 0, Step::MarkerTakenAway},
+               {-7, 3},
+               {0, 0, Step::SameTypesAgain},
+               {2, 2},
+               {-90, 0},
+               {90, 0}};
+
+  for (const auto& setting : settings) {
+    SCOPED_TRACE(setting.name);
+    tk::TKMapMarker::resetForTesting();
+    for (const auto& m : markers()) m->setMap(nullptr);
+    zpt().mapMarkers().clear();
+    TKLocationsMutableArray::locationsType().removeAll();
+    for (const char* t : setting.types) TKLocationsMutableArray::locationsType().append(Value(t));
+    search(setting.text);
+    map->setCamera(Camera::at(45.6, 25.0, setting.zoom));
+
+    PlainRefresh plain;
+    for (int round = 0; round < 3; ++round) {
+      for (std::size_t k = 0; k < std::size(steps); ++k) {
+        const Step& step = steps[k];
+        SCOPED_TRACE("round " + std::to_string(round) + ", step " + std::to_string(k));
+        switch (step.what) {
+          case Step::Pan:
+            map->pan(step.dx, step.dy);
+            break;
+          case Step::ZoomIn:
+          case Step::ZoomOut: {
+            Camera c = map->camera();
+            c.zoom += step.what == Step::ZoomIn ? 1.0f : -1.0f;
+            map->setCamera(c);
+            break;
+          }
+          case Step::NewPlaces:
+            for (int n = 0; n < 12; ++n) places().append(randomPlace(nextId++));
+            break;
+          case Step::MarkerTakenAway:
+            // Someone else takes a marker off the list: the next refresh reads the list anew.
+            if (!zpt().mapMarkers().empty()) {
+              static_cast<fm::maps::Marker*>(zpt().mapMarkers().front().get())->setMap(nullptr);
+              zpt().mapMarkers().erase(zpt().mapMarkers().begin());
+              plain.shown.erase(plain.shown.begin());
+            }
+            break;
+          case Step::SameTypesAgain: {
+            // The type list changes and comes back as it was.
+            auto& types = TKLocationsMutableArray::locationsType();
+            std::vector<Value> same = types.snapshot();
+            types.removeAll();
+            types.append(same);
+            break;
+          }
+        }
+        Oracle o = oracle();
+        std::set<const fm::maps::Marker*> mustStay;
+        for (const auto& m : markers()) {
+          if (o.qualifies(m->userData(), static_cast<float>(m->position().latitude),
+                          static_cast<float>(m->position().longitude))) {
+            mustStay.insert(m.get());
+          }
+        }
+        plain.run(o, places().snapshot());
+        refresh();
+        auto now = markers();
+        ASSERT_NO_FATAL_FAILURE(expectSameMarkers(now, plain));
+        std::set<const fm::maps::Marker*> present;
+        for (const auto& m : now) present.insert(m.get());
+        for (const auto* m : mustStay)
+          EXPECT_TRUE(present.count(m)) << "a marker that kept qualifying was made again";
+        ASSERT_EQ(map->markers(), now);
+      }
     }
   }
 }
