@@ -164,6 +164,7 @@ std::ostream& operator<<(std::ostream& out, const Key& k) { return out << k.view
 // ---- values ----
 
 Value Value::null() {
+  static_assert(offsetof(Value, length_) == kInlineOffset, "inline texts start at length_");
   Value v;
   v.kind_ = Kind::Null;
   return v;
@@ -171,12 +172,11 @@ Value Value::null() {
 
 Value::Value(std::string_view s) : kind_(Kind::String), i_(0) {
   if (s.size() > UINT32_MAX) throw std::length_error("a text longer than 4 GB");
-  length_ = static_cast<std::uint32_t>(s.size());
   if (s.size() <= kInlineBytes) {
-    inline_ = true;
-    if (!s.empty()) std::memcpy(inlineText_, s.data(), s.size());
+    setInline(s);
     return;
   }
+  length_ = static_cast<std::uint32_t>(s.size());
   char* block = static_cast<char*>(std::malloc(detail::kTextHeader + s.size()));
   if (block == nullptr) throw std::bad_alloc();
   new (block) detail::Counted();

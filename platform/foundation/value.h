@@ -28,6 +28,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -169,7 +170,8 @@ class Value {
   // value itself: the view is valid while this value lives and is not changed.
   std::string_view text() const {
     if (kind_ != Kind::String) return {};
-    return {inline_ ? inlineText_ : text_, length_};
+    if (inline_) return {inlineText(), inlineLength_};
+    return {text_, length_};
   }
   // The text form a format inserts: a text itself, numbers in decimal, a null "0(NSNull)"
   // (as a phone's JSON null formats), a date as "yyyy-MM-dd HH:mm:ss +0000", lists and
@@ -236,6 +238,7 @@ class Value {
     kind_ = Kind::Absent;
     own_ = Own::None;
     inline_ = false;
+    inlineLength_ = 0;
     length_ = 0;
     i_ = 0;
   }
@@ -255,21 +258,32 @@ class Value {
   Kind kind_ = Kind::Absent;
   Own own_ = Own::None;
   bool inline_ = false;
-  std::uint8_t spare_ = 0;
-  std::uint32_t length_ = 0;  // bytes of a text
-  // Texts of up to 8 bytes (ids, numbers as text, short names) sit in the value itself.
-  static constexpr std::size_t kInlineBytes = 8;
+  std::uint8_t inlineLength_ = 0;
+  std::uint32_t length_ = 0;  // bytes of a text held elsewhere
+  // Texts of up to 12 bytes (ids, coordinates, dates, numbers as text, short names) sit in the
+  // value itself, over length_ and the word.
+  static constexpr std::size_t kInlineBytes = 12;
+  static constexpr std::size_t kInlineOffset = 4;
+  const char* inlineText() const { return reinterpret_cast<const char*>(this) + kInlineOffset; }
+  // Zeroes the value's last 12 bytes and writes `s` (at most kInlineBytes) there.
+  void setInline(std::string_view s) {
+    inline_ = true;
+    inlineLength_ = static_cast<std::uint8_t>(s.size());
+    char* at = reinterpret_cast<char*>(this) + kInlineOffset;
+    std::memset(at, 0, kInlineBytes);
+    if (!s.empty()) std::memcpy(at, s.data(), s.size());
+  }
   union {
     long long i_;
     double d_;
     const char* text_;
-    char inlineText_[kInlineBytes];
     List* list_;
     Dict* dict_;
     detail::SharedBox* box_;
   };
 };
 static_assert(sizeof(Value) == 16);
+static_assert(std::is_standard_layout_v<Value>);
 
 namespace detail {
 

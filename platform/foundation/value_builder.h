@@ -27,12 +27,10 @@ class ValueBuilder {
   }
   static void text(Value* out, std::string_view s, ReplyArena& arena) {
     start(out, Kind::String);
-    out->length_ = static_cast<std::uint32_t>(s.size());
     if (s.size() <= Value::kInlineBytes) {
-      out->inline_ = true;
-      out->i_ = 0;
-      std::memcpy(out->inlineText_, s.data(), s.size());
+      out->setInline(s);
     } else {
+      out->length_ = static_cast<std::uint32_t>(s.size());
       out->own_ = Own::Borrowed;
       out->text_ = arena.copyText(s).data();
     }

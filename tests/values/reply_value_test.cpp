@@ -93,6 +93,28 @@ TEST(ReplyValues, WhatIsTakenOutOfAReplyOutlivesIt) {
   EXPECT_EQ(moved.text(), "Lacul Snagov de lângă București");
 }
 
+// Texts on both sides of the border between those held in the value and those held elsewhere,
+// from a reply and made directly, read back whole and compare equal.
+TEST(ReplyValues, TextsOnBothSidesOfTheInlineBorderReadBackWhole) {
+  const std::string texts[] = {"", "a", "44.123456", "123456789012", "1234567890123", "Știucă mare", "Știucă mare!"};
+  std::string json = "[";
+  for (const std::string& t : texts) json += (json.size() > 1 ? ",\"" : "\"") + t + "\"";
+  json += "]";
+  std::vector<Value> kept;
+  {
+    Value root = parsed(json);
+    ASSERT_EQ(root.count(), std::size(texts));
+    for (std::size_t i = 0; i < root.count(); ++i) kept.push_back(root.at(i));
+  }
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    EXPECT_EQ(kept[i].text(), texts[i]);
+    EXPECT_EQ(Value(texts[i]).text(), texts[i]);
+    EXPECT_TRUE(kept[i] == Value(texts[i])) << texts[i];
+    Value copy = kept[i];
+    EXPECT_EQ(copy.text(), texts[i]);
+  }
+}
+
 // A reply's list or dictionary changed after parsing is changed for everyone who holds it, the
 // reply included, and stays so after the reply's root is gone.
 TEST(ReplyValues, ChangedContainersAreSharedByEveryHolder) {
@@ -155,7 +177,7 @@ TEST(ReplyValues, ChunksAreKeptForTheNextReplyAndLongTextsStayWhole) {
   std::string huge(3 * fm::ReplyArena::kChunkBytes, 'a');
   huge[12345] = 'b';
   std::string text = "[";
-  for (int i = 0; i < 60000; ++i) text += "\"place " + std::to_string(i) + "\",";
+  for (int i = 0; i < 60000; ++i) text += "\"locul de pescuit " + std::to_string(i) + "\",";
   text += "\"" + huge + "\"]";
 
   std::size_t pooledBefore = fm::ReplyArena::pooledChunksOfThisThread();
@@ -168,7 +190,7 @@ TEST(ReplyValues, ChunksAreKeptForTheNextReplyAndLongTextsStayWhole) {
     EXPECT_GE(chunks, 3u);
     EXPECT_EQ(kept.arena()->holders(), 2u);
     ASSERT_EQ(kept.count(), 60001u);
-    EXPECT_EQ(kept.at(59999).text(), "place 59999");
+    EXPECT_EQ(kept.at(59999).text(), "locul de pescuit 59999");
     EXPECT_EQ(kept.at(60000).text(), huge);
     EXPECT_TRUE(kept.at(60001).isAbsent());
   }
