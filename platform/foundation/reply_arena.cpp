@@ -82,6 +82,9 @@ void* ReplyArena::take(std::size_t bytes, std::size_t align) {
     aligned = (at + align - 1) & ~(std::uintptr_t(align) - 1);
   }
   at_ = reinterpret_cast<char*>(aligned + bytes);
+  // A chunk of its own holds one thing only: the arena of a place is found from the chunk's
+  // start, which is within reach only of what lies at the start of a larger chunk.
+  if (last_->bytes != kChunkBytes - kHeader) at_ = end_;
   return reinterpret_cast<void*>(aligned);
 }
 
