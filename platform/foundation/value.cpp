@@ -149,6 +149,33 @@ void Container::ownItems(std::size_t elementBytes) {
   arena()->addMoved(this);
 }
 
+void Container::growElements(std::size_t needed, std::size_t elementBytes) {
+  ownItems(elementBytes);
+  if (needed <= capacity) return;
+  if (needed > UINT32_MAX / 2) throw std::length_error("a container of more than 2 billion elements");
+  std::size_t next = std::max<std::size_t>({needed, std::size_t{capacity} * 2, 4});
+  // Values and fields hold no pointer to themselves: they move as bytes.
+  void* moved = std::realloc(elements, next * elementBytes);
+  if (moved == nullptr) throw std::bad_alloc();
+  elements = moved;
+  capacity = static_cast<std::uint32_t>(next);
+}
+
+void Container::freeElements() noexcept {
+  if ((flags & kArenaItems) != 0) return;  // nothing counted, freed with the arena
+  std::free(elements);
+  elements = nullptr;
+  capacity = 0;
+}
+
+void Container::place(Value& slot, Value& v) {
+  v.storeInto(arena());
+  // Placed as it is: a value borrowed by this arena's container must stay borrowed.
+  slot.destroy();
+  slot.bits(v);
+  v.clearBits();
+}
+
 void Container::freeMoved(Container* c) noexcept {
   if (c->isList) {
     static_cast<List*>(c)->destroyItems();
@@ -580,51 +607,27 @@ const Value& List::at(std::size_t i) const {
   return data()[i];
 }
 
-void List::grow(std::size_t needed) {
-  ownItems(sizeof(Value));
-  if (needed <= capacity) return;
-  if (needed > UINT32_MAX) throw std::length_error("a list of more than 4 billion values");
-  std::size_t next = std::max<std::size_t>({needed, std::size_t{capacity} * 2, 4});
-  next = std::min<std::size_t>(next, UINT32_MAX);
-  // Values hold no pointer to themselves: they move as bytes.
-  void* moved = std::realloc(elements, next * sizeof(Value));
-  if (moved == nullptr) throw std::bad_alloc();
-  elements = moved;
-  capacity = static_cast<std::uint32_t>(next);
-}
-
-void List::reserve(std::size_t n) { grow(n); }
+void List::reserve(std::size_t n) { growElements(n, sizeof(Value)); }
 
 void List::push_back(Value v) {
-  grow(std::size_t{count} + 1);
-  v.storeInto(arena());
-  // Placed as it is: a value borrowed by this arena's container must stay borrowed.
-  Value* slot = new (mutableData() + count) Value();
-  slot->bits(v);
-  v.clearBits();
+  growElements(std::size_t{count} + 1, sizeof(Value));
+  place(*new (mutableData() + count) Value(), v);
   ++count;
 }
 
 void List::insert(std::size_t index, Value v) {
   if (index > count) throw std::out_of_range("list index out of range");
-  grow(std::size_t{count} + 1);
-  v.storeInto(arena());
+  growElements(std::size_t{count} + 1, sizeof(Value));
   Value* d = mutableData();
   std::memmove(static_cast<void*>(d + index + 1), d + index, (count - index) * sizeof(Value));
-  new (d + index) Value();
-  d[index].bits(v);
-  v.clearBits();
+  place(*new (d + index) Value(), v);
   ++count;
 }
 
 void List::set(std::size_t index, Value v) {
   if (index >= count) throw std::out_of_range("list index out of range");
   ownItems(sizeof(Value));
-  v.storeInto(arena());
-  Value& slot = mutableData()[index];
-  slot.destroy();
-  slot.bits(v);
-  v.clearBits();
+  place(mutableData()[index], v);
 }
 
 void List::erase(std::size_t index) {
@@ -651,9 +654,7 @@ void List::destroyItems() noexcept {
   std::uint32_t n = count;
   count = 0;
   for (std::uint32_t i = 0; i < n; ++i) d[i].~Value();
-  std::free(elements);
-  elements = nullptr;
-  capacity = 0;
+  freeElements();
 }
 
 // ---- dictionaries ----
@@ -708,18 +709,7 @@ void Dict::rebuildSlots() {
   for (std::uint32_t i = 0; i < count; ++i) insertSlot(i);
 }
 
-void Dict::grow(std::size_t needed) {
-  ownItems(sizeof(Field));
-  if (needed <= capacity) return;
-  if (needed > UINT32_MAX / 2) throw std::length_error("a dictionary of more than 2 billion keys");
-  std::size_t next = std::max<std::size_t>({needed, std::size_t{capacity} * 2, 4});
-  void* moved = std::realloc(elements, next * sizeof(Field));
-  if (moved == nullptr) throw std::bad_alloc();
-  elements = moved;
-  capacity = static_cast<std::uint32_t>(next);
-}
-
-void Dict::reserve(std::size_t n) { grow(n); }
+void Dict::reserve(std::size_t n) { growElements(n, sizeof(Field)); }
 
 void Dict::set(std::string_view key, Value v) {
   if (v.isAbsent()) {
@@ -729,22 +719,16 @@ void Dict::set(std::string_view key, Value v) {
   std::uint32_t i = position(key);
   if (i != kNone) {
     ownItems(sizeof(Field));
-    v.storeInto(arena());
-    Value& slot = mutableFields()[i].second;
-    slot.destroy();
-    slot.bits(v);
-    v.clearBits();
+    place(mutableFields()[i].second, v);
     return;
   }
   // The key may point into this dictionary (a key read from it): copied before anything moves.
   Key newKey(key);
-  grow(std::size_t{count} + 1);
-  v.storeInto(arena());
+  growElements(std::size_t{count} + 1, sizeof(Field));
   Field* f = new (mutableFields() + count) Field();
   f->first.text_.bits(newKey.text_);
   newKey.text_.clearBits();
-  f->second.bits(v);
-  v.clearBits();
+  place(f->second, v);
   ++count;
   if (count <= kLinearLimit) return;
   if (slots_ == nullptr || std::size_t{count} * 2 > slotCount_) {
@@ -785,9 +769,7 @@ void Dict::destroyItems() noexcept {
   std::uint32_t n = count;
   count = 0;
   for (std::uint32_t i = 0; i < n; ++i) f[i].~Field();
-  std::free(elements);
-  elements = nullptr;
-  capacity = 0;
+  freeElements();
 }
 
 }  // namespace fm

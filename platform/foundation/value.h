@@ -307,6 +307,12 @@ struct Container : Counted {
   ReplyArena* arena() const noexcept;
   // Before the first change of a reply's container: its elements move to the heap.
   void ownItems(std::size_t elementBytes);
+  // Room for `needed` elements on the heap (moved there first if they are still in the arena).
+  void growElements(std::size_t needed, std::size_t elementBytes);
+  // Frees heap elements already destroyed; arena elements stay with their arena.
+  void freeElements() noexcept;
+  // `v` put into `slot` (a value of this container, destroyed first), as it is stored here.
+  void place(Value& slot, Value& v);
   // Frees the heap elements of a container of a released arena.
   static void freeMoved(Container* c) noexcept;
 };
@@ -341,7 +347,6 @@ class List : private detail::Container {
   friend struct detail::Container;
   List() { isList = true; }
   Value* mutableData() { return static_cast<Value*>(elements); }
-  void grow(std::size_t needed);
   void destroyItems() noexcept;
 };
 
@@ -407,7 +412,6 @@ class Dict : private detail::Container {
   const Field* fields() const { return static_cast<const Field*>(elements); }
   Field* mutableFields() { return static_cast<Field*>(elements); }
   std::uint32_t position(std::string_view key) const;
-  void grow(std::size_t needed);
   void rebuildSlots();
   void insertSlot(std::uint32_t index);
   void destroyItems() noexcept;
