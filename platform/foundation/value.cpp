@@ -290,8 +290,9 @@ void Value::release() noexcept {
 
 namespace {
 
-// Deeper than any real record: only a container that holds itself gets there.
-constexpr int kMaxWalk = 256;
+// Deeper than any text the parser accepts (json::kMaxDepth): only a container that holds itself
+// gets there.
+constexpr int kMaxWalk = 2 * json::kMaxDepth;
 
 // Whether the value, or anything in the heap lists and dictionaries it holds, holds `arena`.
 bool holdsArena(const Value& v, const ReplyArena* arena, int depth) {
@@ -309,10 +310,11 @@ bool holdsArena(const Value& v, const ReplyArena* arena, int depth) {
 
 }  // namespace
 
-// A copy that holds nothing of `arena`: its texts copied out, its lists and dictionaries copied.
+// A copy of the lists and dictionaries that holds nothing of `arena` (its texts copied out); with
+// no arena, a plain deep copy.
 Value Value::detachedFrom(const ReplyArena* arena, int depth) const {
   if (depth > kMaxWalk) return Value::null();
-  if (kind_ == Kind::String) return this->arena() == arena ? Value(text()) : *this;
+  if (kind_ == Kind::String) return arena != nullptr && this->arena() == arena ? Value(text()) : *this;
   if (kind_ == Kind::List) {
     Value copy = newList();
     copy.list_->reserve(list_->size());
@@ -584,21 +586,7 @@ bool operator==(const Value& a, const Value& b) {
   }
 }
 
-Value Value::deepCopy() const {
-  if (kind_ == Kind::List) {
-    Value copy = newList();
-    copy.list_->reserve(count());
-    for (const Value& v : *list_) copy.list_->push_back(v.deepCopy());
-    return copy;
-  }
-  if (kind_ == Kind::Dict) {
-    Value copy = newDict();
-    copy.dict_->reserve(count());
-    for (const Field& f : dict_->items()) copy.dict_->set(f.first, f.second.deepCopy());
-    return copy;
-  }
-  return *this;
-}
+Value Value::deepCopy() const { return detachedFrom(nullptr, 0); }
 
 // ---- lists ----
 
