@@ -222,11 +222,12 @@ void Server::installRoutes() {
   Store* store = store_.get();
   const std::string token = options_.apiToken;
   const std::size_t limit = options_.maxBodyBytes;
+  const auto stub = options_.stub;
 
   // Bodies are read through a content reader: the library's own reading refuses form bodies
   // above a few kilobytes, far less than a photo. The size limit still applies (413): the
   // library checks a declared length, and a chunked body is cut off here once it passes it.
-  auto handleForm = [store, token, limit](const Route& route, const httplib::Request& req,
+  auto handleForm = [store, token, limit, stub](const Route& route, const httplib::Request& req,
                                           httplib::Response& res, const httplib::ContentReader& reader) {
     std::string body;
     bool tooLarge = false;
@@ -259,6 +260,13 @@ void Server::installRoutes() {
     if (!form.has("apitoken") || !constantTimeEquals(form.get("apitoken"), token)) {
       sendJson(res, 401, refusal(reasonFor(401)));
       return;
+    }
+    if (stub) {
+      if (auto stubbed = stub(route.path, body)) {
+        res.status = stubbed->status;
+        res.set_content(stubbed->body, stubbed->contentType.c_str());
+        return;
+      }
     }
     for (const auto& [key, value] : form.fields) {
       if (key == "apitoken") continue;

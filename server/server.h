@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -31,6 +32,14 @@ struct ConnectionLimits {
   std::chrono::milliseconds writeTimeout{10000};  // each write of the answer
 };
 
+// An answer that stands in for a route's own (tests provoke refusals and malformed replies
+// with it).
+struct StubbedReply {
+  int status = 200;
+  std::string body;
+  std::string contentType = "application/json; charset=utf-8";
+};
+
 // A log line with its control characters (line breaks included) written as visible escapes.
 std::string escapeForLog(std::string_view text);
 
@@ -48,6 +57,9 @@ class Server {
     ConnectionLimits connections;
     // Where log lines go (request lines, confirmation links); standard error when empty.
     std::function<void(const std::string&)> log;
+    // Asked for every form request that passed the token check, with its path and raw body;
+    // an answer is sent instead of the route's. Empty: every route answers for itself.
+    std::function<std::optional<StubbedReply>(const std::string& path, const std::string& body)> stub;
   };
 
   explicit Server(Options options);

@@ -30,6 +30,7 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/string_table.h"
 #include "platform/ui/tab_bar_controller.h"
+#include "server/form_body.h"
 #include "server/server.h"
 #include "tests/support/fresh_phone.h"
 
@@ -97,6 +98,19 @@ void ScenarioTest::startServer(int port) {
   options.log = [this](const std::string& line) {
     std::lock_guard lock(logMutex_);
     log_.push_back(line);
+  };
+  options.stub = [this](const std::string& path,
+                        const std::string& body) -> std::optional<fishmap::server::StubbedReply> {
+    FormFields fields;
+    if (auto parsed = fishmap::server::parseFormBody(body); parsed.body) {
+      for (const auto& [key, value] : parsed.body->fields)
+        if (key != "apitoken") fields.emplace_back(key, value);
+    }
+    std::lock_guard lock(logMutex_);
+    forms_[path].push_back(std::move(fields));
+    auto stubbed = stubs_.find(path);
+    if (stubbed == stubs_.end()) return std::nullopt;
+    return stubbed->second;
   };
   server_ = std::make_unique<fishmap::server::Server>(options);
   auto started = server_->start();
@@ -185,6 +199,22 @@ int ScenarioTest::requestsTo(const std::string& path) {
   for (const auto& line : log_)
     if (line.rfind("POST " + path + " ", 0) == 0) ++n;
   return n;
+}
+
+void ScenarioTest::stubReply(const std::string& path, int status, std::string body, std::string contentType) {
+  std::lock_guard lock(logMutex_);
+  stubs_[path] = fishmap::server::StubbedReply{status, std::move(body), std::move(contentType)};
+}
+
+void ScenarioTest::clearStub(const std::string& path) {
+  std::lock_guard lock(logMutex_);
+  stubs_.erase(path);
+}
+
+std::vector<FormFields> ScenarioTest::formsSentTo(const std::string& path) {
+  std::lock_guard lock(logMutex_);
+  auto found = forms_.find(path);
+  return found == forms_.end() ? std::vector<FormFields>{} : found->second;
 }
 
 }  // namespace tk::testing

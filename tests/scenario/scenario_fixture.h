@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -73,6 +74,16 @@ class ScenarioTest : public ::testing::Test {
   // Request lines ("POST /path ...") logged for `path` so far.
   int requestsTo(const std::string& path);
 
+  // From now on (a restart included) form requests to `path` that carry the api token get this
+  // answer instead of the server's own: a refusal, a reply of the wrong shape, a body that is no
+  // JSON. Nothing reaches the route, so nothing is stored.
+  void stubReply(const std::string& path, int status, std::string body,
+                 std::string contentType = "application/json; charset=utf-8");
+  void clearStub(const std::string& path);
+  // The decoded form fields of every request to `path` that carried the api token (stubbed or
+  // not), oldest first; the token itself is left out.
+  std::vector<FormFields> formsSentTo(const std::string& path);
+
   std::string home;
 
  private:
@@ -84,6 +95,8 @@ class ScenarioTest : public ::testing::Test {
   std::unique_ptr<fishmap::server::Server> server_;
   std::mutex logMutex_;
   std::vector<std::string> log_;
+  std::map<std::string, fishmap::server::StubbedReply> stubs_;  // under logMutex_
+  std::map<std::string, std::vector<FormFields>> forms_;         // under logMutex_
   bool booted_ = false;
 };
 

@@ -53,6 +53,30 @@ TEST_F(ScenarioTest, TheServerRestartsOnItsPort) {
   EXPECT_EQ(requestsTo("/mobileApi/users/getAllUsers"), before + 1);
 }
 
+TEST_F(ScenarioTest, AStubbedPathAnswersForTheRouteUntilCleared) {
+  const std::string path = "/mobileApi/users/getAllUsers";
+  stubReply(path, 401, R"({"valid":false,"errormessage":"Nu."})");
+  auto refused = post(path, {{"date", "20000101"}});
+  EXPECT_FALSE(refused["valid"].boolValue());
+  EXPECT_EQ(refused["errormessage"].text(), "Nu.");
+  EXPECT_TRUE(refused["users"].isNothing());
+
+  // It survives a restart, as the server's own routes do.
+  restartServer();
+  stubReply(path, 200, "not json");
+  EXPECT_TRUE(post(path, {{"date", "20000102"}}).isNothing());
+
+  clearStub(path);
+  EXPECT_TRUE(post(path, {{"date", "20000103"}})["users"].isList());
+
+  // Every request is recorded, decoded and without the token, stubbed or not.
+  const auto forms = formsSentTo(path);
+  ASSERT_EQ(forms.size(), 3u);
+  EXPECT_EQ(forms[0], (FormFields{{"date", "20000101"}}));
+  EXPECT_EQ(forms[2], (FormFields{{"date", "20000103"}}));
+  EXPECT_TRUE(formsSentTo("/mobileApi/users/userLogin").empty());
+}
+
 TEST_F(ScenarioTest, TheVideoServiceIsTheFixturesServerAndThePhonesTimeIsManual) {
   boot();
   EXPECT_EQ(fm::settings().videoServiceAddress, serverAddress());
