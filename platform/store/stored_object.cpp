@@ -244,9 +244,10 @@ Status StoredObject::setValue(std::string_view key, const Value& value) {
     values_.erase(it);
   } else if (present) {
     if (it->second.kind() == coerced.value().kind() && it->second == coerced.value()) return Ok{};
-    it->second = std::move(coerced.value());
+    // A record outlives the reply its values came in by far: it keeps copies, not the reply.
+    it->second = coerced.value().withoutReply();
   } else {
-    values_.insert(it, {index, std::move(coerced.value())});
+    values_.insert(it, {index, coerced.value().withoutReply()});
   }
   changed_ = true;
   copyToColumnsLocked();

@@ -7,6 +7,8 @@
 #include <iterator>
 
 #include "platform/foundation/files.h"
+#include "platform/foundation/json.h"
+#include "platform/foundation/reply_arena.h"
 #include "platform/foundation/key_reader.h"
 #include "platform/store/context.h"
 #include "platform/store/store_files.h"
@@ -200,6 +202,33 @@ TEST_F(ObjectStoreTest, ARecordOutlivesItsContextAndStore) {
   coordinator.reset();
   EXPECT_EQ(held["name"], Value("Crap"));
   EXPECT_EQ(held.objectRef()->keys().size(), 2u);
+}
+
+// Records live for the run, replies only as long as their import: a record keeps copies of the
+// texts it was given, so that no reply's memory stays behind for one of its texts.
+TEST_F(ObjectStoreTest, ARecordKeepsNoReplyAliveForItsValues) {
+  auto parsed = fm::json::parse(
+      R"({"id":"7","name":"Lacul Snagov de la marginea pădurii","tag":"un text de peste douăsprezece litere"})");
+  ASSERT_TRUE(parsed.ok());
+  Value reply = std::move(*parsed);
+  fm::ReplyArena* arena = reply.arena();
+  ASSERT_NE(arena, nullptr);
+  auto f = context->insertNewObject("Fish");
+  ASSERT_TRUE(f->setValue("id", reply["id"]).ok());
+  ASSERT_TRUE(f->setValue("name", reply["name"]).ok());
+  ASSERT_TRUE(f->setValue("tag", reply["tag"]).ok());
+  ASSERT_TRUE(f->setValue("email", reply["tag"]).ok());
+  EXPECT_EQ(arena->holders(), 1u) << "only the reply itself";
+  ASSERT_TRUE(context->save().ok());
+  reply = Value();
+  EXPECT_EQ(f->valueForKey("name"), Value("Lacul Snagov de la marginea pădurii"));
+  EXPECT_EQ(f->valueForKey("tag"), Value("un text de peste douăsprezece litere"));
+  EXPECT_EQ(f->valueForKey("email").arena(), nullptr);
+  // A value equal to the one held changes nothing, whatever reply it comes in.
+  auto again = fm::json::parse(R"({"name":"Lacul Snagov de la marginea pădurii"})");
+  ASSERT_TRUE(f->setValue("name", (*again)["name"]).ok());
+  EXPECT_EQ(again->arena()->holders(), 1u);
+  EXPECT_FALSE(context->hasChanges());
 }
 
 TEST_F(ObjectStoreTest, APredicateValueIsBoundNeverSpliced) {
