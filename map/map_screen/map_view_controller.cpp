@@ -281,13 +281,13 @@ void TKMapViewController::updateLocations() {
   pair.manager->updateLocations();
 }
 
-void TKMapViewController::didReceiveInfoFromServer(const ServerReply& reply) {
-  fm::dispatch::async(fm::dispatch::serial(kPlacesImportQueue), [reply] {
-    updateLocationsFromReply(reply);
-    fm::dispatch::async(fm::dispatch::main(), [] {
-      ZPTManager::sharedManager().changeUpdateDateFor(UpdateKind::Places, fm::Date::now());
-    });
-  });
+std::optional<ReplyImport> TKMapViewController::replyImport() {
+  return ReplyImport{fm::dispatch::serial(kPlacesImportQueue), importPlacesUpdate};
+}
+
+void TKMapViewController::didImportInfoFromServer() {
+  // The markers follow at the next refresh.
+  ZPTManager::sharedManager().changeUpdateDateFor(UpdateKind::Places, fm::Date::now());
 }
 
 void TKMapViewController::fetchingLocationsFailedWithError(const fm::Error& error) {
