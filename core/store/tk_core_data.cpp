@@ -202,6 +202,12 @@ void TKCoreData::bringLocations() {
   list.setKeyColumns(std::move(columns));
 }
 
+void TKCoreData::readLoadedLocations() {
+  for (const Value& place : TKLocationsMutableArray::locationsArray().snapshot()) {
+    if (auto stored = std::dynamic_pointer_cast<StoredObject>(place.objectRef())) stored->fireFault();
+  }
+}
+
 void TKCoreData::addFriend(const Value& member) { insert(*context(), member, kMember, applyMemberRules); }
 
 void TKCoreData::updateFriends(const Value& member) {

@@ -25,8 +25,13 @@ class TKCoreData {
   // to TKLocationsMutableArray::locationsArray() (the given dictionary when no record could be
   // made), so that a place received in this run reads like one loaded from the store.
   static void updateLocation(const fm::Value& location);
-  // Appends every stored place, by "name" ascending, to locationsArray().
+  // Appends every stored place, by "name" ascending, to locationsArray(). The map's keys of
+  // each place are read at once (the copy beside the list); a place's other values are made
+  // when it is first read, or by readLoadedLocations.
   static void bringLocations();
+  // Makes the values of every stored place in locationsArray() that are not made yet: after a
+  // load, off the main queue, so that a search over every place finds them ready.
+  static void readLoadedLocations();
 
   // Members: elements of a members reply, unchanged.
   static void addFriend(const fm::Value& member);
