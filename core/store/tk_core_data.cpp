@@ -202,9 +202,11 @@ void TKCoreData::bringLocations() {
   list.setKeyColumns(std::move(columns));
 }
 
-void TKCoreData::readLoadedLocations() {
-  for (const Value& place : TKLocationsMutableArray::locationsArray().snapshot()) {
-    if (auto stored = std::dynamic_pointer_cast<StoredObject>(place.objectRef())) stored->fireFault();
+void TKCoreData::readLoadedRecords() {
+  for (SharedList* list : {&TKLocationsMutableArray::locationsArray(), &TKLocationsMutableArray::friendsArray()}) {
+    for (const Value& record : list->snapshot()) {
+      if (auto stored = std::dynamic_pointer_cast<StoredObject>(record.objectRef())) stored->fireFault();
+    }
   }
 }
 
