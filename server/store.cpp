@@ -412,6 +412,51 @@ void Store::setPublicBase(std::string base) {
     log("Fotografiile sunt servite acum la " + base_ + "; locațiile cu fotografii vor fi retrimise.");
 }
 
+Reply Store::listReply(const char* table, const char* condition, int firstDay, const char* key,
+                       fm::Value (Store::*shape)(const fm::Value&) const) {
+  // A batch is read under the lock and written out after it, so a client taking the reply
+  // slowly holds nobody up. Rows are taken by id, so a row changed meanwhile is sent at most
+  // once; its change day brings it to the next update anyway.
+  constexpr int kBatch = 256;
+  struct Cursor {
+    std::int64_t lastId = 0;
+    bool started = false;
+    bool any = false;
+  };
+  auto cursor = std::make_shared<Cursor>();
+  const std::string sql = std::string("SELECT id, doc FROM ") + table + " WHERE changed_day >= ?" + condition +
+                          " AND id > ? ORDER BY id LIMIT " + std::to_string(kBatch);
+  const std::string opening = fm::json::write(fm::Value::dict({{"valid", true}, {key, fm::Value::newList()}}));
+  Reply reply;
+  reply.stream = [this, cursor, sql, opening, firstDay, shape](std::string& out) {
+    if (!cursor->started) {
+      // The opening of {"valid":true,"<key>":[]} up to its list's "[".
+      out.append(opening, 0, opening.size() - 2);
+      cursor->started = true;
+    }
+    std::vector<std::pair<std::int64_t, std::string>> rows;
+    {
+      std::lock_guard lock(mutex_);
+      Statement q(db_.handle(), sql);
+      q.bind({static_cast<std::int64_t>(firstDay), cursor->lastId});
+      while (q.step()) rows.emplace_back(q.integer(0), q.text(1));
+      if (q.failed()) return StreamStep::Failed;
+    }
+    for (const auto& [id, text] : rows) {
+      cursor->lastId = id;
+      auto doc = fm::json::parse(text);
+      if (!doc.ok()) continue;
+      if (cursor->any) out += ',';
+      cursor->any = true;
+      out += fm::json::write((this->*shape)(*doc));
+    }
+    if (rows.size() == static_cast<std::size_t>(kBatch)) return StreamStep::More;
+    out += "]}";
+    return StreamStep::Done;
+  };
+  return reply;
+}
+
 std::string Store::absolute(const std::string& address) const {
   if (isLocalPath(address)) return base_ + address;
   return address;

@@ -105,9 +105,10 @@ Result<Converted> parseWith(std::string_view text, std::size_t readableAfter, bo
   // One parser per thread: replies are parsed on the main queue and on import queues at once.
   thread_local simdjson::dom::parser parser = [] {
     simdjson::dom::parser p;
-    // simdjson counts the document itself as a level: kMaxDepth nested lists need one more.
+    // simdjson's depth counts nested lists and dictionaries, as the writer does: kMaxDepth of
+    // them are read, one more is refused, so whatever is read can be written back whole.
     // Fails only when memory is short; the first parse then allocates (and reports) again.
-    if (p.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, kMaxDepth + 1) != simdjson::SUCCESS) return p;
+    if (p.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, kMaxDepth) != simdjson::SUCCESS) return p;
     return p;
   }();
   thread_local PaddedCopy copy;
