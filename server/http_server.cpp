@@ -281,13 +281,14 @@ class HttpServer::Connection : public std::enable_shared_from_this<HttpServer::C
     asked_ = {request.method, {}, request.path, {}, request.version, {}, {}};
     range_ = request.header("Range");
     server_.pool.post([self = shared_from_this(), request = std::move(request)]() mutable {
+      const std::size_t bodyBytes = request.body.size();
       HttpResponse response;
       try {
         response = self->server_.routes.handle(request);
       } catch (...) {
         response = self->server_.routes.refusal(500);
       }
-      const bool large = request.body.size() > kLargeBytes || response.body.size() > kLargeBytes;
+      const bool large = bodyBytes > kLargeBytes || response.body.size() > kLargeBytes;
       request = HttpRequest{};
       asio::post(self->server_.io, [self, response = std::move(response)]() mutable {
         if (self->phase_ == Phase::Working) self->respond(std::move(response));

@@ -55,36 +55,46 @@ Picture blank(int width, int height) {
 
 namespace {
 
-// The pixels of `channels` bytes each (grey, grey and alpha, RGB or RGBA) as RGBA, scaled down
-// by area average to fit within the box; never scaled up.
+// One output pixel: the average of a box of input pixels of C channels (grey, grey and alpha,
+// RGB or RGBA), as RGBA.
+template <int C>
+void averageBox(const std::uint8_t* pixels, int width, int x0, int x1, int y0, int y1, std::uint8_t* dst) {
+  std::uint64_t sum[4] = {0, 0, 0, 0};
+  for (int sy = y0; sy < y1; ++sy) {
+    const std::uint8_t* px = &pixels[(static_cast<std::size_t>(sy) * width + x0) * C];
+    for (int sx = x0; sx < x1; ++sx, px += C) {
+      if constexpr (C <= 2) {
+        sum[0] += px[0];
+        sum[3] += C == 2 ? px[1] : 255;
+      } else {
+        sum[0] += px[0];
+        sum[1] += px[1];
+        sum[2] += px[2];
+        sum[3] += C == 4 ? px[3] : 255;
+      }
+    }
+  }
+  if constexpr (C <= 2) sum[1] = sum[2] = sum[0];
+  const std::uint64_t n = static_cast<std::uint64_t>(y1 - y0) * static_cast<std::uint64_t>(x1 - x0);
+  for (int k = 0; k < 4; ++k) dst[k] = static_cast<std::uint8_t>((sum[k] + n / 2) / n);
+}
+
+// The pixels of `channels` bytes each as RGBA, scaled down by area average to fit within the
+// box; never scaled up.
 Picture scaledFrom(const std::uint8_t* pixels, int width, int height, int channels, int maxWidth, int maxHeight) {
   double scale = 1;
   if (width > maxWidth || height > maxHeight)
     scale = std::min(static_cast<double>(maxWidth) / width, static_cast<double>(maxHeight) / height);
   Picture out = blank(std::max(1, static_cast<int>(std::lround(width * scale))),
                       std::max(1, static_cast<int>(std::lround(height * scale))));
-  auto rgba = [channels](const std::uint8_t* px, double sum[4]) {
-    switch (channels) {
-      case 1: sum[0] += px[0]; sum[1] += px[0]; sum[2] += px[0]; sum[3] += 255; break;
-      case 2: sum[0] += px[0]; sum[1] += px[0]; sum[2] += px[0]; sum[3] += px[1]; break;
-      case 3: sum[0] += px[0]; sum[1] += px[1]; sum[2] += px[2]; sum[3] += 255; break;
-      default: sum[0] += px[0]; sum[1] += px[1]; sum[2] += px[2]; sum[3] += px[3]; break;
-    }
-  };
+  auto average = channels == 1 ? &averageBox<1> : channels == 2 ? &averageBox<2> : channels == 3 ? &averageBox<3> : &averageBox<4>;
   for (int y = 0; y < out.height; ++y) {
     const int y0 = static_cast<int>(static_cast<long long>(y) * height / out.height);
     const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<long long>(y + 1) * height / out.height));
     for (int x = 0; x < out.width; ++x) {
       const int x0 = static_cast<int>(static_cast<long long>(x) * width / out.width);
       const int x1 = std::max(x0 + 1, static_cast<int>(static_cast<long long>(x + 1) * width / out.width));
-      double sum[4] = {0, 0, 0, 0};
-      for (int sy = y0; sy < y1; ++sy) {
-        for (int sx = x0; sx < x1; ++sx)
-          rgba(&pixels[(static_cast<std::size_t>(sy) * width + sx) * channels], sum);
-      }
-      const double n = static_cast<double>((y1 - y0) * (x1 - x0));
-      auto* dst = &out.rgba[(static_cast<std::size_t>(y) * out.width + x) * 4];
-      for (int k = 0; k < 4; ++k) dst[k] = static_cast<std::uint8_t>(std::lround(sum[k] / n));
+      average(pixels, width, x0, x1, y0, y1, &out.rgba[(static_cast<std::size_t>(y) * out.width + x) * 4]);
     }
   }
   return out;
