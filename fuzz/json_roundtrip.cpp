@@ -1,0 +1,21 @@
+// JSON as read and written back: whatever is read writes back as text that reads as the same
+// value, and writing that again gives the same text.
+
+#include <cstdint>
+#include <string_view>
+
+#include "fuzz/fuzz_check.h"
+#include "platform/foundation/json.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  auto parsed = fm::json::parse(text);
+  if (!parsed.ok()) return 0;
+  const std::string written = fm::json::write(*parsed);
+  auto again = fm::json::parse(written);
+  FUZZ_CHECK(again.ok());
+  FUZZ_CHECK(fm::json::write(*again) == written);
+  auto strict = fm::json::writeStrict(*parsed);
+  if (strict.ok()) FUZZ_CHECK(fm::json::parse(*strict).ok());
+  return 0;
+}
