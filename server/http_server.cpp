@@ -10,6 +10,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/status.hpp>
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <deque>
@@ -34,6 +35,8 @@ constexpr std::size_t kLargeBytes = 1024 * 1024;
 // Reads and writes go in pieces of this size, each within the write timeout.
 constexpr std::size_t kReadSize = 16 * 1024;
 constexpr std::size_t kWriteSlice = 256 * 1024;
+// What a streamed body's pieces are given room for (a piece is a few dozen records).
+constexpr std::size_t kPieceRoom = 192 * 1024;
 // After a refusal, what the client still sends is read and dropped for this long, at most.
 constexpr auto kLingerTime = std::chrono::seconds(2);
 constexpr std::size_t kLingerBytes = 64u * 1024 * 1024;
@@ -394,6 +397,8 @@ class HttpServer::Connection : public std::enable_shared_from_this<HttpServer::C
     noDeadline();
     server_.pool.post([self = shared_from_this(), chunked]() {
       std::string piece;
+      // Room for a piece, so that it is not copied as it grows.
+      piece.reserve(kPieceRoom);
       StreamStep step = StreamStep::Failed;
       try {
         step = self->response_.stream(piece);
@@ -412,24 +417,32 @@ class HttpServer::Connection : public std::enable_shared_from_this<HttpServer::C
   void sendPiece(std::string piece, StreamStep step, bool chunked) {
     if (step == StreamStep::Failed) return close();
     streamed_ += piece.size();
-    std::string& out = head_;
-    out.clear();
-    if (!piece.empty()) {
-      if (chunked) {
-        char size[24];
-        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
-        out += size;
+    piece_ = std::move(piece);
+    head_.clear();
+    if (chunked && !piece_.empty()) {
+      char size[24];
+      std::snprintf(size, sizeof size, "%zx\r\n", piece_.size());
+      head_ = size;
+    }
+    static const std::string kChunkEnd = "\r\n", kLastChunk = "0\r\n\r\n";
+    const bool done = step == StreamStep::Done;
+    // The piece goes out where it lies, between its chunk's size line and end.
+    std::array<asio::const_buffer, 3> buffers = {
+        asio::buffer(head_), asio::buffer(piece_),
+        chunked && !piece_.empty() ? asio::buffer(kChunkEnd) : asio::const_buffer()};
+    if (done && chunked) tail_ = (piece_.empty() ? "" : kChunkEnd) + kLastChunk;
+    if (done && chunked) buffers[2] = asio::buffer(tail_);
+    deadline(Clock::now() + server_.limits.writeTimeout, [this] { close(); });
+    asio::async_write(socket_, buffers, [self = shared_from_this(), done, chunked](error_code ec, std::size_t) {
+      if (self->phase_ != Phase::Writing) return;
+      if (ec) return self->close();
+      self->piece_ = std::string();
+      if (done) {
+        self->response_.stream = nullptr;
+        return self->finishResponse();
       }
-      out += piece;
-      if (chunked) out += "\r\n";
-    }
-    piece = std::string();
-    if (step == StreamStep::Done) {
-      response_.stream = nullptr;
-      if (chunked) out += "0\r\n\r\n";
-      return write(head_, [this] { finishResponse(); });
-    }
-    write(head_, [this, chunked] { nextPiece(chunked); });
+      self->nextPiece(chunked);
+    });
   }
 
   void finishResponse() {
@@ -492,6 +505,8 @@ class HttpServer::Connection : public std::enable_shared_from_this<HttpServer::C
   std::string range_;
   HttpResponse response_;
   std::string head_;
+  std::string piece_;
+  std::string tail_;
   std::size_t written_ = 0;
   std::size_t streamed_ = 0;
   std::size_t dropped_ = 0;

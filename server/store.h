@@ -141,5 +141,10 @@ bool looksLikeEmail(std::string_view text);
 std::size_t characterCount(std::string_view utf8);
 bool isBlank(std::string_view text);
 fm::Value refusal(std::string message);
+// A stored place (or, with `member`, member) document as its reply shows it, made from its text:
+// local addresses in "images", "largeimages" and "movies" (and a member's "profile_image") get
+// `base` before them. Nothing when the text is not of that plain shape (each of those keys once,
+// its lists of plain texts); the caller then goes through a parse.
+std::optional<std::string> publicDocumentText(std::string_view doc, std::string_view base, bool member);
 
 }  // namespace fishmap::server
