@@ -130,11 +130,38 @@ TEST_F(DamagedPhotoTest, AHeaderClaimingALargePhotoIsRefusedAtOnceAndNothingIsSt
 }
 
 TEST(JsonDepth, WhatIsReadCanBeWrittenBackAndOneLevelMoreIsRefused) {
-  auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
-  const auto deepest = fm::json::parse(nested(fm::json::kMaxDepth));
-  ASSERT_TRUE(deepest.ok());
-  EXPECT_EQ(fm::json::write(*deepest), nested(fm::json::kMaxDepth));
-  EXPECT_FALSE(fm::json::parse(nested(fm::json::kMaxDepth + 1)).ok());
+  // Lists or dictionaries nested `levels` deep around `inside`.
+  auto lists = [](int levels, const std::string& inside) {
+    return std::string(levels, '[') + inside + std::string(levels, ']');
+  };
+  auto dictionaries = [](int levels, const std::string& inside) {
+    std::string out;
+    for (int i = 0; i < levels; ++i) out += "{\"a\":";
+    out += inside.empty() ? "null" : inside;
+    return out + std::string(levels, '}');
+  };
+  const int limit = fm::json::kMaxDepth;
+  struct Case {
+    const char* name;
+    std::string text;
+    bool readable;
+  };
+  const Case cases[] = {
+      {"lists at the limit, the innermost empty", lists(limit, ""), true},
+      {"lists at the limit around a number", lists(limit, "1"), true},
+      {"one list more, the innermost empty", lists(limit + 1, ""), false},
+      {"one list more, around an empty dictionary", lists(limit, "{}"), false},
+      {"one list more around a number", lists(limit + 1, "1"), false},
+      {"dictionaries at the limit", dictionaries(limit, ""), true},
+      {"dictionaries at the limit around an empty list", dictionaries(limit - 1, "[]"), true},
+      {"one dictionary more", dictionaries(limit, "{}"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto read = fm::json::parse(c.text);
+    EXPECT_EQ(read.ok(), c.readable);
+    if (read.ok()) EXPECT_EQ(fm::json::write(*read), c.text);
+  }
 }
 
 }  // namespace
