@@ -144,6 +144,20 @@ std::string describe(const ui::View& view) {
          number(f.height()) + ")";
 }
 
+// Every controller on screen or held by one: children and presented controllers.
+void collectControllers(const ui::ViewControllerRef& c, std::vector<ui::ViewControllerRef>& out) {
+  if (!c) return;
+  out.push_back(c);
+  for (const auto& child : c->children()) collectControllers(child, out);
+  collectControllers(c->presentedViewController(), out);
+}
+
+std::vector<ui::ViewControllerRef> allControllers(ui::Window& window) {
+  std::vector<ui::ViewControllerRef> out;
+  collectControllers(window.rootViewController(), out);
+  return out;
+}
+
 // The controls in reach that show no text, as a script names them: "@image" for the bundle
 // image they show, "#tag" for their tag ("@logoutFromAccountBtn", "#5", "@pin #3").
 std::string textlessControls(ui::Window& window) {
@@ -216,10 +230,16 @@ std::optional<std::string> coveringOf(ui::Window& window, const ui::View& view) 
   std::string says;
   for (const auto& t : ui::findViews(std::const_pointer_cast<ui::View>(cover->shared_from_this()),
                                      [](const ui::View& v) { return !trimmed(v.text()).empty(); })) {
-    says = " " + quoted(trimmed(t->text()));
+    says = quoted(trimmed(t->text()));
     break;
   }
-  return describe(*cover) + says + " is in the way";
+  // A screen presented over the others (the sign-in screen over the tabs) covers all of them.
+  for (auto& c : allControllers(window)) {
+    if (c == window.rootViewController() || !c->presentingViewController() || !c->isViewLoaded()) continue;
+    if (c->view().get() == cover || cover->isDescendantOf(c->view().get()))
+      return "the screen presented over it" + (says.empty() ? "" : " (showing " + says + ")") + " is in the way";
+  }
+  return describe(*cover) + (says.empty() ? "" : " " + says) + " is in the way";
 }
 
 // Why nothing of a kind is in reach: "no table is showing", or what hides the one there is.
@@ -238,20 +258,6 @@ std::shared_ptr<T> frontmost(ui::Window& window) {
       reachableViews(window, [](const ui::View& v) { return dynamic_cast<const T*>(&v) != nullptr; });
   if (views.empty()) return nullptr;
   return std::dynamic_pointer_cast<T>(views.back());
-}
-
-// Every controller on screen or held by one: children and presented controllers.
-void collectControllers(const ui::ViewControllerRef& c, std::vector<ui::ViewControllerRef>& out) {
-  if (!c) return;
-  out.push_back(c);
-  for (const auto& child : c->children()) collectControllers(child, out);
-  collectControllers(c->presentedViewController(), out);
-}
-
-std::vector<ui::ViewControllerRef> allControllers(ui::Window& window) {
-  std::vector<ui::ViewControllerRef> out;
-  collectControllers(window.rootViewController(), out);
-  return out;
 }
 
 Status tapAtPoint(ui::Window& window, const ui::ViewRef& view, ui::Point point) {

@@ -307,6 +307,18 @@ TEST_F(DriverTest, WhatCoversTheScreenIsNamedWithHowToClearIt) {
       << r.error().message;
   ASSERT_TRUE(sheet("Anulează").ok());
   ASSERT_TRUE(row(0, 1).ok());
+
+  // A screen presented over the tabs, as the sign-in screen is.
+  auto signIn = std::make_shared<FormController>();
+  tabs->present(signIn, false);
+  settle();
+  auto covered = tab(0);
+  ASSERT_FALSE(covered.ok());
+  EXPECT_EQ(covered.error().message,
+            "the tab bar is out of reach: the screen presented over it (showing \"Autentificare\") is in the way");
+  signIn->dismiss(false);
+  settle();
+  ASSERT_TRUE(tab(0).ok());
 }
 
 TEST_F(DriverTest, APickerOrTheKeyboardOverTheTabBarIsNamedWithHowToCloseIt) {
