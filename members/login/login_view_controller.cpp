@@ -10,6 +10,7 @@
 #include "members/login/create_new_account_view_controller.h"
 #include "members/login/layout_parts.h"
 #include "members/login/sign_in_support.h"
+#include "members/login/sign_up_checks.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 
@@ -81,6 +82,12 @@ void TKLoginViewController::signInWithEmail() {
       field->becomeFirstResponder();
       return;
     }
+  }
+  // Sent, such a password would arrive with "?" for its other characters, like other passwords.
+  if (!passwordSurvivesAsciiReduction(passwordTextField_->value())) {
+    showSignInAlert(kSignInAlertTitle, kPasswordCharactersMessage);
+    passwordTextField_->becomeFirstResponder();
+    return;
   }
   loaderForHeavyWork_ = showSendingLoader();
   isTryingWithFacebook_ = false;

@@ -215,5 +215,38 @@ TEST_F(CreateAccountTest, AServerOutOfReachKeepsTheForm) {
   RUN("expect-state isJustVisiting false");
 }
 
+// A character with no base letter would reach the server as "?", and "пароль12" would make the
+// same account as "абвгде12": such a password is refused with every field kept. Letters with
+// diacritics remain allowed and reach the server as their base letters, as before.
+TEST_F(CreateAccountTest, APasswordThatWouldReachTheServerChangedIsRefusedAndKept) {
+  bootToAccountCreation();
+  const std::array<std::string, kSignUpFieldCount> typed = {
+      "Mihai", "Pescaru", "mihai.pescaru@example.com", "mihai.pescaru@example.com", "пароль12", "пароль12"};
+  fill(typed);
+  RUN("tap Creează contul");
+  RUN("idle");
+  EXPECT_EQ(alertShown(), std::string("Înregistrare / ") + kPasswordCharactersMessage);
+  EXPECT_EQ(firstResponder(), form->passwordTextField());
+  EXPECT_EQ(texts(), typed);
+  EXPECT_FALSE(loaderShown());
+  EXPECT_EQ(requestsTo(kSignUpPath), 0);
+  RUN("alert Ok");
+
+  fill({"Mihai", "Pescaru", "mihai.pescaru@example.com", "mihai.pescaru@example.com", "știucă1234",
+        "știucă1234"});
+  RUN("toolbar done");
+  RUN("tap Creează contul");
+  RUN("idle");
+  RUN("wait 1");
+  RUN("expect-state isJustVisiting true");
+  auto forms = formsSentTo(kSignUpPath);
+  ASSERT_EQ(forms.size(), 1u);
+  EXPECT_EQ(forms[0], (FormFields{{"email", "mihai.pescaru@example.com"},
+                                  {"firstname", "Mihai"},
+                                  {"lastname", "Pescaru"},
+                                  {"method", "app"},
+                                  {"password", "stiuca1234"}}));
+}
+
 }  // namespace
 }  // namespace tk::testing

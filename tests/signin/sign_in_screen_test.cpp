@@ -5,6 +5,7 @@
 
 #include "core/state/zpt_manager.h"
 #include "members/login/sign_in_support.h"
+#include "members/login/sign_up_checks.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/settings.h"
 #include "tests/signin/sign_in_helpers.h"
@@ -265,6 +266,33 @@ TEST_F(SignInTest, ComingBackFromAccountCreationLetsInOnlyWithAResult) {
   RUN("expect-state isTimeToSendToApp false");
   RUN("expect-state infoUser null");
   EXPECT_EQ(window()->layer().transitions().back().subtype, fm::ui::TransitionSubtype::FromTop);
+}
+
+// A character with no base letter would reach the server as "?": such a password is never sent,
+// and the member is told why with the password kept. Letters with diacritics reduce to their
+// base letters, as the accounts on the server were made with them.
+TEST_F(SignInTest, APasswordThatWouldReachTheServerChangedIsNotSent) {
+  bootToSignIn();
+  signInWith(kSeedEmail, "пароль12");
+  EXPECT_EQ(alertShown(), std::string("Înregistrare / ") + kPasswordCharactersMessage);
+  auto screen = loginScreen();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(firstResponder(), screen->passwordTextField());
+  EXPECT_FALSE(loaderShown());
+  EXPECT_EQ(requestsTo(kSignInPath), 0);
+  RUN("alert Ok");
+  EXPECT_EQ(screen->usernameTextField()->value(), kSeedEmail);
+  EXPECT_EQ(screen->passwordTextField()->value(), "пароль12");
+  RUN("expect-state loginStatus 203");
+
+  screen->passwordTextField()->setText("undită2014");
+  RUN("toolbar done");
+  RUN("tap Autentificare");
+  RUN("idle");
+  RUN("expect-state loginStatus 201");
+  auto forms = formsSentTo(kSignInPath);
+  ASSERT_EQ(forms.size(), 1u);
+  EXPECT_EQ(forms[0], (FormFields{{"email", kSeedEmail}, {"password", kSeedPassword}}));
 }
 
 }  // namespace
