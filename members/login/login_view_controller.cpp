@@ -142,7 +142,13 @@ void TKLoginViewController::registerUser(const fm::Value& profile) {
 }
 
 void TKLoginViewController::socialProfileHasNoEmail() {
+  // The member is asked to allow the e-mail and try again: the next tap must ask afresh.
+  endSocialSignIn();
   showSignInAlert(kSignInAlertTitle, kSocialProfileWithoutEmailMessage);
+}
+
+bool TKLoginViewController::isSocialRequestPending() const {
+  return isTryingWithFacebook_ || isRegisteringgWithFacebook_;
 }
 
 // ---- replies --------------------------------------------------------------------------------
@@ -150,12 +156,20 @@ void TKLoginViewController::socialProfileHasNoEmail() {
 void TKLoginViewController::didReceiveInfoFromServer(const ServerReply& reply) {
   removeLoader(loaderForHeavyWork_);
   ZPTManager& state = ZPTManager::sharedManager();
-  if (replyIsValid(reply)) {
+  const bool valid = replyIsValid(reply);
+  if (valid && isUserRecord(reply["user"])) {
     state.changeIsJustVisitingTo(false);
     state.setIsTimeToCloseRightMenuViewController(true);
     state.changeLogedInUserInfoTo(reply["user"]);
     state.changeLoginStatusTo(LoginStatus::SignedIn);
     revealApplication(*this);
+    return;
+  }
+  if (valid) {
+    // A yes without the member's record signs nobody in: every request naming the member would
+    // go without an id.
+    if (isSocialRequestPending()) endSocialSignIn();
+    showSignInAlert(kSignInAlertTitle, kNoMemberRecordMessage);
     return;
   }
   if (isTryingWithFacebook_) {
@@ -167,11 +181,14 @@ void TKLoginViewController::didReceiveInfoFromServer(const ServerReply& reply) {
     openSocialSignIn();
     return;
   }
+  // A refused Facebook sign-up ends the social road: the next tap asks the member afresh.
+  if (isRegisteringgWithFacebook_) endSocialSignIn();
   showSignInAlert(kSignInAlertTitle, isRegisteringgWithFacebook_ ? kSignUpFailedMessage : kWrongCredentialsMessage);
 }
 
 void TKLoginViewController::fetchingLocationsFailedWithError(const fm::Error&) {
   removeLoader(loaderForHeavyWork_);
+  if (isSocialRequestPending()) endSocialSignIn();
   showSignInAlert(kSignInAlertTitle, kConnectionProblemMessage);
 }
 

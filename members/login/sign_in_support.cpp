@@ -3,12 +3,12 @@
 #include "core/net/informations_manager.h"
 #include "core/startup/app_delegate.h"
 #include "core/text/md5.h"
+#include "core/widgets/window_transition.h"
+#include "members/login/login_view_controller.h"
 #include "platform/foundation/settings.h"
 #include "platform/social/session.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
-#include "core/widgets/window_transition.h"
-#include "members/login/login_view_controller.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
@@ -51,6 +51,10 @@ void openSocialSignIn() {
       });
 }
 
+void endSocialSignIn() {
+  if (auto app = AppDelegate::shared()) app->userLoggedOut();
+}
+
 void showSignInAlert(const std::string& title, const std::string& message) {
   auto alert = std::make_shared<fm::ui::AlertView>(title, message, std::weak_ptr<fm::ui::AlertViewDelegate>(),
                                                    kSignInAlertButton);
@@ -73,7 +77,6 @@ void removeLoader(std::shared_ptr<TKLoader>& loader) {
   loader->removeFromSuperview();
   loader.reset();
 }
-
 
 void revealApplication(fm::ui::ViewController& screen) {
   addWindowPushTransition(screen, fm::ui::TransitionSubtype::FromTop);
