@@ -128,12 +128,19 @@ fm::ui::ViewControllerRef TKProfileViewController::pageForRow(int row) {
   }
 }
 
+std::optional<fm::ui::IndexPath> TKProfileViewController::willSelectRow(fm::ui::TableView&,
+                                                                        fm::ui::IndexPath indexPath) {
+  if (isRowOff(indexPath.row, ZPTManager::sharedManager().isJustVisiting())) return std::nullopt;
+  return indexPath;
+}
+
 void TKProfileViewController::didSelectRow(fm::ui::TableView& table, fm::ui::IndexPath indexPath) {
+  // The row never stays highlighted, whether it opens its page or not.
+  table.deselectRow(indexPath, false);
   // A row that is off ignores touches; this also keeps code that selects rows from opening it.
   if (isRowOff(indexPath.row, ZPTManager::sharedManager().isJustVisiting())) return;
   auto page = pageForRow(indexPath.row);
   if (!page) return;
-  table.deselectRow(indexPath, false);
   presentAccountPage(*this, page);
 }
 

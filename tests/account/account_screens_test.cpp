@@ -104,16 +104,23 @@ TEST_F(ScenarioTest, TheHeaderLaysOutWithAndWithoutAPicture) {
   ASSERT_TRUE(header);
   const double top = 20;  // system version 7
 
+  // With a "profile_image" text the picture sits in its frame, and the greeting starts a gap to
+  // its right, so no name runs into it.
   ZPTManager::sharedManager().setInfoUser(
       fm::Value::list({fm::Value::dict({{"username", "Ana"}, {"profile_image", serverAddress() + "/nu.png"}})}));
   header->redrawTexts();
   EXPECT_FALSE(header->userImageView()->isHidden());
-  EXPECT_EQ(header->userWelcomeMessage()->frame(), fm::ui::Rect(20, top, 220, 44));
+  EXPECT_FALSE(header->pictureFrame()->isHidden());
+  EXPECT_EQ(header->userImageView()->frame(), fm::ui::Rect(10, top + 4, 35, 35));
+  EXPECT_EQ(header->pictureFrame()->frame(), header->userImageView()->frame());
+  EXPECT_EQ(header->userWelcomeMessage()->frame(), fm::ui::Rect(53, top, 197, 44));
+  EXPECT_GE(header->userWelcomeMessage()->frame().minX(), header->userImageView()->frame().maxX() + 8);
   EXPECT_EQ(header->userWelcomeMessage()->text(), "Salut, Ana!");
 
   ZPTManager::sharedManager().setInfoUser(fm::Value::list({fm::Value::dict({{"username", "Ana"}})}));
   header->redrawTexts();
   EXPECT_TRUE(header->userImageView()->isHidden());
+  EXPECT_TRUE(header->pictureFrame()->isHidden());
   EXPECT_EQ(header->userWelcomeMessage()->frame(), fm::ui::Rect(10, top, 240, 44));
 }
 
