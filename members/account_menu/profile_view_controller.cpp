@@ -7,6 +7,7 @@
 #include "core/util/hex_color.h"
 #include "map/drawer_cell/side_menu_table_cell.h"
 #include "members/account_area/account_area.h"
+#include "members/account_menu/signed_in_state.h"
 #include "members/friend_detail/friend_detail_view_controller.h"
 #include "members/info_pages/about_page_view_controller.h"
 #include "members/info_pages/notification_view_controller.h"
@@ -155,6 +156,7 @@ void TKProfileViewController::logoutUser() {
   manager.changeLoginStatusTo(LoginStatus::SignedOut);
   // The next member to sign in on this phone must not find the previous one's record.
   manager.changeLogedInUserInfoTo(fm::Value());
+  showWhoIsSignedIn();
 
   fm::log::line("Utilizatorul a iesit din cont.");
   presentSignInScreen(*this);

@@ -6,6 +6,7 @@
 #include "core/state/codes.h"
 #include "core/state/zpt_manager.h"
 #include "core/widgets/keyboard_toolbar.h"
+#include "members/account_menu/signed_in_state.h"
 #include "members/info_pages/about_page_view_controller.h"
 #include "members/login/create_new_account_view_controller.h"
 #include "members/login/layout_parts.h"
@@ -162,6 +163,7 @@ void TKLoginViewController::didReceiveInfoFromServer(const ServerReply& reply) {
     state.setIsTimeToCloseRightMenuViewController(true);
     state.changeLogedInUserInfoTo(reply["user"]);
     state.changeLoginStatusTo(LoginStatus::SignedIn);
+    showWhoIsSignedIn();
     revealApplication(*this);
     return;
   }
@@ -196,6 +198,7 @@ void TKLoginViewController::sendUserToTheApp() {
   ZPTManager& state = ZPTManager::sharedManager();
   state.setIsTimeToCloseRightMenuViewController(true);
   state.changeLoginStatusTo(LoginStatus::SignedIn);
+  showWhoIsSignedIn();
   revealApplication(*this);
 }
 

@@ -2,8 +2,11 @@
 
 #include "core/net/informations_manager.h"
 #include "core/startup/app_delegate.h"
+#include "core/state/codes.h"
+#include "core/state/zpt_manager.h"
 #include "core/text/md5.h"
 #include "core/widgets/window_transition.h"
+#include "members/account_menu/signed_in_state.h"
 #include "members/login/login_view_controller.h"
 #include "platform/foundation/settings.h"
 #include "platform/social/session.h"
@@ -88,6 +91,13 @@ void presentSignInScreen(fm::ui::ViewController& presenter) {
       TKLoginViewController::initWithNibName("TKLoginViewController"));
   addWindowPushTransition(presenter, fm::ui::TransitionSubtype::FromBottom);
   presenter.present(navigation, false);
+}
+
+void endVisitingForSignIn() {
+  ZPTManager& state = ZPTManager::sharedManager();
+  if (state.isJustVisiting()) state.changeLoginStatusTo(LoginStatus::SignedOut);
+  state.changeIsJustVisitingTo(false);
+  showWhoIsSignedIn();
 }
 
 }  // namespace tk

@@ -67,4 +67,8 @@ namespace tk {
 // slides in from the bottom.
 void presentSignInScreen(fm::ui::ViewController& presenter);
 
+// A visitor who chose to sign in leaves the visiting mode: until a sign-in succeeds nobody is
+// signed in, also at the next start of the application.
+void endVisitingForSignIn();
+
 }  // namespace tk

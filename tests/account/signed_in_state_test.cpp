@@ -1,22 +1,62 @@
-// The account menu's header and rows, as the booted application shows them against the
-// reference server: the header frames a missing picture and keeps the greeting clear of it; a
-// row that is off is never left highlighted.
+// Who is signed in, as the booted application shows it against the reference server: a visitor
+// who chose to sign in is nobody until a sign-in succeeds (also after a restart); every change of
+// member redraws the account menu at once, whichever tab shows; a visitor's tabs are off at once;
+// the menu's header frames a missing picture and keeps the greeting clear of it; a row that is
+// off is never left highlighted.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "core/state/codes.h"
+#include "map/drawer_cell/side_menu_table_cell.h"
+#include "platform/drawer/drawer_container.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/tab_bar_controller.h"
 #include "tests/account/account_support.h"
 #include "tests/scenario/scenario_fixture.h"
 
 namespace tk::testing {
 namespace {
 
+std::shared_ptr<fm::ui::TabBarController> tabs() {
+  auto root =
+      std::static_pointer_cast<fm::drawer::DrawerContainer>(ZPTManager::sharedManager().mainTabMenu());
+  return root ? std::dynamic_pointer_cast<fm::ui::TabBarController>(root->centre()) : nullptr;
+}
+
+bool signInIsUp() {
+  auto shown = std::dynamic_pointer_cast<fm::ui::NavigationController>(presentedOverApplication());
+  return shown && shown->topViewController() && shown->topViewController()->kind() == "TKLoginViewController";
+}
+
 class SignedInStateTest : public ScenarioTest {
  protected:
+  // Types into the sign-in screen on show and taps its button.
+  void signInWith(const std::string& email, const std::string& password) {
+    RUN("tap #212");
+    RUN("type " + email);
+    RUN("toolbar next");
+    RUN("type " + password);
+    RUN("toolbar done");
+    RUN("tap Autentificare");
+    RUN("idle");
+  }
+  // A new e-mail account from the sign-in screen on show: its member enters as a visitor.
+  void createAnEmailAccount() {
+    RUN("tap Cont nou");
+    RUN("wait 0.5");
+    RUN("tap Prenume");
+    for (const char* text : {"Mihai", "Pescaru", "mihai.pescaru@example.com", "mihai.pescaru@example.com",
+                             "parola1234", "parola1234"}) {
+      RUN(std::string("type ") + text);
+      RUN("toolbar next");
+    }
+    RUN("toolbar done");
+    RUN("tap Creează contul");
+    RUN("idle");
+  }
   // What an e-mail sign-up leaves on the phone: visiting, counted as signed in, no member record.
   static void presetVisitor() {
     ZPTManager& state = ZPTManager::sharedManager();
@@ -26,6 +66,100 @@ class SignedInStateTest : public ScenarioTest {
   }
   static std::shared_ptr<TKMyAccountSideMenuProfileView> header() { return accountMenu()->userAccountView(); }
 };
+
+// "Login" on the visiting reminder, then the phone ends the application: the next start opens
+// on the sign-in screen, not on a member without a record.
+TEST_F(SignedInStateTest, AVisitorWhoChoseToSignInIsNobodyUntilASignInSucceeds) {
+  presetVisitor();
+  boot();
+  RUN("wait 1");
+  RUN("expect Verificare Cont");
+  RUN("alert Login");
+  RUN("wait 1");
+  ASSERT_TRUE(signInIsUp());
+  RUN("expect-state isJustVisiting false");
+  RUN("expect-state loginStatus 203");
+
+  relaunch();
+  RUN("wait 1");
+  RUN("expect-state loginStatus 203");
+  RUN("expect-state isJustVisiting false");
+  EXPECT_TRUE(signInIsUp());
+  EXPECT_FALSE(run("expect Verificare Cont").ok()) << "no reminder: nobody is visiting";
+  RUN("expect-state accountGreeting \"Salut, Dorurer!\"");
+
+  signInWith(kSeedEmail, kSeedPassword);
+  RUN("wait 1");
+  EXPECT_FALSE(signInIsUp());
+  RUN("expect-state loginStatus 201");
+  RUN("expect-state infoUser.0.username \"ionpopescu\"");
+}
+
+// Signed out from the places list, then a new e-mail account: the drawer greets nobody from
+// before, and the visitor's tabs are off at once, the visitor being taken to the map and its
+// reminder.
+TEST_F(SignedInStateTest, AfterASignOutTheNextPersonSeesNothingOfThePreviousMember) {
+  presetSignedIn();
+  boot();
+  RUN("wait 2");
+  RUN("tab 1");
+  RUN("wait 1");
+  RUN("drawer right");
+  RUN("wait 1");
+  RUN("idle");
+  RUN("expect Salut, ionpopescu!");
+  ASSERT_TRUE(header()->userImageView()->image()) << "the member's picture arrived";
+
+  RUN("tap @logoutFromAccountBtn");
+  RUN("wait 1");
+  ASSERT_TRUE(signInIsUp());
+  // At once, under the sign-in screen.
+  RUN("expect-state accountGreeting \"Salut, Dorurer!\"");
+  EXPECT_TRUE(header()->userImageView()->isHidden());
+  EXPECT_FALSE(header()->userImageView()->image());
+
+  createAnEmailAccount();
+  RUN("wait 1");
+  RUN("expect-state isJustVisiting true");
+  EXPECT_FALSE(signInIsUp());
+  ASSERT_TRUE(tabs());
+  EXPECT_EQ(tabs()->selectedIndex(), 0);
+  for (int i = 1; i <= 3; ++i) EXPECT_FALSE(tabs()->tabBar().items()[i]->isEnabled()) << "tab " << i;
+  RUN("expect Verificare Cont");
+  RUN("alert Continuă");
+  EXPECT_FALSE(run("tab 1").ok());
+  RUN("drawer right");
+  RUN("wait 1");
+  RUN("expect Salut, Dorurer!");
+  EXPECT_FALSE(header()->userImageView()->image());
+}
+
+// Another member signs in over the members list: the drawer greets the new member at once,
+// though the map, which used to redraw it, has not come on screen.
+TEST_F(SignedInStateTest, ASignInRedrawsTheMenuAtOnceWhicheverTabShows) {
+  presetSignedIn();
+  boot();
+  RUN("wait 2");
+  RUN("tab 3");
+  RUN("wait 1");
+  RUN("drawer right");
+  RUN("wait 1");
+  RUN("idle");
+  RUN("tap @logoutFromAccountBtn");
+  RUN("wait 1");
+
+  // Mihai Georgescu has no picture.
+  signInWith("mihai.georgescu@example.com", kSeedPassword);
+  RUN("wait 1");
+  RUN("expect-state loginStatus 201");
+  ASSERT_TRUE(tabs());
+  EXPECT_EQ(tabs()->selectedIndex(), 3);
+  RUN("expect Salut, mihaigeorgescu!");
+  RUN("expect-state accountGreeting \"Salut, mihaigeorgescu!\"");
+  EXPECT_FALSE(header()->pictureFrame()->isHidden());
+  EXPECT_FALSE(header()->userImageView()->image()) << "not the previous member's picture";
+  for (int i = 1; i <= 3; ++i) EXPECT_TRUE(tabs()->tabBar().items()[i]->isEnabled()) << "tab " << i;
+}
 
 // The header of a member without a picture: the empty frame the members list shows, not a black
 // square, and a greeting that keeps a gap from it however long the name.
