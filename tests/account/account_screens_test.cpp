@@ -205,7 +205,8 @@ TEST_F(NotificationsTest, TwoQuickPullsStoreEachNotificationOnce) {
   // The notifications date is now the phone's day: send everything again.
   ZPTManager::sharedManager().changeUpdateDateFor(UpdateKind::Notifications, fm::calendar::dateFrom(1, 1, 2010));
   auto list = TKNotificationsTableViewController::current();
-  list->refreshView();
+  // The control takes one pull at a time; the second quick one reaches the list directly.
+  list->refreshControl()->pull();
   list->refreshView();
   RUN("wait 1");
   EXPECT_EQ(requestsTo("/mobileApi/users/getUserNotifications"), 3);
