@@ -266,7 +266,7 @@ Result<std::vector<Context::Row>> Context::fetchRows(const FetchRequest& request
 
   std::vector<Row> rows;
   std::string sortBytes;  // the bytes of the rows' sort keys (see SortKey)
-  const std::size_t identitiesBefore = identities_.size();
+  detail::PackedRows packedRows;
   bool anyPending = false;
   for (const auto& o : inserted_) anyPending |= o->entityIndex_ == entityIndex;
   for (const auto& o : updated_) anyPending |= o->entityIndex_ == entityIndex;
@@ -300,7 +300,7 @@ Result<std::vector<Context::Row>> Context::fetchRows(const FetchRequest& request
           live = makeObject(entityIndex, id.row);
           *entry = live;
         }
-        live->setPackedLocked(detail::PackedRow::read(*stmt, 1, attributeCount));
+        live->setPackedLocked(packedRows.read(*stmt, 1, attributeCount));
         // Copied now, while the record's row is at hand.
         if (copies && copies->entity_ == live->entity_) row.slot = copies->stageLocked(copies, live);
         row.object = live;
@@ -341,13 +341,9 @@ Result<std::vector<Context::Row>> Context::fetchRows(const FetchRequest& request
     rows.push_back(std::move(row));
   }
 
-  // Every record read is held by `rows`: none of them could go in a sweep, which would only walk
-  // the map again and again while it grows. What was there before the fetch is swept when it
-  // alone called for it; otherwise the next sweep is due as if after one.
-  if (identitiesBefore >= sweepAt_)
-    sweepIdentityMap();
-  else
-    sweepAt_ = std::max(sweepAt_, identities_.size() * 2);
+  // Swept once after the rows, not while they are read: every record read is held by `rows`,
+  // and a sweep at each doubling of the map would walk it again and again for nothing.
+  if (identities_.size() >= sweepAt_) sweepIdentityMap();
 
   if (anyPending) {
     auto consider = [&](const StoredObjectRef& object) {

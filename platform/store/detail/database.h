@@ -38,7 +38,7 @@ class Statement {
 
  private:
   friend class Database;
-  friend class PackedRow;
+  friend class PackedRows;
   sqlite3_stmt* stmt_;
   sqlite3* db() const;
 };

@@ -2,13 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/store/detail/database.h"
 
 namespace fm::store::detail {
 
-PackedRow PackedRow::read(const Statement& statement, int first, int count) {
+PackedRow PackedRows::read(const Statement& statement, int first, int count) {
   sqlite3_stmt* stmt = statement.stmt_;
   // Each column asked once; then one block for all of them.
   struct Column {
@@ -58,11 +59,22 @@ PackedRow PackedRow::read(const Statement& statement, int first, int count) {
     payload += c.length;
     ++held;
   }
+  using Entry = PackedRow::Entry;
+  // Entries stay aligned to their size.
+  const std::size_t need = (held * sizeof(Entry) + payload + alignof(Entry) - 1) & ~(alignof(Entry) - 1);
+  if (!piece_ || size_ - used_ < need) {
+    size_ = std::max(piece_ ? std::min(size_ * 2, kPieceBytes) : kFirstPieceBytes, need);
+    piece_ = std::make_shared_for_overwrite<std::uint8_t[]>(size_);
+    used_ = 0;
+  }
+  std::uint8_t* block = piece_.get() + used_;
+  used_ += need;
   PackedRow row;
   row.count_ = held;
-  row.block_ = std::make_unique_for_overwrite<std::uint8_t[]>(held * sizeof(Entry) + payload);
-  auto* entry = reinterpret_cast<Entry*>(row.block_.get());
-  std::uint8_t* bytes = row.block_.get() + held * sizeof(Entry);
+  row.block_ = block;
+  row.piece_ = piece_;
+  auto* entry = reinterpret_cast<Entry*>(block);
+  std::uint8_t* bytes = block + held * sizeof(Entry);
   for (int i = 0; i < count; ++i) {
     const Column& c = columns[i];
     if (c.type == SQLITE_NULL) continue;
@@ -79,8 +91,8 @@ PackedRow PackedRow::read(const Statement& statement, int first, int count) {
 
 const PackedRow::Entry* PackedRow::find(int attribute, const std::uint8_t*& bytes) const {
   if (!block_) return nullptr;
-  const auto* entries = reinterpret_cast<const Entry*>(block_.get());
-  const std::uint8_t* at = block_.get() + count_ * sizeof(Entry);
+  const auto* entries = reinterpret_cast<const Entry*>(block_);
+  const std::uint8_t* at = block_ + count_ * sizeof(Entry);
   for (std::uint32_t i = 0; i < count_; ++i) {
     if (entries[i].attribute == attribute) {
       bytes = at;
@@ -129,8 +141,8 @@ std::vector<std::pair<int, Value>> PackedRow::values() const {
   std::vector<std::pair<int, Value>> out;
   if (!block_) return out;
   out.reserve(count_);
-  const auto* entries = reinterpret_cast<const Entry*>(block_.get());
-  const std::uint8_t* at = block_.get() + count_ * sizeof(Entry);
+  const auto* entries = reinterpret_cast<const Entry*>(block_);
+  const std::uint8_t* at = block_ + count_ * sizeof(Entry);
   for (std::uint32_t i = 0; i < count_; ++i) {
     out.emplace_back(entries[i].attribute, make(entries[i], at));
     at += entries[i].length;
