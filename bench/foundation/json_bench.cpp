@@ -12,11 +12,11 @@
 #include <cstdint>
 #include <future>
 #include <string>
-#include <vector>
 
 #include "bench/side_by_side.h"
 #include "platform/dispatch/dispatch.h"
 #include "platform/foundation/reply_arena.h"
+#include "platform/foundation/heap.h"
 #include "platform/foundation/json.h"
 
 namespace {
@@ -69,6 +69,7 @@ std::string placesReply(std::size_t bytes) {
 // then parse the text where it lies.
 const std::string& reply() {
   static const std::string text = [] {
+    fm::heap::useSteadyHeap();  // as the application at launch
     std::string body = placesReply(5 * 1024 * 1024);
     std::string padded;
     padded.reserve(body.size() + simdjson::SIMDJSON_PADDING);
@@ -144,9 +145,9 @@ void releaseOnAQueue(fm::Value value) {
 // - alternate (run:1): one reply of ours, then one of simdjson, as in the application, where
 //   other work runs between two replies;
 // - runs (run:4): four replies of each side back to back, each side in its steady state;
-// and with our replies let go on the parsing thread (elsewhere:0) or handed to another thread
-// that lets them go (elsewhere:1, the application's way: a task of a new serial queue, on
-// whichever worker of the pool runs it; only the parse is timed).
+// and with our replies let go on the parsing thread (elsewhere:0) or each handed, once parsed, to
+// another thread that lets it go (elsewhere:1, the application's way: a task of a new serial
+// queue, on whichever worker of the pool runs it).
 void JsonParseRatio(benchmark::State& state) {
   const std::string& text = reply();
   const int run = static_cast<int>(state.range(0));
@@ -155,17 +156,16 @@ void JsonParseRatio(benchmark::State& state) {
   if (!parseOurs(text)) state.SkipWithError("our parser failed on the generated reply");
   fm::bench::SideBySide sides;
   bool ok = true;
-  std::vector<fm::Value> parsed(static_cast<std::size_t>(run));
   for (auto _ : state) {
+    // Handing a reply over and waiting for it takes the parsing thread next to no processor
+    // time; the letting go itself is the other thread's.
     double ours = fm::bench::SideBySide::seconds([&] {
       for (int i = 0; i < run; ++i) {
         fm::Result<fm::Value> one = fm::json::parse(text);
         ok &= one.ok();
-        if (!elsewhere) continue;  // let go here, as it goes out of scope
-        if (one.ok()) parsed[static_cast<std::size_t>(i)] = std::move(one.value());
+        if (elsewhere && one.ok()) releaseOnAQueue(std::move(one.value()));
       }
     });
-    for (fm::Value& value : parsed) releaseOnAQueue(std::move(value));
     double theirs = fm::bench::SideBySide::seconds([&] {
       for (int i = 0; i < run; ++i) ok &= simdjson.parse();
     });

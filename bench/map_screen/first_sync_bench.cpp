@@ -50,6 +50,7 @@
 #include "platform/dispatch/dispatch.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/json.h"
+#include "platform/foundation/heap.h"
 #include "platform/foundation/key_reader.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/phone.h"
@@ -77,6 +78,7 @@ const std::string& scratch() {
       std::string dir;
       ~Remover() { fs::remove_all(dir); }
     } remover{made};
+    fm::heap::useSteadyHeap();  // as the application at launch
     fm::phone::setHome(made + "/home");
     fs::create_directories(made + "/home");
     fm::log::setEcho(false);

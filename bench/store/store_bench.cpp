@@ -28,6 +28,7 @@
 #include "core/store/tk_core_data.h"
 #include "core/store/tk_model.h"
 #include "platform/store/stored_object.h"
+#include "platform/foundation/heap.h"
 #include "platform/foundation/log.h"
 
 namespace {
@@ -35,6 +36,7 @@ namespace {
 using fm::Value;
 
 std::string scratchDir() {
+  fm::heap::useSteadyHeap();  // as the application at launch
   std::string pattern = (std::filesystem::temp_directory_path() / "fm-store-bench-XXXXXX").string();
   return ::mkdtemp(pattern.data());
 }
