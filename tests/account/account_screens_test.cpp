@@ -13,6 +13,8 @@
 #include "platform/foundation/calendar.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/text_metrics.h"
+#include "platform/ui/text_view.h"
 #include "tests/account/account_support.h"
 #include "tests/scenario/scenario_fixture.h"
 
@@ -252,6 +254,36 @@ TEST_F(ScenarioTest, TheTermsTextIsShorterOnAScreenThatIsNot568High) {
     terms->view();
     ASSERT_TRUE(terms->textView()) << height;
     EXPECT_EQ(terms->textView()->frame().height(), height == 568 ? 480 : 380) << height;
+    relaunch();
+  }
+}
+
+// The terms are read by scrolling their text view: however far a member swipes, the last line
+// drawn in the page's font comes into view, on either screen.
+TEST_F(ScenarioTest, TheTermsCanBeReadToTheirEnd) {
+  for (double height : {568.0, 480.0}) {
+    options.screenHeight = height;
+    presetSignedIn();
+    boot();
+    RUN("wait 1");
+    RUN("drawer right");
+    RUN("wait 1");
+    RUN("tap Termeni și condiții");
+    RUN("wait 1");
+    auto terms = std::dynamic_pointer_cast<fm::ui::NavigationController>(presentedOverApplication());
+    ASSERT_TRUE(terms) << height;
+    auto page = std::dynamic_pointer_cast<TKTermsOfConditionsViewController>(terms->topViewController());
+    ASSERT_TRUE(page && page->textView()) << height;
+    auto text = page->textView();
+    RUN("swipe up");  // the terms are longer than the page
+    for (int i = 0; i < 20 && run("swipe up").ok(); ++i) {
+    }
+    RUN("wait 1");
+    fm::ui::EdgeInsets inset = text->textContainerInset();
+    double width = text->bounds().width() - inset.left - inset.right - 2 * fm::ui::TextView::kLinePadding;
+    double drawn = fm::ui::measureText(text->text(), text->font(), width, fm::ui::LineBreakMode::WordWrap).height;
+    EXPECT_GE(text->contentOffset().y + text->bounds().height(), inset.top + drawn) << height;
+    EXPECT_NE(text->text().find("7. Schimbări"), std::string::npos);
     relaunch();
   }
 }

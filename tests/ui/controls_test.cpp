@@ -1,5 +1,9 @@
 #include "tests/ui/ui_test_support.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace fm::ui::testing {
 namespace {
 
@@ -290,6 +294,49 @@ TEST_F(ControlsTest, LabelsShrinkToFitButNeverGrowAndMeasureThroughTheHook) {
   Size s = multi->sizeThatFits({300, 0});
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(s.height, std::ceil(2 * Font::system().lineHeight()));  // limited to two lines
+}
+
+// Whatever order a layout sets a text view up in, it scrolls exactly to the end of the text as it
+// is drawn: the content is measured with the font, width and insets in force at the end.
+TEST_F(ControlsTest, ATextViewMeasuresItsContentWithWhatIsInForceAtTheEnd) {
+  const std::string text(600, 'a');
+  const EdgeInsets wide{20, 12, 30, 12};
+  auto expected = [&](const TextView& t) {
+    EdgeInsets in = t.textContainerInset();
+    double width = t.bounds().width() - in.left - in.right - 2 * TextView::kLinePadding;
+    return measureText(text, t.font(), width, LineBreakMode::WordWrap).height + in.top + in.bottom;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(TextView&)> setUp;
+  };
+  const std::vector<Case> cases = {
+      {"text, then a larger font", [&](TextView& t) { t.setText(text); t.setFont(Font("Arial", 14)); }},
+      {"text, then a smaller font", [&](TextView& t) { t.setText(text); t.setFont(Font("Arial", 9)); }},
+      {"text, then narrower", [&](TextView& t) { t.setText(text); t.setFrame({10, 10, 150, 300}); }},
+      {"text, then wider", [&](TextView& t) { t.setText(text); t.setFrame({10, 10, 310, 300}); }},
+      {"text, then insets", [&](TextView& t) { t.setText(text); t.setTextContainerInset(wide); }},
+      {"text, then resized by its superview",
+       [&](TextView& t) {
+         t.setAutoresizingMask(autoresizing::FlexibleWidth);
+         t.setText(text);
+         t.superview()->setFrame({0, 0, 200, 400});
+       }},
+      {"font, insets and width first", [&](TextView& t) {
+         t.setFont(Font("Arial", 14));
+         t.setTextContainerInset(wide);
+         t.setFrame({10, 10, 150, 300});
+         t.setText(text);
+       }}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto page = std::make_shared<View>(Rect{0, 0, 320, 400});
+    auto terms = std::make_shared<TextView>(Rect{10, 10, 300, 300});
+    page->addSubview(terms);
+    c.setUp(*terms);
+    EXPECT_EQ(terms->contentSize().height, expected(*terms));
+    EXPECT_EQ(terms->contentSize().width, terms->bounds().width());
+  }
 }
 
 }  // namespace
