@@ -13,6 +13,7 @@
 #include "platform/foundation/calendar.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/text_metrics.h"
 #include "platform/ui/text_view.h"
 #include "tests/account/account_support.h"
@@ -261,10 +262,13 @@ TEST_F(ScenarioTest, TheTermsTextIsShorterOnAScreenThatIsNot568High) {
 // The terms are read by scrolling their text view: however far a member swipes, the last line
 // drawn in the page's font comes into view, on either screen.
 TEST_F(ScenarioTest, TheTermsCanBeReadToTheirEnd) {
+  presetSignedIn();
   for (double height : {568.0, 480.0}) {
     options.screenHeight = height;
-    presetSignedIn();
-    boot();
+    if (height == 568)
+      boot();
+    else
+      relaunch();
     RUN("wait 1");
     RUN("drawer right");
     RUN("wait 1");
@@ -284,7 +288,7 @@ TEST_F(ScenarioTest, TheTermsCanBeReadToTheirEnd) {
     double drawn = fm::ui::measureText(text->text(), text->font(), width, fm::ui::LineBreakMode::WordWrap).height;
     EXPECT_GE(text->contentOffset().y + text->bounds().height(), inset.top + drawn) << height;
     EXPECT_NE(text->text().find("7. Schimbări"), std::string::npos);
-    relaunch();
+    EXPECT_EQ(fm::ui::Screen::main().bounds().height(), height);
   }
 }
 

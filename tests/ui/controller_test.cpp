@@ -142,6 +142,34 @@ TEST_F(ControllerTest, OpaqueBarPutsContentUnderItAndHiddenBarGivesAllTheScreen)
   EXPECT_EQ(a->view()->frame(), (Rect{0, 0, 320, 568}));
 }
 
+// Translucent bars are the default from system 7 on; before, a screen's content starts under
+// its bars unless the bars were made translucent.
+TEST_F(ControllerTest, BarsAreOpaqueUnlessToldOtherwiseBeforeSystem7) {
+  struct Case {
+    double version;
+    bool translucent;
+    Rect content;  // in the navigation controller's view
+  } cases[] = {
+      {7.0, true, {0, 0, 320, 568}},  // under both bars: the whole screen
+      {7.1, true, {0, 0, 320, 568}},
+      {6.1, false, {0, 44, 320, 455}},  // between the bars (the status bar is above the window's content)
+  };
+  for (const auto& c : cases) {
+    phone::setSystemVersion(c.version);
+    auto a = make("A");
+    auto nav = std::make_shared<NavigationController>(a);
+    auto tabs = std::make_shared<TabBarController>();
+    tabs->setViewControllers({nav});
+    auto w = showWindow(tabs);
+    w->layoutIfNeeded();
+    EXPECT_EQ(nav->navigationBar().isTranslucent(), c.translucent) << c.version;
+    EXPECT_EQ(tabs->tabBar().isTranslucent(), c.translucent) << c.version;
+    EXPECT_EQ(a->view()->frame(), c.content) << c.version;
+    nav->navigationBar().setTranslucent(!c.translucent);  // what a screen sets stays set
+    EXPECT_EQ(nav->navigationBar().isTranslucent(), !c.translucent) << c.version;
+  }
+}
+
 TEST_F(ControllerTest, AppWideBarAppearanceReachesBarsMadeBeforeItWasSet) {
   auto nav = std::make_shared<NavigationController>(make("A"));  // made first, as start-up does
   nav->navigationBar().setTranslucent(false);                    // set on the bar: it stays
