@@ -391,6 +391,62 @@ TEST_F(MapScreenTest, TheCalloutShowsThePlaceAndOpensItsDetail) {
   EXPECT_EQ(detail->info()["id"].intValue(), 144);
 }
 
+// A marker tapped near the top of the map (its callout would stand under the bar) or near a side
+// has the map move so that the marker and its whole callout show, on either screen.
+TEST_F(MapScreenTest, ATappedMarkerNearAnEdgeBringsItsWholeCalloutIntoView) {
+  presetSignedIn();
+  for (double height : {568.0, 480.0}) {
+    SCOPED_TRACE(height);
+    options.screenHeight = height;
+    if (height == 568)
+      boot();
+    else
+      relaunch();
+    RUN("idle");
+    RUN("wait 3");
+    struct Case {
+      std::string camera;
+      const char* marker;
+      const char* name;
+    } cases[] = {
+        // Near the top: its callout would stand under the bar (the shorter map sees less north).
+        {height == 568 ? "map camera 44.45 26.1 13" : "map camera 44.46 26.09 13", "map marker 44.475 26.082",
+         "Lacul Herăstrău"},
+        {"map camera 44.464 26.095 14", "map marker 44.466 26.105", "Lacul Floreasca"},  // near the right side
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      map()->mapView()->setSelectedMarker(nullptr);  // the last case's callout is closed
+      RUN(c.camera);
+      RUN("wait 1");
+      RUN(c.marker);
+      RUN("wait 1");
+      auto mapView = map()->mapView();
+      auto callout = std::dynamic_pointer_cast<TKMapDetailView>(mapView->infoWindow());
+      ASSERT_TRUE(callout);
+      EXPECT_EQ(callout->locationName()->text(), c.name);
+      fm::ui::Rect shown = callout->frame();
+      fm::ui::Rect icon = mapView->iconFrame(*mapView->selectedMarker());
+      fm::ui::Rect bounds = mapView->bounds();
+      EXPECT_GE(shown.minY(), bounds.minY());
+      EXPECT_GE(shown.minX(), bounds.minX());
+      EXPECT_LE(shown.maxX(), bounds.maxX());
+      EXPECT_LE(icon.maxY(), bounds.maxY());
+      EXPECT_EQ(callout->presentationFrame(), shown) << "the callout has come to rest";
+      RUN(std::string("expect ") + c.name);
+      // The camera's stop refreshed the markers and kept the one that was tapped.
+      EXPECT_EQ(map()->justALittleBitOfInfo()["name"].text(), c.name);
+      RUN("map callout");
+      RUN("wait 1");
+      auto detail = std::dynamic_pointer_cast<TKLocationDetailViewController>(mapNavigation()->topViewController());
+      ASSERT_TRUE(detail);
+      EXPECT_EQ(detail->info()["name"].text(), c.name);
+      RUN("back");
+      RUN("wait 1");
+    }
+  }
+}
+
 TEST_F(MapScreenTest, AVisitorsCalloutTapOpensNothing) {
   presetVisiting();
   boot();
