@@ -39,8 +39,10 @@ namespace runloop = fm::dispatch::runloop;
 using fm::Value;
 
 constexpr const char* kPlacesPath = "/mobileApi/locations/getAllLocations";
-// The one seed place that shows at the default camera (zoom 5): Lacul Babadag.
+// One of the seed's main waters, shown from the country view (zoom 5) on: Lacul Babadag.
 constexpr double kBabadagLat = 44.88, kBabadagLon = 28.80;
+// How many seed places the country view, the map's first camera, shows: the main waters.
+constexpr int kCountryViewMarkers = 21;
 
 class MapScreenTest : public ScenarioTest {
  protected:
@@ -153,7 +155,7 @@ TEST_F(MapScreenTest, AfterSignInTheStoreIsReadOnceBehindTheOverlay) {
   RUN("wait 3");
   EXPECT_FALSE(loaderOnScreen());
   // The default camera over Romania shows the places of the widest zoom.
-  RUN("expect-state mapMarkers 1");
+  RUN("expect-state mapMarkers " + std::to_string(kCountryViewMarkers));
   RUN("map camera 45.0 28.5 7");
   std::size_t atSeven = state().mapMarkers().size();
   EXPECT_GT(atSeven, 1u) << "zooming in refreshes the markers";
@@ -168,6 +170,25 @@ TEST_F(MapScreenTest, AfterSignInTheStoreIsReadOnceBehindTheOverlay) {
   EXPECT_EQ(requestsTo(kPlacesPath), 1);
   EXPECT_EQ(places(), 271u) << "known places are updated in place";
   EXPECT_EQ(placeIds().size(), 271u);
+}
+
+// A member opening the map sees the country's main fishing places, spread over the whole of
+// it, not one pin for all of Romania: every quarter of the country around its middle has some.
+TEST_F(MapScreenTest, TheCountryViewShowsTheMainWatersAcrossTheCountry) {
+  presetSignedIn();
+  boot();
+  RUN("idle");
+  RUN("wait 3");
+  auto markers = TKMapMarker::currentMarkers();
+  EXPECT_GE(markers.size(), 15u);
+  EXPECT_LE(markers.size(), 25u);
+  std::set<std::string> quarters;
+  for (const auto& m : markers) {
+    EXPECT_LE(m->userData()["zoom_level"].intValue(), 5) << m->userData()["name"].text();
+    const auto& at = m->position();
+    quarters.insert(std::string(at.latitude > 45.9 ? "north" : "south") + (at.longitude > 25.0 ? "-east" : "-west"));
+  }
+  EXPECT_EQ(quarters, (std::set<std::string>{"north-east", "north-west", "south-east", "south-west"}));
 }
 
 TEST_F(MapScreenTest, TheOverlayKeepsMovingWhileTheStoreLoads) {
@@ -371,6 +392,8 @@ TEST_F(MapScreenTest, TheCalloutShowsThePlaceAndOpensItsDetail) {
   boot();
   RUN("idle");
   RUN("wait 3");
+  // Close enough that no neighbouring pin covers Babadag's.
+  RUN("map camera 44.95 28.80 9");
   RUN("map marker 44.88 28.80");
   auto callout = std::dynamic_pointer_cast<TKMapDetailView>(map()->mapView()->infoWindow());
   ASSERT_TRUE(callout);
@@ -464,6 +487,8 @@ TEST_F(MapScreenTest, TwoPlacesAtOnePositionKeepOneCalloutOwner) {
   boot();
   RUN("idle");
   RUN("wait 3");
+  RUN("map camera 44.95 28.80 9");
+  std::size_t shown = state().mapMarkers().size();
   // A place received later at Babadag's very position.
   TKLocationsMutableArray::locationsArray().append(Value::dict({{"id", Value(9001LL)},
                                                                 {"name", Value("Alt loc la Babadag")},
@@ -475,7 +500,7 @@ TEST_F(MapScreenTest, TwoPlacesAtOnePositionKeepOneCalloutOwner) {
                                                                 {"views", Value(3LL)}}));
   RUN("map pan 1 1");
   RUN("map pan -1 -1");
-  RUN("expect-state mapMarkers 1");
+  EXPECT_EQ(state().mapMarkers().size(), shown) << "the later place gets no marker of its own";
   for (int i = 0; i < 2; ++i) {
     RUN("map marker 44.88 28.80");
     auto callout = std::dynamic_pointer_cast<TKMapDetailView>(map()->mapView()->infoWindow());
