@@ -335,11 +335,8 @@ std::optional<Camera> MapView::cameraShowingInfoWindow() const {
   Size view = viewSize();
   if (view.width <= 0 || view.height <= 0) return std::nullopt;
   Projection p = projection();
-  Rect icon = iconFrameIn(p, *selected_);
-  Point origin = infoWindowOrigin(p);
-  Size size = infoWindow_->frame().size;
-  double minX = std::min(icon.minX(), origin.x), maxX = std::max(icon.maxX(), origin.x + size.width);
-  double minY = std::min(icon.minY(), origin.y), maxY = std::max(icon.maxY(), origin.y + size.height);
+  Rect shown = iconFrameIn(p, *selected_).united(Rect{infoWindowOrigin(p), infoWindow_->frame().size});
+  double minX = shown.minX(), maxX = shown.maxX(), minY = shown.minY(), maxY = shown.maxY();
   // How far the content must move (points) to stand within the margins; what cannot fit keeps
   // its top, or its middle across.
   auto shift = [](double low, double high, double extent) {

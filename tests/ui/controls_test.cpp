@@ -339,5 +339,38 @@ TEST_F(ControlsTest, ATextViewMeasuresItsContentWithWhatIsInForceAtTheEnd) {
   }
 }
 
+// The keyboard tells the screens where it will stand as it rises, each time it serves another
+// field or changes its toolbar, and as it goes; a second tap in the same field tells nothing.
+TEST_F(ControlsTest, TheKeyboardTellsWhereItWillStandAndWhenItGoes) {
+  std::vector<std::string> heard;
+  std::vector<Rect> frames;
+  auto listener = std::make_shared<int>(0);
+  auto& centre = NotificationCenter::defaultCenter();
+  for (const char* name : {kKeyboardWillShowNotification, kKeyboardWillHideNotification})
+    centre.addObserver(listener, name, w.get(), [&](const Notification& n) {
+      heard.push_back(n.name);
+      frames.push_back(keyboardFrameEnd(n.userInfo));
+      EXPECT_EQ(n.userInfo[kKeyboardAnimationDurationKey].doubleValue(), kKeyboardAnimationDuration);
+    });
+  auto first = std::make_shared<TextField>(Rect{10, 100, 300, 30});
+  auto second = std::make_shared<TextField>(Rect{10, 140, 300, 30});
+  screen->view()->addSubview(first);
+  screen->view()->addSubview(second);
+
+  ASSERT_TRUE(first->becomeFirstResponder());
+  ASSERT_TRUE(first->becomeFirstResponder());  // already editing: nothing moves
+  auto toolbar = std::make_shared<Toolbar>(Rect{0, 0, 320, 44});
+  second->setInputAccessoryView(toolbar);
+  ASSERT_TRUE(second->becomeFirstResponder());
+  screen->view()->endEditing(true);
+  EXPECT_EQ(heard, (std::vector<std::string>{kKeyboardWillShowNotification, kKeyboardWillShowNotification,
+                                             kKeyboardWillHideNotification}));
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0], (Rect{0, 568 - KeyboardView::kHeight, 320, KeyboardView::kHeight}));
+  EXPECT_EQ(frames[1], (Rect{0, 568 - KeyboardView::kHeight - 44, 320, KeyboardView::kHeight + 44}))
+      << "the toolbar riding on the keys is part of the keyboard";
+  EXPECT_EQ(frames[2].minY(), 568) << "it goes below the screen";
+}
+
 }  // namespace
 }  // namespace fm::ui::testing
