@@ -221,7 +221,12 @@ void paintTextView(cairo_t* cr, const ui::TextView& view, const ui::Rect& b) {
   ui::Rect box{inset.left + pad - offset.x, inset.top - offset.y,
                std::max(1.0, b.width() - inset.left - inset.right - 2 * pad), 1e6};
   style.width = box.width();
+  // The text scrolls inside the view: what lies beyond its frame is not drawn.
+  cairo_save(cr);
+  cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
+  cairo_clip(cr);
   drawText(cr, view.text(), style, box, view.textColor(), VAlign::Top);
+  cairo_restore(cr);
 }
 
 Color barBackground(ui::BarStyle style, std::optional<Color> barTint) {

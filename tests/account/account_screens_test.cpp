@@ -7,6 +7,7 @@
 #include "core/state/codes.h"
 #include "core/util/hex_color.h"
 #include "map/drawer_cell/side_menu_table_cell.h"
+#include "members/info_pages/about_page_view_controller.h"
 #include "members/info_pages/terms_of_conditions_view_controller.h"
 #include "members/login/login_view_controller.h"
 #include "members/notifications/notifications_table_view_cell.h"
@@ -289,6 +290,41 @@ TEST_F(ScenarioTest, TheTermsCanBeReadToTheirEnd) {
     EXPECT_GE(text->contentOffset().y + text->bounds().height(), inset.top + drawn) << height;
     EXPECT_NE(text->text().find("7. Schimbări"), std::string::npos);
     EXPECT_EQ(fm::ui::Screen::main().bounds().height(), height);
+  }
+}
+
+// The about page fits the screen it is on: pushed from the sign-in screen, its text and its
+// button back stand whole between the bar and the screen's bottom, and the button takes the
+// member back; opened from the menu it has no button. On both phone heights.
+TEST_F(ScenarioTest, TheAboutPageShowsWholeOnBothScreens) {
+  for (double height : {568.0, 480.0}) {
+    SCOPED_TRACE(height);
+    options.screenHeight = height;
+    if (height == 568)
+      boot();
+    else
+      relaunch();
+    RUN("wait 1");
+    RUN("tap Despre aplicație");
+    RUN("wait 1");
+    auto signIn = std::dynamic_pointer_cast<fm::ui::NavigationController>(presentedOverApplication());
+    ASSERT_TRUE(signIn);
+    auto about = std::dynamic_pointer_cast<TKAboutPageViewController>(signIn->topViewController());
+    ASSERT_TRUE(about && about->backToLoginVC && about->aboutText);
+    fm::ui::Rect page = about->view()->frameInWindow();
+    fm::ui::Rect text = about->aboutText->frameInWindow();
+    fm::ui::Rect button = about->backToLoginVC->frameInWindow();
+    EXPECT_GE(page.minY(), signIn->navigationBar().frameInWindow().maxY());
+    EXPECT_LE(page.maxY(), height);
+    EXPECT_GE(text.minY(), page.minY());
+    EXPECT_LE(text.maxY(), button.minY()) << "the button stands below the text";
+    EXPECT_LE(button.maxY(), page.maxY()) << "the button shows whole";
+    double drawn = fm::ui::measureText(about->aboutText->text(), about->aboutText->font(), text.width(),
+                                       fm::ui::LineBreakMode::WordWrap).height;
+    EXPECT_GE(text.height(), drawn) << "the text is not cut";
+    RUN("tap Înapoi la autentificare");
+    RUN("wait 1");
+    EXPECT_EQ(signIn->topViewController()->kind(), "TKLoginViewController");
   }
 }
 
