@@ -6,6 +6,7 @@
 #include "platform/foundation/log.h"
 #include "platform/ui/label.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/window.h"
 
 namespace fm::ui {
 
@@ -321,6 +322,9 @@ void NavigationController::transition(ViewControllerRef from, ViewControllerRef 
     tv->setFrame(contentFrame());
   }
   bool onScreen = v && isOnScreen();
+  // The screen that comes may not show in the orientation the one that goes was turned to.
+  if (onScreen && from != to)
+    if (Window* w = v->window()) w->turnToSupportedOrientation(animated ? kPushDuration : 0);
   if (onScreen && from != to) {
     if (from) from->beginAppearanceTransition(false, animated);
     if (to) to->beginAppearanceTransition(true, animated);

@@ -306,6 +306,21 @@ void Window::rotate(InterfaceOrientation to, double duration) {
       });
 }
 
+void Window::turnToSupportedOrientation(double duration) {
+  if (!root_) return;
+  ViewControllerRef top;
+  for (auto c = root_->topPresented(); c; c = c->primaryChild()) top = c;
+  if (!top) return;
+  int supported = top->supportedInterfaceOrientations();
+  if (supported & orientations::maskOf(orientation_)) return;
+  for (InterfaceOrientation o : {InterfaceOrientation::Portrait, InterfaceOrientation::LandscapeLeft,
+                                 InterfaceOrientation::LandscapeRight, InterfaceOrientation::PortraitUpsideDown})
+    if (supported & orientations::maskOf(o)) {
+      rotate(o, duration);
+      return;
+    }
+}
+
 void Window::layoutSubviews() {
   Rect content = bounds();
   if (systemVersion() < 7) {

@@ -84,6 +84,10 @@ class Window : public View {
   // calls, the frame changes inside an animation of `duration`.
   InterfaceOrientation orientation() const { return orientation_; }
   void rotate(InterfaceOrientation to, double duration = 0.4);
+  // When the screen now on view cannot show in the window's orientation (a portrait page come
+  // back from a gallery turned to landscape), the content turns, with the rotation calls, to
+  // the first orientation that screen supports, portrait first.
+  void turnToSupportedOrientation(double duration);
 
   // Keeps the layers in order (presented views over the root, then keyboard, then overlays).
   void restack();

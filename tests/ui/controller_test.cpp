@@ -407,6 +407,41 @@ TEST_F(ControllerTest, RotationAsksTheVisibleScreenAndCallsItInsideTheAnimation)
   EXPECT_EQ(g->seen[0], (Size{568, 320}));
 }
 
+// Going back from a screen turned to landscape to one that shows only in portrait turns the
+// window back along with the pop; the screen below hears the rotation and is laid out for it.
+TEST_F(ControllerTest, APopToAPortraitScreenTurnsTheWindowBack) {
+  struct Page : Recorder {
+    using Recorder::Recorder;
+    std::vector<std::string> calls;
+    void willAnimateRotationToInterfaceOrientation(InterfaceOrientation to, double) override {
+      calls.push_back(isPortrait(to) ? "animate to portrait" : "animate to landscape");
+    }
+  };
+  struct Gallery : Recorder {
+    using Recorder::Recorder;
+    int supportedInterfaceOrientations() const override { return orientations::All; }
+  };
+  auto page = std::make_shared<Page>("Loc", journal);
+  auto nav = std::make_shared<NavigationController>(page);
+  auto w = showWindow(nav);
+  nav->pushViewController(std::make_shared<Gallery>("Galerie", journal), false);
+  w->rotate(InterfaceOrientation::LandscapeRight, 0.4);
+  advance(1);
+  ASSERT_EQ(w->orientation(), InterfaceOrientation::LandscapeRight);
+
+  nav->popViewController(true);
+  advance(1);
+  EXPECT_EQ(w->orientation(), InterfaceOrientation::Portrait);
+  EXPECT_EQ(page->calls, std::vector<std::string>{"animate to portrait"});
+  w->layoutIfNeeded();
+  EXPECT_EQ(page->view()->frameInWindow().size, (Size{320, 568}));
+
+  // A pop that lands on a screen showing in the window's orientation turns nothing.
+  nav->pushViewController(std::make_shared<Gallery>("Galerie", journal), false);
+  nav->popViewController(false);
+  EXPECT_EQ(page->calls.size(), 1u);
+}
+
 TEST_F(ControllerTest, RotationReachesAScreenUnderDrawerTabsAndNavigation) {
   struct Gallery : Recorder {
     using Recorder::Recorder;
