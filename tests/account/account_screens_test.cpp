@@ -265,11 +265,7 @@ TEST_F(ScenarioTest, TheTermsTextIsShorterOnAScreenThatIsNot568High) {
 TEST_F(ScenarioTest, TheTermsCanBeReadToTheirEnd) {
   presetSignedIn();
   for (double height : {568.0, 480.0}) {
-    options.screenHeight = height;
-    if (height == 568)
-      boot();
-    else
-      relaunch();
+    launchAtHeight(height);
     RUN("wait 1");
     RUN("drawer right");
     RUN("wait 1");
@@ -299,11 +295,7 @@ TEST_F(ScenarioTest, TheTermsCanBeReadToTheirEnd) {
 TEST_F(ScenarioTest, TheAboutPageShowsWholeOnBothScreens) {
   for (double height : {568.0, 480.0}) {
     SCOPED_TRACE(height);
-    options.screenHeight = height;
-    if (height == 568)
-      boot();
-    else
-      relaunch();
+    launchAtHeight(height);
     RUN("wait 1");
     RUN("tap Despre aplicație");
     RUN("wait 1");

@@ -195,11 +195,7 @@ TEST_F(GalleryTest, AFailedPlayerPageStopsTheIndicatorAndShowsNoMessage) {
 TEST_F(GalleryTest, ThePlacePageComesBackFromALandscapeGalleryInPortrait) {
   for (double height : {568.0, 480.0}) {
     SCOPED_TRACE(height);
-    options.screenHeight = height;
-    if (height == 568)
-      boot();
-    else
-      relaunch();
+    launchAtHeight(height);
     RUN("wait 3");
     RUN("map camera 44.95 28.93 9");
     RUN("wait 1");

@@ -420,11 +420,7 @@ TEST_F(MapScreenTest, ATappedMarkerNearAnEdgeBringsItsWholeCalloutIntoView) {
   presetSignedIn();
   for (double height : {568.0, 480.0}) {
     SCOPED_TRACE(height);
-    options.screenHeight = height;
-    if (height == 568)
-      boot();
-    else
-      relaunch();
+    launchAtHeight(height);
     RUN("idle");
     RUN("wait 3");
     struct Case {

@@ -45,6 +45,15 @@ class MembersScenario : public ScenarioTest {
   std::shared_ptr<Screen> top() {
     return std::dynamic_pointer_cast<Screen>(membersNavigation()->topViewController());
   }
+  // Narrows the list with the member finder's search.
+  void searchMembers(const std::string& text) {
+    RUN("drawer left");
+    RUN("wait 0.5");
+    RUN("tap Caută un membru");
+    RUN("type " + text);
+    RUN("toolbar Caută");
+    RUN("wait 0.5");
+  }
   std::string rowText(int row) {
     return friendActivityLine(membersList()->friendsArray().at(static_cast<std::size_t>(row)));
   }
@@ -67,12 +76,7 @@ TEST_F(MembersScenario, AMemberFindsAnotherOpensTheirPageAndItsPlacePhotoAndVide
   EXPECT_FALSE(membersList()->refreshControl()->isRefreshing());
   RUN("expect-state membersListRows 30");
 
-  RUN("drawer left");
-  RUN("wait 0.5");
-  RUN("tap Caută un membru");
-  RUN("type Maria");
-  RUN("toolbar Caută");
-  RUN("wait 0.5");
+  searchMembers("Maria");
   RUN("idle");
   RUN("expect-state membersListRows 1");
   EXPECT_EQ(rowText(0), "9 Locatii | 6 Fotografii | 8 Comentarii");
@@ -139,12 +143,7 @@ TEST_F(MembersScenario, AMemberFindsAnotherOpensTheirPageAndItsPlacePhotoAndVide
 // dark frame with its play mark instead.
 TEST_F(MembersScenario, AVideoShowsItsStillAndGataEndsIt) {
   bootOnTheMembersTab();
-  RUN("drawer left");
-  RUN("wait 0.5");
-  RUN("tap Caută un membru");
-  RUN("type Maria");
-  RUN("toolbar Caută");
-  RUN("wait 0.5");
+  searchMembers("Maria");
   RUN("row 0 0");
   RUN("wait 1");
   RUN("idle");

@@ -143,35 +143,25 @@ TEST(RenderView, MatchesTheGoldenPicture) {
   EXPECT_TRUE(status.ok()) << status.error().message;
 }
 
-// How many rows of the picture, inside a column range, carry dark ink.
-// The first and last columns (between rows y0 and y1) with dark ink, -1 when none.
-std::pair<int, int> inkColumns(const Bitmap& b, int y0, int y1) {
+// The first and last rows (of the columns from x0 to x1), or columns (of the rows from x0 to x1),
+// with dark ink; -1 when none.
+std::pair<int, int> inkSpan(const Bitmap& b, bool rows, int from, int to) {
   int first = -1, last = -1;
-  for (int x = 0; x < b.width; ++x)
-    for (int y = y0; y < y1; ++y) {
-      Rgba p = pixel(b, x, y);
+  const int lines = rows ? b.height : b.width;
+  for (int i = 0; i < lines; ++i)
+    for (int j = from; j < to; ++j) {
+      Rgba p = rows ? pixel(b, j, i) : pixel(b, i, j);
       if (p.a > 0 && p.r < 128) {
-        if (first < 0) first = x;
-        last = x;
+        if (first < 0) first = i;
+        last = i;
         break;
       }
     }
   return {first, last};
 }
 
-std::pair<int, int> inkRows(const Bitmap& b, int x0, int x1) {
-  int first = -1, last = -1;
-  for (int y = 0; y < b.height; ++y)
-    for (int x = x0; x < x1; ++x) {
-      Rgba p = pixel(b, x, y);
-      if (p.a > 0 && p.r < 128) {
-        if (first < 0) first = y;
-        last = y;
-        break;
-      }
-    }
-  return {first, last};
-}
+std::pair<int, int> inkRows(const Bitmap& b, int x0, int x1) { return inkSpan(b, true, x0, x1); }
+std::pair<int, int> inkColumns(const Bitmap& b, int y0, int y1) { return inkSpan(b, false, y0, y1); }
 
 TEST(RenderView, TextIsDrawnWithinTheHeightItMeasures) {
   const char* text = "Lacul are maluri accesibile si adancimi de pana la 9 metri, bun pentru crap";

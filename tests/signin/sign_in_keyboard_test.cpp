@@ -12,17 +12,11 @@ namespace {
 
 class KeyboardTest : public SignInTest {
  protected:
-  // Boots on a phone of that height (a second height relaunches over the same home).
+  // The sign-in screen on a phone of that height.
   void bootAtHeight(double height) {
-    options.screenHeight = height;
-    if (!booted) {
-      bootToSignIn();
-      booted = true;
-    } else {
-      relaunch();
-      RUN("signin");
-      RUN("wait 0.5");
-    }
+    launchAtHeight(height);
+    RUN("signin");
+    RUN("wait 0.5");
     ASSERT_EQ(window()->bounds().height(), height);
   }
   // Where the keyboard's top (its toolbar's, when it has one) stands in the window.
@@ -38,7 +32,6 @@ class KeyboardTest : public SignInTest {
     EXPECT_GE(at.minY(), top) << what;
     EXPECT_LE(at.maxY(), keyboardTop()) << what;
   }
-  bool booted = false;
 };
 
 // On the sign-in screen the block of fields rides up so that the field and the sign-in button
