@@ -191,7 +191,7 @@ void TKLoginViewController::didReceiveInfoFromServer(const ServerReply& reply) {
 void TKLoginViewController::fetchingLocationsFailedWithError(const fm::Error&) {
   removeLoader(loaderForHeavyWork_);
   if (isSocialRequestPending()) endSocialSignIn();
-  showSignInAlert(kSignInAlertTitle, kConnectionProblemMessage);
+  showSignInAlert(kConnectionAlertTitle, kConnectionAlertMessage);
 }
 
 void TKLoginViewController::sendUserToTheApp() {

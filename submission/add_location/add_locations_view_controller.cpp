@@ -7,6 +7,7 @@
 #include "core/net/request_type.h"
 #include "core/state/zpt_manager.h"
 #include "core/util/app_settings.h"
+#include "core/widgets/connection_alert.h"
 #include "map/markers/tk_pin_image.h"
 #include "platform/device/sound.h"
 #include "platform/dispatch/dispatch.h"
@@ -41,8 +42,6 @@ constexpr int kDescriptionSection = 3;
 using add_place::kCountySection;
 
 // What the member is told when a request is not answered as asked.
-constexpr const char* kConnectionTitle = "Înregistrare";
-constexpr const char* kConnectionMessage = "Probleme cu conexiunea la internet.";
 constexpr const char* kRefusalTitle = "Eroare";
 constexpr const char* kFormNotLoadedMessage = "Formularul tipului de locație nu a putut fi încărcat. Încearcă din nou.";
 constexpr const char* kCountiesNotLoadedMessage = "Lista județelor nu a putut fi încărcată. Încearcă din nou.";
@@ -380,7 +379,7 @@ void TKAddLocationsViewController::fetchingLocationsFailedWithError(const fm::Er
   pending_.reset();
   stopLoader();
   if (changingType) showConfirmedType();
-  showAlert(kConnectionTitle, kConnectionMessage, 0);
+  showAlert(kConnectionAlertTitle, kConnectionAlertMessage, 0);
 }
 
 // A type change that did not come through leaves the type and its form as they were: the type

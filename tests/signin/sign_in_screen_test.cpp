@@ -212,7 +212,7 @@ TEST_F(SignInTest, AServerOutOfReachIsAConnectionProblem) {
   bootToSignIn();
   stopServer();
   signInWith(kSeedEmail, kSeedPassword);
-  EXPECT_EQ(alertShown(), std::string("Înregistrare / ") + kConnectionProblemMessage);
+  EXPECT_EQ(alertShown(), std::string("Înregistrare / ") + kConnectionAlertMessage);
   EXPECT_FALSE(loaderShown());
   EXPECT_NE(loginScreen(), nullptr);
   RUN("expect-state loginStatus 203");
@@ -355,7 +355,7 @@ TEST_F(SignInTest, ASocialSignInThatEndsWithoutAnAccountAsksAfreshAtTheNextTap) 
       {"a refused sign-up", kEmailMembersSocialProfile, nullptr, false,
        TKLoginViewController::kSignUpFailedMessage},
       {"a yes without a member record", kSeedSocialProfile, kSocialSignInPath, false, kNoMemberRecordMessage},
-      {"a server out of reach", kSeedSocialProfile, nullptr, true, kConnectionProblemMessage},
+      {"a server out of reach", kSeedSocialProfile, nullptr, true, kConnectionAlertMessage},
   };
   bootToSignIn();
   for (const auto& c : cases) {
