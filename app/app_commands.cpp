@@ -1,5 +1,7 @@
 #include "app/app_commands.h"
 
+#include <cmath>
+
 #include "core/drawer_buttons/menu_bar_buttons.h"
 #include "core/state/locations_mutable_array.h"
 #include "core/state/zpt_manager.h"
@@ -7,6 +9,7 @@
 #include "platform/automation/registry.h"
 #include "platform/foundation/calendar.h"
 #include "platform/foundation/json.h"
+#include "platform/maps/map_view.h"
 #include "platform/media/image_picker.h"
 #include "platform/media/movie_player.h"
 
@@ -16,6 +19,18 @@ namespace {
 using automation::Command;
 
 Value dateValue(Date d) { return Value(calendar::format(d, "yyyy-MM-dd HH:mm:ss")); }
+
+// Where the main map looks: its centre (to a millionth of a degree, about 10 cm, as a script
+// compares it) and its zoom; null before the map tab has made its map.
+Value mainMapCamera() {
+  auto map = std::static_pointer_cast<maps::MapView>(tk::ZPTManager::sharedManager().mapView());
+  if (!map) return Value::null();
+  maps::Camera camera = map->camera();
+  auto degrees = [](double v) { return std::round(v * 1e6) / 1e6; };
+  return Value::dict({{"latitude", degrees(camera.target.latitude)},
+                      {"longitude", degrees(camera.target.longitude)},
+                      {"zoom", static_cast<double>(camera.zoom)}});
+}
 
 // Every property of the application state and the sizes of the shared lists, as one object.
 Result<std::string> state(const Command& c) {
@@ -39,6 +54,7 @@ Result<std::string> state(const Command& c) {
       {"isTimeToSendToApp", m.isTimeToSendToApp()},
       {"mapMarkers", static_cast<long long>(m.mapMarkers().size())},
       {"hasMapView", m.mapView() != nullptr},
+      {"mapCamera", mainMapCamera()},
       {"hasMapViewAddLocation", m.mapViewAddLocation() != nullptr},
       {"hasMainTabMenu", m.mainTabMenu() != nullptr},
       {"hasAccountPage", m.accountPage() != nullptr},

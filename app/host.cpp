@@ -2,24 +2,21 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <mutex>
-#include <thread>
 
 #include "app/app_commands.h"
 #include "app/application_delegate.h"
 #include "app/device_commands.h"
 #include "app/map_commands.h"
+#include "app/terminal.h"
 #include "members/login/login_commands.h"
 #include "platform/automation/driver.h"
 #include "platform/automation/registry.h"
 #include "platform/automation/script.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/phone.h"
 #include "platform/foundation/settings.h"
 #include "platform/render/renderer.h"
@@ -201,79 +198,14 @@ Status boot(const Options& options) {
   return Ok{};
 }
 
-namespace {
-
-// A prompt on the real clock: lines arrive from a reader thread while the run loop keeps
-// running timers and animations between them.
-automation::ScriptOutcome runLivePrompt(std::istream& in, std::ostream& out) {
-  std::mutex mutex;
-  std::condition_variable arrived;
-  std::deque<std::string> lines;
-  std::atomic<bool> ended{false};
-  std::atomic<bool> wantMore{true};
-  std::thread reader([&] {
-    std::string line;
-    while (wantMore && std::getline(in, line)) {
-      std::lock_guard lock(mutex);
-      lines.push_back(line);
-      arrived.notify_one();
-    }
-    ended = true;
-    arrived.notify_one();
-  });
-
-  automation::ScriptRunner runner(out);
-  automation::ScriptOutcome total;
-  out << "fishmap> " << std::flush;
-  for (;;) {
-    dispatch::runloop::runOnce();
-    std::optional<std::string> line;
-    {
-      std::unique_lock lock(mutex);
-      if (lines.empty() && !ended) {
-        double due = dispatch::runloop::hasPendingTimers()
-                         ? dispatch::runloop::nextTimerDue() - dispatch::runloop::now()
-                         : 0.05;
-        arrived.wait_for(lock, std::chrono::duration<double>(std::clamp(due, 0.001, 0.05)));
-      }
-      if (!lines.empty()) {
-        line = lines.front();
-        lines.pop_front();
-      } else if (ended) {
-        break;
-      }
-    }
-    if (!line) continue;
-    auto one = runner.runOne(*line, 0);
-    if (!one.ok) {
-      out << "error: " << one.message << '\n';
-      total.ok = false;
-    }
-    if (one.quit) {
-      total.quit = true;
-      break;
-    }
-    out << "fishmap> " << std::flush;
-  }
-  wantMore = false;
-  // The reader may be blocked on input that never comes; it ends with the process.
-  if (ended)
-    reader.join();
-  else
-    reader.detach();
-  return total;
-}
-
-}  // namespace
-
-int run(const Options& options, std::istream& in, std::ostream& out, std::ostream& err) {
-  automation::ScriptRunner runner(out);
+int run(const Options& options, std::istream& in, Terminal& terminal, std::ostream& err) {
   if (!options.script.empty()) {
     std::ifstream script(options.script);
     if (!script) {
       err << "fishmap: cannot read the script " << options.script << '\n';
       return 2;
     }
+    automation::ScriptRunner runner(terminal.out());
     auto outcome = runner.runScript(script);
     if (!outcome.ok) {
       err << "fishmap: " << options.script << ": " << outcome.message << '\n';
@@ -281,13 +213,9 @@ int run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
     }
     return 0;
   }
-  if (options.clock == dispatch::runloop::ClockMode::Real && &in == &std::cin && isatty(STDIN_FILENO)) {
-    runLivePrompt(in, out);
-    return 0;
-  }
-  // Piped input: each line runs to completion, as in a script, but failures do not stop it.
-  auto outcome = runner.runPrompt(in, isatty(STDIN_FILENO) ? "fishmap> " : "");
-  return outcome.ok ? 0 : 1;
+  // Typed or piped, lines run as they come, and the loop runs between them: on the real clock
+  // time goes on while the host waits for the next line.
+  return runPrompt(in, terminal).ok ? 0 : 1;
 }
 
 int main(int argc, char** argv) {
@@ -301,12 +229,18 @@ int main(int argc, char** argv) {
     std::cout << usageText();
     return 0;
   }
+  // At a terminal the application's console lines are marked, and kept off the prompt's line.
+  // Kept for the whole process: worker threads may write a console line while it exits.
+  bool prompting = options->script.empty() && isatty(STDIN_FILENO);
+  static Terminal* terminal = new Terminal(std::cout, std::cerr, prompting ? "fishmap> " : "",
+                                           isatty(STDERR_FILENO) != 0);
+  if (terminal->marksConsole()) log::setEchoWriter([](const std::string& line) { terminal->consoleLine(line); });
   auto booted = boot(*options);
   if (!booted) {
     std::cerr << "fishmap: " << booted.error().message << '\n';
     return 3;
   }
-  int code = run(*options, std::cin, std::cout, std::cerr);
+  int code = run(*options, std::cin, *terminal, std::cerr);
   std::cout.flush();
   return code;
 }

@@ -36,9 +36,12 @@ std::string usageText();
 // application object and its delegate.
 Status boot(const Options& options);
 
-// Runs the script (or the prompt on `in`) and answers the process exit code: 0 when every line
-// passed, 1 at the first failing line of a script (its number and the reason go to `err`).
-int run(const Options& options, std::istream& in, std::ostream& out, std::ostream& err);
+class Terminal;
+
+// Runs the script (or the lines of `in`, typed or piped) and answers the process exit code: 0
+// when every line passed, 1 at the first failing line of a script (its number and the reason go
+// to `err`) or when any line of `in` failed.
+int run(const Options& options, std::istream& in, Terminal& terminal, std::ostream& err);
 
 // The whole program: options, boot, run.
 int main(int argc, char** argv);

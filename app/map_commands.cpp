@@ -15,8 +15,8 @@ using automation::Command;
 using automation::parseNumber;
 
 const char* kUsage =
-    "map camera <lat> <lon> <zoom> | pan <dx> <dy> | longpress <lat> <lon> | marker <lat> <lon> | callout | "
-    "drag <lat> <lon>";
+    "map camera <lat> <lon> <zoom> | pan <dx> <dy> | zoom in|out | longpress <lat> <lon> | marker <lat> <lon> | "
+    "callout | drag <lat> <lon>";
 
 Error failure(const std::string& message) { return Error{"command", 5, message}; }
 
@@ -52,6 +52,14 @@ maps::MarkerRef markerAt(const maps::MapView& map, maps::Coordinate c) {
   return best;
 }
 
+// Two fingers spread apart (in) or brought together (out) over the middle of the map: one zoom
+// level nearer or farther, the middle staying where it is.
+bool pinchZoom(maps::MapView& map, const std::string& way) {
+  if (way != "in" && way != "out") return false;
+  map.pinch(way == "in" ? 2.0 : 0.5, map.bounds().center());
+  return true;
+}
+
 Result<std::string> mapCommand(const Command& c) {
   auto map = visibleMap();
   if (!map) return failure("no map is on screen");
@@ -65,6 +73,8 @@ Result<std::string> mapCommand(const Command& c) {
     auto dx = parseNumber(c.arg(1)), dy = parseNumber(c.arg(2));
     if (!dx || !dy) return Error{"command", 4, std::string("usage: ") + kUsage};
     map->pan(*dx, *dy);
+  } else if (what == "zoom" && c.args.size() == 2) {
+    if (!pinchZoom(*map, c.arg(1))) return Error{"command", 4, std::string("usage: ") + kUsage};
   } else if (what == "longpress" && c.args.size() == 3) {
     auto at = coordinate(c, 1);
     if (!at) return Error{"command", 4, std::string("usage: ") + kUsage};

@@ -24,16 +24,7 @@ std::string lowerAscii(std::string s) {
 Reply Store::members(const FormBody& form) {
   const auto day = parseDay(form.get("date"));
   if (!day) return {400, refusal("Data cererii nu are forma aaaallzz.")};
-  std::lock_guard lock(mutex_);
-  fm::Value users = fm::Value::newList();
-  Statement q(db_.handle(), "SELECT doc FROM members WHERE changed_day >= ? AND confirmed = 1 ORDER BY id");
-  q.bind({static_cast<std::int64_t>(firstDayToSend(*day))});
-  while (q.step()) {
-    auto doc = fm::json::parse(q.text(0));
-    if (doc.ok()) users.append(publicMember(*doc));
-  }
-  if (q.failed()) return {500, refusal("Eroare internă a serverului.")};
-  return {200, fm::Value::dict({{"valid", true}, {"users", users}})};
+  return listReply("members", " AND confirmed = 1", firstDayToSend(*day), "users", &Store::publicMember);
 }
 
 Reply Store::signInChecked(const std::string& emailText, const std::string& password, bool social) {

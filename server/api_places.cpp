@@ -40,16 +40,7 @@ fm::Value appended(const fm::Value& list, fm::Value item, std::size_t keepLast =
 Reply Store::places(const FormBody& form) {
   const auto day = parseDay(form.get("date"));
   if (!day) return {400, refusal("Data cererii nu are forma aaaallzz.")};
-  std::lock_guard lock(mutex_);
-  fm::Value list = fm::Value::newList();
-  Statement q(db_.handle(), "SELECT doc FROM places WHERE changed_day >= ? ORDER BY id");
-  q.bind({static_cast<std::int64_t>(firstDayToSend(*day))});
-  while (q.step()) {
-    auto doc = fm::json::parse(q.text(0));
-    if (doc.ok()) list.append(publicPlace(*doc));
-  }
-  if (q.failed()) return internalError();
-  return {200, fm::Value::dict({{"valid", true}, {"locations", list}})};
+  return listReply("places", "", firstDayToSend(*day), "locations", &Store::publicPlace);
 }
 
 Reply Store::addComment(const FormBody& form) {
@@ -108,10 +99,10 @@ Reply Store::addPhoto(const FormBody& form) {
   if (!bytes || bytes->empty()) return {400, refusal("Fotografia nu este codificată corect (Base64).")};
   std::string reason;
   const auto picture =
-      decodePicture(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), reason);
+      decodePicture(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), reason, kLargeSide);
   if (!picture) return {422, refusal(reason)};
   // Re-encoded, never stored as sent: what is served is always a plain PNG of the pixels.
-  const auto large = encodePng(fitWithin(*picture, kLargeSide, kLargeSide));
+  const auto large = encodePng(*picture);
   const auto thumb = encodePng(fitWithin(*picture, kThumbWidth, kThumbHeight));
   if (large.empty() || thumb.empty()) return internalError();
 

@@ -1,289 +1,630 @@
 #include "server/http_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/status.hpp>
 
-#include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <condition_variable>
+#include <array>
+#include <charconv>
+#include <cstdio>
 #include <deque>
-#include <mutex>
+#include <future>
+#include <optional>
 #include <thread>
-#include <vector>
+#include <unordered_map>
+
+#include "server/worker_pool.h"
 
 namespace fishmap::server {
 
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using boost::system::error_code;
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
+// A request or answer above this leaves memory behind: its worker thread is replaced after it.
+constexpr std::size_t kLargeBytes = 1024 * 1024;
+// Reads and writes go in pieces of this size, each within the write timeout.
+constexpr std::size_t kReadSize = 16 * 1024;
+constexpr std::size_t kWriteSlice = 256 * 1024;
+// What a streamed body's pieces are given room for (a piece is a few dozen records).
+constexpr std::size_t kPieceRoom = 192 * 1024;
+// After a refusal, what the client still sends is read and dropped for this long, at most.
+constexpr auto kLingerTime = std::chrono::seconds(2);
+constexpr std::size_t kLingerBytes = 64u * 1024 * 1024;
+// How long an idle connection keeps its place when a new one waits for it.
+constexpr auto kYieldAfter = std::chrono::milliseconds(100);
 
-// Waits stay short so that a stopping server is noticed at once.
-constexpr milliseconds kSlice{100};
-
-// What the handlers of the request being served tell its connection.
-struct ConnectionState {
-  bool close = false;
-};
-thread_local ConnectionState* currentConnection = nullptr;
-
-// A thread for each connection, up to a limit. `waiting` counts the connections that no thread
-// is free for: connections idling between requests watch it and give their thread up.
-class ConnectionPool final : public httplib::TaskQueue {
- public:
-  ConnectionPool(std::size_t limit, std::atomic<std::size_t>& waiting)
-      : limit_(std::max<std::size_t>(1, limit)), waiting_(waiting) {}
-
-  void enqueue(std::function<void()> fn) override {
-    std::lock_guard lock(mutex_);
-    jobs_.push_back(std::move(fn));
-    if (jobs_.size() > free_ && threads_.size() < limit_) {
-      ++free_;  // the new thread counts as free until it takes a job
-      threads_.emplace_back([this] { work(); });
-    } else {
-      ready_.notify_one();
-    }
-    publish();
-  }
-
-  void shutdown() override {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    ready_.notify_all();
-    for (std::thread& t : threads_) t.join();
-  }
-
- private:
-  void work() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-      // Connections already accepted are still served (and closed) when stopping.
-      if (jobs_.empty()) return;
-      std::function<void()> job = std::move(jobs_.front());
-      jobs_.pop_front();
-      --free_;
-      publish();
-      lock.unlock();
-      job();
-      lock.lock();
-      ++free_;
-      publish();
-    }
-  }
-
-  void publish() { waiting_.store(jobs_.size() > free_ ? jobs_.size() - free_ : 0); }
-
-  const std::size_t limit_;
-  std::atomic<std::size_t>& waiting_;
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<std::function<void()>> jobs_;
-  std::vector<std::thread> threads_;
-  std::size_t free_ = 0;
-  bool stopping_ = false;
-};
-
-// A socket read against a deadline rather than per read, so bytes trickling in one at a time
-// cannot stretch a request without end.
-class ConnectionStream final : public httplib::Stream {
- public:
-  ConnectionStream(socket_t fd, const std::atomic<socket_t>& listener, milliseconds writeTimeout)
-      : fd_(fd), listener_(listener), writeTimeout_(writeTimeout) {}
-
-  void setDeadline(Clock::time_point deadline) { deadline_ = deadline; }
-  void refuseReading() { refused_ = true; }
-  void startRequest() { refused_ = false; }
-  bool hasBuffered() const { return begin_ < end_; }
-
-  bool is_readable() const override { return hasBuffered() || (!refused_ && wait(POLLIN, deadline_)); }
-  bool is_writable() const override { return wait(POLLOUT, Clock::now() + writeTimeout_); }
-
-  ssize_t read(char* ptr, size_t size) override {
-    if (refused_) return -1;
-    if (!hasBuffered()) {
-      if (!wait(POLLIN, deadline_)) return -1;
-      ssize_t n;
-      do {
-        n = ::recv(fd_, buffer_, sizeof buffer_, 0);
-      } while (n < 0 && errno == EINTR);
-      if (n <= 0) return -1;
-      begin_ = 0;
-      end_ = static_cast<std::size_t>(n);
-    }
-    const std::size_t n = std::min(size, end_ - begin_);
-    std::copy(buffer_ + begin_, buffer_ + begin_ + n, ptr);
-    begin_ += n;
-    return static_cast<ssize_t>(n);
-  }
-
-  ssize_t write(const char* ptr, size_t size) override {
-    if (!is_writable()) return -1;
-    ssize_t n;
-    do {
-      n = ::send(fd_, ptr, size, MSG_NOSIGNAL);
-    } while (n < 0 && errno == EINTR);
-    return n;
-  }
-
-  void get_remote_ip_and_port(std::string& ip, int& port) const override { address(::getpeername, ip, port); }
-  void get_local_ip_and_port(std::string& ip, int& port) const override { address(::getsockname, ip, port); }
-  socket_t socket() const override { return fd_; }
-
-  // Waits for `events` until `deadline`; false when it passes, the server stops or poll fails.
-  bool wait(short events, Clock::time_point deadline) const {
-    for (;;) {
-      if (listener_ == INVALID_SOCKET) return false;
-      const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) return false;
-      pollfd p{fd_, events, 0};
-      const int r = ::poll(&p, 1, static_cast<int>(std::min(left, kSlice).count()));
-      if (r > 0) return true;  // ready, or hung up: the read or write then tells which
-      if (r < 0 && errno != EINTR) return false;
-    }
-  }
-
- private:
-  using AddressOf = int (*)(int, sockaddr*, socklen_t*);
-  void address(AddressOf of, std::string& ip, int& port) const {
-    sockaddr_storage addr{};
-    socklen_t length = sizeof addr;
-    ip.clear();
-    port = -1;
-    if (of(fd_, reinterpret_cast<sockaddr*>(&addr), &length) != 0) return;
-    char text[INET6_ADDRSTRLEN] = {};
-    if (addr.ss_family == AF_INET) {
-      const auto* v4 = reinterpret_cast<const sockaddr_in*>(&addr);
-      ::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
-      port = ntohs(v4->sin_port);
-    } else if (addr.ss_family == AF_INET6) {
-      const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&addr);
-      ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
-      port = ntohs(v6->sin6_port);
-    }
-    ip = text;
-  }
-
-  socket_t fd_;
-  const std::atomic<socket_t>& listener_;
-  milliseconds writeTimeout_;
-  Clock::time_point deadline_{};
-  bool refused_ = false;
-  char buffer_[4096];
-  std::size_t begin_ = 0;
-  std::size_t end_ = 0;
-};
-
-// A declared body length the server can trust: one plain decimal number within the limit, and
-// no chunked coding beside it (two lengths, or a length and chunks, are how one request is
-// smuggled inside another).
-bool declaredLengthAcceptable(const httplib::Request& req, std::size_t limit) {
-  const std::size_t count = req.get_header_value_count("Content-Length");
-  if (count == 0) return true;
-  if (count > 1 || req.has_header("Transfer-Encoding")) return false;
-  const std::string text = req.get_header_value("Content-Length");
-  if (text.empty() || text.size() > 19) return false;
-  if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
-  return std::stoull(text) <= limit;
+std::string reasonPhrase(int status) {
+  const auto reason = boost::beast::http::obsolete_reason(static_cast<boost::beast::http::status>(status));
+  return reason.empty() ? std::string("Unknown") : std::string(reason);
 }
 
-// After a refusal the client may still be sending the body nobody reads. Closing at once would
-// answer its bytes with a reset, which can destroy the refusal before the client reads it; so
-// the sending side closes first and what still comes is read and dropped, for a short while.
-void closeAfterRefusal(socket_t fd) {
-  ::shutdown(fd, SHUT_WR);
-  const auto until = Clock::now() + std::chrono::seconds(2);
-  char sink[16384];
-  std::size_t dropped = 0;
-  while (dropped < 64u * 1024 * 1024) {
-    const auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now());
-    if (left.count() <= 0) break;
-    pollfd p{fd, POLLIN, 0};
-    const int r = ::poll(&p, 1, static_cast<int>(left.count()));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    const ssize_t n = ::recv(fd, sink, sizeof sink, 0);
-    if (n <= 0) break;
-    dropped += static_cast<std::size_t>(n);
+// "bytes=first-last", "bytes=first-" or "bytes=-suffix" of a body of `size` bytes: the range
+// served, nothing when it cannot be served. Several ranges are not served as such: the whole
+// body answers them (as the standard allows).
+struct ByteRange {
+  std::size_t first = 0, last = 0;
+};
+enum class RangeAnswer { Whole, Part, Unservable };
+
+RangeAnswer parseRange(std::string_view header, std::size_t size, ByteRange& range) {
+  constexpr std::string_view kUnit = "bytes=";
+  if (header.substr(0, kUnit.size()) != kUnit) return RangeAnswer::Unservable;
+  std::string_view spec = header.substr(kUnit.size());
+  if (spec.find(',') != std::string_view::npos) return RangeAnswer::Whole;
+  const auto dash = spec.find('-');
+  if (dash == std::string_view::npos) return RangeAnswer::Unservable;
+  auto number = [](std::string_view text, std::size_t& out) {
+    if (text.empty()) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+  };
+  const std::string_view from = spec.substr(0, dash), to = spec.substr(dash + 1);
+  std::size_t a = 0, b = 0;
+  if (from.empty()) {
+    if (!number(to, b) || b == 0 || size == 0) return RangeAnswer::Unservable;
+    range = {size - std::min(b, size), size - 1};
+    return RangeAnswer::Part;
   }
+  if (!number(from, a) || a >= size) return RangeAnswer::Unservable;
+  if (to.empty()) {
+    b = size - 1;
+  } else if (!number(to, b) || b < a) {
+    return RangeAnswer::Unservable;
+  }
+  range = {a, std::min(b, size - 1)};
+  return RangeAnswer::Part;
 }
 
 }  // namespace
 
-HttpServer::HttpServer(ConnectionLimits limits) : limits_(limits) {
-  new_task_queue = [this] { return new ConnectionPool(limits_.maxConnections, waiting_); };
-  set_keep_alive_max_count(limits_.maxRequestsPerConnection);
-  set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits_.idle).count());
-  // The answer's headers are settled here, after every handler (the library's own refusals
-  // included) has had its say.
-  set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    if (currentConnection) {
-      if (res.status >= 400) currentConnection->close = true;
-      if (currentConnection->close) {
-        res.headers.erase("Keep-Alive");
-        res.headers.erase("Connection");
-        res.set_header("Connection", "close");
+struct HttpServer::Impl {
+  Impl(ConnectionLimits l, std::size_t maxBody, std::size_t workers, Routes r)
+      : limits(l), maxBodyBytes(maxBody), routes(std::move(r)), pool(workers) {}
+
+  void accept();
+  void startConnection(tcp::socket socket);
+  void closed(Connection* connection);
+  void stopServing();
+  void release(RequestGate* gate);
+
+  struct GateState {
+    std::size_t held = 0;
+    std::deque<std::weak_ptr<Connection>> waiting;
+  };
+
+  asio::io_context io{1};
+  // The loop runs while routes work on other threads, when it has nothing of its own to wait for.
+  asio::executor_work_guard<asio::io_context::executor_type> busy{io.get_executor()};
+  tcp::acceptor acceptor{io};
+  asio::steady_timer acceptRetry{io};
+  ConnectionLimits limits;
+  std::size_t maxBodyBytes;
+  Routes routes;
+  WorkerPool pool;
+  std::thread thread;
+  bool stopping = false;
+  // Only the connections' thread touches what follows.
+  std::unordered_map<Connection*, std::weak_ptr<Connection>> open;
+  std::optional<tcp::socket> held;  // accepted at the limit, served when a connection ends
+  std::unordered_map<RequestGate*, GateState> gates;
+};
+
+class HttpServer::Connection : public std::enable_shared_from_this<HttpServer::Connection> {
+ public:
+  Connection(Impl& server, tcp::socket socket)
+      : server_(server), socket_(std::move(socket)), timer_(server.io) {
+    buffer_.max_size(RequestReader::kMaxHead + kReadSize);
+  }
+
+  void start() { awaitRequest(); }
+  bool idle() const { return phase_ == Phase::Idle; }
+  // A connection waits for a place: this one gives its own up if it stays idle a moment longer
+  // (not at once: its client may be about to send its next request).
+  void yieldSoon() {
+    if (phase_ == Phase::Idle) deadline(std::max(idleSince_ + kYieldAfter, Clock::now()), [this] { close(); });
+  }
+  Clock::time_point idleSince() const { return idleSince_; }
+
+  void close() {
+    if (phase_ == Phase::Closed) return;
+    releaseGate();
+    phase_ = Phase::Closed;
+    ++timerGeneration_;
+    timer_.cancel();
+    error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_both, ignored);
+    socket_.close(ignored);
+    server_.closed(this);
+  }
+
+  bool waitingOn(const RequestGate* gate) const { return phase_ == Phase::Waiting && gate_ == gate; }
+  // Called by the gate when this connection's turn has come.
+  void admittedByGate() { admitted(); }
+
+ private:
+  enum class Phase { Idle, Head, Waiting, Body, Working, Writing, Lingering, Closed };
+
+  // A deadline for the current phase: when it passes first, `onExpiry` runs.
+  void deadline(Clock::time_point when, std::function<void()> onExpiry) {
+    const std::uint64_t generation = ++timerGeneration_;
+    timer_.expires_at(when);
+    timer_.async_wait([self = shared_from_this(), generation, onExpiry = std::move(onExpiry)](error_code ec) {
+      if (ec || generation != self->timerGeneration_ || self->phase_ == Phase::Closed) return;
+      onExpiry();
+    });
+  }
+  void noDeadline() {
+    ++timerGeneration_;
+    timer_.cancel();
+  }
+
+  void awaitRequest() {
+    phase_ = Phase::Idle;
+    idleSince_ = Clock::now();
+    reader_.reset();
+    if (buffer_.size() > 0) {
+      beginRequest();
+      return;
+    }
+    buffer_.shrink_to_fit();
+    deadline(idleSince_ + (server_.held ? kYieldAfter : server_.limits.idle), [this] { close(); });
+    // Waiting for readability holds no buffer: an idle connection costs its socket alone.
+    socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this()](error_code ec) {
+      if (self->phase_ != Phase::Idle) return;
+      if (ec) return self->close();
+      self->beginRequest();
+    });
+  }
+
+  void beginRequest() {
+    phase_ = Phase::Head;
+    requestStart_ = Clock::now();
+    reader_ = std::make_unique<RequestReader>(server_.maxBodyBytes);
+    gate_ = nullptr;
+    closeAfter_ = false;
+    unreadBody_ = false;
+    asked_ = HttpRequest{};
+    range_.clear();
+    deadline(requestStart_ + server_.limits.headerTime, [this] { close(); });
+    process();
+  }
+
+  void readMore() {
+    const std::size_t room = buffer_.max_size() - buffer_.size();
+    if (room == 0) return refuse(400);
+    socket_.async_read_some(buffer_.prepare(std::min(room, kReadSize)),
+                            [self = shared_from_this()](error_code ec, std::size_t n) {
+                              if (self->phase_ != Phase::Head && self->phase_ != Phase::Body) return;
+                              if (ec) return self->close();
+                              self->buffer_.commit(n);
+                              self->process();
+                            });
+  }
+
+  void process() {
+    const auto data = buffer_.data();
+    const std::size_t taken =
+        reader_->read(std::string_view(static_cast<const char*>(data.data()), data.size()));
+    buffer_.consume(taken);
+    switch (reader_->state()) {
+      case RequestReader::State::Head:
+      case RequestReader::State::Body:
+        return readMore();
+      case RequestReader::State::HeadDone:
+        return headDone();
+      case RequestReader::State::Done:
+        return dispatch();
+      case RequestReader::State::Refused:
+        return refuse(reader_->refusal());
+    }
+  }
+
+  void headDone() {
+    Admission admission;
+    try {
+      admission = server_.routes.admit(reader_->request());
+    } catch (...) {
+      admission.refuse = 500;
+    }
+    if (admission.refuse) return refuse(admission.refuse);
+    if (reader_->hasBody() && admission.maxBody == 0) return refuse(400);
+    maxBody_ = admission.maxBody;
+    if (admission.gate) {
+      auto& state = server_.gates[admission.gate];
+      gate_ = admission.gate;
+      if (state.held < admission.gate->capacity()) {
+        ++state.held;
+      } else {
+        phase_ = Phase::Waiting;
+        state.waiting.push_back(weak_from_this());
+        deadline(Clock::now() + admission.gate->maxWait(), [this] {
+          // Still waiting: the gate never took this connection, so there is nothing to release.
+          gate_ = nullptr;
+          refuse(503);
+        });
+        return;
       }
     }
-    if (onAnswer_) onAnswer_(req, res);
+    admitted();
+  }
+
+  void admitted() {
+    reader_->readBody(maxBody_);
+    if (reader_->state() == RequestReader::State::Refused) return refuse(reader_->refusal());
+    if (reader_->state() == RequestReader::State::Done) return dispatch();
+    phase_ = Phase::Body;
+    // A request that waited for its turn has its whole body time from now.
+    const auto from = gate_ ? Clock::now() : requestStart_;
+    deadline(from + server_.limits.bodyTime, [this] { close(); });
+    if (!reader_->expectsContinue()) return process();
+    static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+    asio::async_write(socket_, asio::buffer(kContinue), [self = shared_from_this()](error_code ec, std::size_t) {
+      if (self->phase_ != Phase::Body) return;
+      if (ec) return self->close();
+      self->process();
+    });
+  }
+
+  void dispatch() {
+    phase_ = Phase::Working;
+    noDeadline();
+    keepAlive_ = reader_->keepAlive() && served_ + 1 < server_.limits.maxRequestsPerConnection;
+    HttpRequest request = reader_->takeRequest();
+    reader_.reset();
+    asked_ = {request.method, {}, request.path, {}, request.version, {}, {}};
+    range_ = request.header("Range");
+    server_.pool.post([self = shared_from_this(), request = std::move(request)]() mutable {
+      const std::size_t bodyBytes = request.body.size();
+      HttpResponse response;
+      try {
+        response = self->server_.routes.handle(request);
+      } catch (...) {
+        response = self->server_.routes.refusal(500);
+      }
+      const bool large = bodyBytes > kLargeBytes || response.body.size() > kLargeBytes;
+      request = HttpRequest{};
+      asio::post(self->server_.io, [self, response = std::move(response)]() mutable {
+        if (self->phase_ == Phase::Working) self->respond(std::move(response));
+      });
+      return large;
+    });
+  }
+
+  void refuse(int status) {
+    if (reader_) asked_ = reader_->request();
+    asked_.body.clear();
+    range_.clear();
+    reader_.reset();
+    unreadBody_ = true;
+    noDeadline();
+    respond(server_.routes.refusal(status));
+  }
+
+  void respond(HttpResponse response) {
+    phase_ = Phase::Writing;
+    response_ = std::move(response);
+    const bool head = asked_.method == "HEAD";
+    if ((asked_.method == "GET" || head) && !range_.empty() && response_.status == 200 && !response_.stream) {
+      ByteRange range;
+      switch (parseRange(range_, response_.body.size(), range)) {
+        case RangeAnswer::Whole:
+          break;
+        case RangeAnswer::Part:
+          response_.headers.emplace_back("Content-Range", "bytes " + std::to_string(range.first) + "-" +
+                                                              std::to_string(range.last) + "/" +
+                                                              std::to_string(response_.body.size()));
+          response_.body = response_.body.substr(range.first, range.last - range.first + 1);
+          response_.status = 206;
+          break;
+        case RangeAnswer::Unservable:
+          response_ = server_.routes.refusal(416);
+          break;
+      }
+    }
+    if (response_.status >= 400 || !keepAlive_ || unreadBody_) closeAfter_ = true;
+    // Without chunks (HTTP/1.0) a streamed body ends where the connection ends.
+    const bool chunked = response_.stream && asked_.version == 11;
+    if (response_.stream && !chunked) closeAfter_ = true;
+    if (server_.routes.answered) server_.routes.answered(asked_, response_.status);
+
+    std::string& out = head_;
+    out = "HTTP/1.1 " + std::to_string(response_.status) + " " + reasonPhrase(response_.status) + "\r\n";
+    if (!response_.contentType.empty()) out += "Content-Type: " + response_.contentType + "\r\n";
+    if (chunked) {
+      out += "Transfer-Encoding: chunked\r\n";
+    } else if (!response_.stream) {
+      out += "Content-Length: " + std::to_string(response_.body.size()) + "\r\n";
+    }
+    for (const auto& [name, value] : response_.headers) out += name + ": " + value + "\r\n";
+    if (closeAfter_) {
+      out += "Connection: close\r\n";
+    } else if (asked_.version == 10) {
+      out += "Connection: keep-alive\r\n";
+    }
+    out += "\r\n";
+    if (head) {
+      response_.body.clear();
+      response_.stream = nullptr;
+    }
+    if (!response_.stream) {
+      // Small answers go in one write with their head.
+      if (response_.body.size() <= kWriteSlice) {
+        out += response_.body;
+        response_.body.clear();
+      }
+      written_ = 0;
+      return write(head_, [this] { writeBody(); });
+    }
+    streamed_ = 0;
+    write(head_, [this, chunked] { nextPiece(chunked); });
+  }
+
+  // Writes `bytes` (kept alive by the caller until `then` runs) within the write timeout.
+  void write(const std::string& bytes, std::function<void()> then) {
+    deadline(Clock::now() + server_.limits.writeTimeout, [this] { close(); });
+    asio::async_write(socket_, asio::buffer(bytes),
+                      [self = shared_from_this(), then = std::move(then)](error_code ec, std::size_t) {
+                        if (self->phase_ != Phase::Writing) return;
+                        if (ec) return self->close();
+                        then();
+                      });
+  }
+
+  void writeBody() {
+    if (written_ >= response_.body.size()) return finishResponse();
+    const std::size_t n = std::min(kWriteSlice, response_.body.size() - written_);
+    deadline(Clock::now() + server_.limits.writeTimeout, [this] { close(); });
+    asio::async_write(socket_, asio::buffer(response_.body.data() + written_, n),
+                      [self = shared_from_this(), n](error_code ec, std::size_t) {
+                        if (self->phase_ != Phase::Writing) return;
+                        if (ec) return self->close();
+                        self->written_ += n;
+                        self->writeBody();
+                      });
+  }
+
+  void nextPiece(bool chunked) {
+    noDeadline();
+    server_.pool.post([self = shared_from_this(), chunked]() {
+      std::string piece;
+      // Room for a piece, so that it is not copied as it grows.
+      piece.reserve(kPieceRoom);
+      StreamStep step = StreamStep::Failed;
+      try {
+        step = self->response_.stream(piece);
+      } catch (...) {
+        step = StreamStep::Failed;
+      }
+      const bool large = step != StreamStep::More && self->streamed_ + piece.size() > kLargeBytes;
+      asio::post(self->server_.io, [self, piece = std::move(piece), step, chunked]() mutable {
+        if (self->phase_ != Phase::Writing) return;
+        self->sendPiece(std::move(piece), step, chunked);
+      });
+      return large;
+    });
+  }
+
+  void sendPiece(std::string piece, StreamStep step, bool chunked) {
+    if (step == StreamStep::Failed) return close();
+    streamed_ += piece.size();
+    piece_ = std::move(piece);
+    head_.clear();
+    if (chunked && !piece_.empty()) {
+      char size[24];
+      std::snprintf(size, sizeof size, "%zx\r\n", piece_.size());
+      head_ = size;
+    }
+    static const std::string kChunkEnd = "\r\n", kLastChunk = "0\r\n\r\n";
+    const bool done = step == StreamStep::Done;
+    // The piece goes out where it lies, between its chunk's size line and end.
+    std::array<asio::const_buffer, 3> buffers = {
+        asio::buffer(head_), asio::buffer(piece_),
+        chunked && !piece_.empty() ? asio::buffer(kChunkEnd) : asio::const_buffer()};
+    if (done && chunked) tail_ = (piece_.empty() ? "" : kChunkEnd) + kLastChunk;
+    if (done && chunked) buffers[2] = asio::buffer(tail_);
+    deadline(Clock::now() + server_.limits.writeTimeout, [this] { close(); });
+    asio::async_write(socket_, buffers, [self = shared_from_this(), done, chunked](error_code ec, std::size_t) {
+      if (self->phase_ != Phase::Writing) return;
+      if (ec) return self->close();
+      self->piece_ = std::string();
+      if (done) {
+        self->response_.stream = nullptr;
+        return self->finishResponse();
+      }
+      self->nextPiece(chunked);
+    });
+  }
+
+  void finishResponse() {
+    response_ = HttpResponse{};
+    head_ = std::string();
+    releaseGate();
+    ++served_;
+    if (!closeAfter_) return awaitRequest();
+    if (unreadBody_) return linger();
+    close();
+  }
+
+  // The client may still be sending the body nobody reads. Closing at once would answer its
+  // bytes with a reset, which can destroy the refusal before the client reads it; so the sending
+  // side closes first and what still comes is read and dropped, for a short while.
+  void linger() {
+    phase_ = Phase::Lingering;
+    error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_send, ignored);
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+    deadline(Clock::now() + kLingerTime, [this] { close(); });
+    drain();
+  }
+
+  void drain() {
+    // What is dropped needs no buffer of its own: one serves every lingering connection.
+    static char sink[16384];
+    socket_.async_read_some(asio::buffer(sink), [self = shared_from_this()](error_code ec, std::size_t n) {
+      if (self->phase_ != Phase::Lingering) return;
+      self->dropped_ += n;
+      if (ec || self->dropped_ >= kLingerBytes) return self->close();
+      self->drain();
+    });
+  }
+
+  // Gives the gate's place back; a connection still waiting in its queue holds none.
+  void releaseGate() {
+    if (!gate_) return;
+    RequestGate* gate = gate_;
+    gate_ = nullptr;
+    if (phase_ != Phase::Waiting) server_.release(gate);
+  }
+
+  Impl& server_;
+  tcp::socket socket_;
+  asio::steady_timer timer_;
+  std::uint64_t timerGeneration_ = 0;
+  boost::beast::flat_buffer buffer_;
+  std::unique_ptr<RequestReader> reader_;
+  Phase phase_ = Phase::Idle;
+  Clock::time_point idleSince_{}, requestStart_{};
+  std::size_t maxBody_ = 0;
+  RequestGate* gate_ = nullptr;
+  bool keepAlive_ = false;
+  bool closeAfter_ = false;
+  bool unreadBody_ = false;
+  std::size_t served_ = 0;
+  HttpRequest asked_;  // method, path and version of the request being answered
+  std::string range_;
+  HttpResponse response_;
+  std::string head_;
+  std::string piece_;
+  std::string tail_;
+  std::size_t written_ = 0;
+  std::size_t streamed_ = 0;
+  std::size_t dropped_ = 0;
+};
+
+void HttpServer::Impl::release(RequestGate* gate) {
+  auto it = gates.find(gate);
+  if (it == gates.end()) return;
+  GateState& state = it->second;
+  if (state.held > 0) --state.held;
+  while (!state.waiting.empty() && state.held < gate->capacity()) {
+    auto next = state.waiting.front().lock();
+    state.waiting.pop_front();
+    if (!next || !next->waitingOn(gate)) continue;
+    ++state.held;
+    next->admittedByGate();
+  }
+}
+
+void HttpServer::Impl::accept() {
+  if (stopping) return;
+  acceptor.async_accept([this](error_code ec, tcp::socket socket) {
+    if (stopping || ec == asio::error::operation_aborted) return;
+    if (ec) {
+      // Out of file descriptors, for instance: try again shortly, the backlog keeps the others.
+      acceptRetry.expires_after(std::chrono::milliseconds(100));
+      acceptRetry.async_wait([this](error_code e) {
+        if (!e) accept();
+      });
+      return;
+    }
+    if (open.size() >= limits.maxConnections) {
+      held.emplace(std::move(socket));
+      for (const auto& [raw, weak] : open)
+        if (auto c = weak.lock()) c->yieldSoon();
+      return;  // accepting resumes when a connection ends
+    }
+    startConnection(std::move(socket));
+    accept();
   });
 }
 
-void HttpServer::closeAfterReply() {
-  if (currentConnection) currentConnection->close = true;
+void HttpServer::Impl::startConnection(tcp::socket socket) {
+  error_code ignored;
+  // Heads and bodies go out in separate writes; without this a kept-alive client waits for a
+  // delayed acknowledgement on every answer.
+  socket.set_option(tcp::no_delay(true), ignored);
+  auto connection = std::make_shared<Connection>(*this, std::move(socket));
+  open.emplace(connection.get(), connection);
+  connection->start();
 }
 
-bool HttpServer::process_and_close_socket(socket_t sock) {
-  // Headers and body go out in separate writes; without this a kept-alive client waits for a
-  // delayed acknowledgement on every answer.
-  int yes = 1;
-  ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-  ConnectionStream stream(sock, svr_sock_, limits_.writeTimeout);
-  ConnectionState state;
-  currentConnection = &state;
-  bool refused = false;
-  for (std::size_t served = 0; served < limits_.maxRequestsPerConnection && !stopping(); ++served) {
-    // Between requests the connection only waits; it gives its thread up when another
-    // connection needs one.
-    const auto idleUntil = Clock::now() + limits_.idle;
-    bool ready = stream.hasBuffered();
-    while (!ready) {
-      if (!stream.wait(POLLIN, std::min(idleUntil, Clock::now() + kSlice))) {
-        if (Clock::now() >= idleUntil || waiting_.load() > 0 || stopping()) break;
-        continue;
-      }
-      ready = true;
-    }
-    if (!ready) break;
-
-    state = ConnectionState{};
-    stream.startRequest();
-    const auto start = Clock::now();
-    stream.setDeadline(start + limits_.headerTime);
-    bool clientClosed = false;
-    const bool last = served + 1 == limits_.maxRequestsPerConnection;
-    const bool ok = process_request(stream, last, clientClosed, [&](httplib::Request& req) {
-      stream.setDeadline(start + limits_.bodyTime);
-      if (!declaredLengthAcceptable(req, payload_max_length_)) {
-        stream.refuseReading();
-        state.close = true;
-      }
-    });
-    if (!ok || state.close) refused = true;
-    if (!ok || clientClosed || state.close) break;
+void HttpServer::Impl::closed(Connection* connection) {
+  open.erase(connection);
+  if (held && !stopping) {
+    tcp::socket next = std::move(*held);
+    held.reset();
+    startConnection(std::move(next));
+    accept();
   }
-  currentConnection = nullptr;
-  if (refused && !stopping()) closeAfterRefusal(sock);
-  ::shutdown(sock, SHUT_RDWR);
-  ::close(sock);
-  return true;
+}
+
+void HttpServer::Impl::stopServing() {
+  stopping = true;
+  error_code ignored;
+  acceptor.close(ignored);
+  acceptRetry.cancel();
+  held.reset();
+  std::vector<std::shared_ptr<Connection>> all;
+  for (const auto& [raw, weak] : open)
+    if (auto c = weak.lock()) all.push_back(c);
+  for (auto& c : all) c->close();
+  open.clear();
+}
+
+HttpServer::HttpServer(ConnectionLimits limits, std::size_t maxBodyBytes, std::size_t workers, Routes routes)
+    : impl_(std::make_unique<Impl>(limits, maxBodyBytes, workers, std::move(routes))) {}
+
+HttpServer::~HttpServer() { stop(); }
+
+fm::Result<int> HttpServer::listen(const std::string& host, int port) {
+  error_code ec;
+  tcp::resolver resolver(impl_->io);
+  const auto found = resolver.resolve(host, std::to_string(port), tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+  if (ec || found.empty()) return fm::Error{"server", 4, "cannot resolve " + host};
+  const tcp::endpoint endpoint = found.begin()->endpoint();
+  auto& acceptor = impl_->acceptor;
+  acceptor.open(endpoint.protocol(), ec);
+  // Only SO_REUSEADDR: with SO_REUSEPORT a second server (a stale one from an earlier run)
+  // could bind the same port and silently take half of the requests.
+  if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+  if (!ec) acceptor.bind(endpoint, ec);
+  if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    error_code ignored;
+    acceptor.close(ignored);
+    return fm::Error{"server", 4, "cannot listen on " + host + ":" + std::to_string(port) + ": " + ec.message()};
+  }
+  return static_cast<int>(acceptor.local_endpoint().port());
+}
+
+void HttpServer::start() {
+  impl_->accept();
+  impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
+}
+
+void HttpServer::stop() {
+  if (!impl_->thread.joinable()) return;
+  std::promise<void> closed;
+  asio::post(impl_->io, [impl = impl_.get(), &closed] {
+    impl->stopServing();
+    closed.set_value();
+  });
+  closed.get_future().wait();
+  // Routes still running finish; their answers find their connections closed.
+  impl_->pool.shutdown();
+  impl_->io.stop();
+  impl_->thread.join();
 }
 
 }  // namespace fishmap::server

@@ -1,46 +1,94 @@
 #pragma once
 
-// The HTTP layer of the reference server: cpp-httplib's request parsing and routing, with the
-// connection handling replaced so that no client can hold the server.
+// The HTTP layer of the reference server: Boost.Beast's strict parser (through RequestReader)
+// and Boost.Asio's event loop. One thread moves the bytes of every connection, so a client that
+// waits or trickles holds no thread; the routes run on a few worker threads.
 //
-// - Every connection has a thread of its own, up to `maxConnections`; beyond that, new
-//   connections wait, and connections idling between requests give their thread up at once.
-// - A request's head must arrive within `headerTime` of its first byte and its body within
-//   `bodyTime`, however slowly the bytes trickle in.
+// - A connection waits at most `idle` for each request's first byte; the head must then arrive
+//   within `headerTime` and the body within `bodyTime` of that byte, however slowly it trickles.
+// - Every body is bounded before it is read: a route says from the head how much body it takes
+//   (none: a request with a body is refused, 400), a declared length above that is refused
+//   (413) without reading, and a chunked body is cut off (413) when its running total passes it.
+// - At most `maxConnections` connections are open; a new one then waits until one ends, and
+//   connections idle between requests give their place up to it after a moment.
 // - A refusal (any status from 400 up) ends the connection after its answer ("Connection:
-//   close"), so the unread rest of a refused body is never read as further requests. A declared
-//   body length that is not a plain number, or above the limit, is refused without reading it.
+//   close"); the unread rest of its body is read and dropped for a short while, never taken for
+//   another request.
 
-#include <httplib.h>
-
-#include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "server/server.h"
+#include "platform/foundation/result.h"
+#include "server/body_stream.h"
+#include "server/request_reader.h"
+#include "server/connection_limits.h"
 
 namespace fishmap::server {
 
-class HttpServer : public httplib::Server {
- public:
-  explicit HttpServer(ConnectionLimits limits);
+struct HttpResponse {
+  int status = 200;
+  std::string contentType;
+  std::string body;
+  // When set, the body is sent in chunks as this produces them, on a worker thread.
+  BodyStream stream;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
 
-  // Called from a handler: the connection ends after this answer.
-  static void closeAfterReply();
-  // Told of every answer just before it goes out, with its final status (the library's own
-  // refusals included). This takes the library's post-routing handler, which the connection
-  // handling needs: set this one instead.
-  void onAnswer(std::function<void(const httplib::Request&, const httplib::Response&)> hook) {
-    onAnswer_ = std::move(hook);
-  }
+// Requests of one kind limited in number: at most `capacity` are read and served at once. The
+// others wait, holding no thread and none of their body, for at most `maxWait`; then they are
+// refused (503).
+class RequestGate {
+ public:
+  RequestGate(std::size_t capacity, std::chrono::milliseconds maxWait) : capacity_(capacity), maxWait_(maxWait) {}
+  std::size_t capacity() const { return capacity_; }
+  std::chrono::milliseconds maxWait() const { return maxWait_; }
 
  private:
-  bool process_and_close_socket(socket_t sock) override;
-  bool stopping() const { return svr_sock_ == INVALID_SOCKET; }
+  friend class HttpServer;
+  std::size_t capacity_;
+  std::chrono::milliseconds maxWait_;
+};
 
-  ConnectionLimits limits_;
-  std::function<void(const httplib::Request&, const httplib::Response&)> onAnswer_;
-  // Connections accepted that no thread is free for yet.
-  std::atomic<std::size_t> waiting_{0};
+// What a route makes of a request's head before any of its body is read.
+struct Admission {
+  int refuse = 0;           // a status to refuse the request with at once; 0 to serve it
+  std::size_t maxBody = 0;  // the most body the route takes; 0: none (a request with one is refused)
+  RequestGate* gate = nullptr;
+};
+
+class HttpServer {
+ public:
+  struct Routes {
+    // On the connections' thread, from the head alone: must be quick.
+    std::function<Admission(const HttpRequest& head)> admit;
+    // On a worker thread, with the whole request.
+    std::function<HttpResponse(HttpRequest& request)> handle;
+    // The answer of a refusal the layer makes itself (400, 413, 414, 416, 503...).
+    std::function<HttpResponse(int status)> refusal;
+    // Told of every answer just before it goes out, on the connections' thread.
+    std::function<void(const HttpRequest& request, int status)> answered;
+  };
+
+  HttpServer(ConnectionLimits limits, std::size_t maxBodyBytes, std::size_t workers, Routes routes);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Binds (port 0 picks a free port) and answers the bound port.
+  fm::Result<int> listen(const std::string& host, int port);
+  // Serves on a thread of its own until stop().
+  void start();
+  void stop();
+
+ private:
+  struct Impl;
+  class Connection;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace fishmap::server

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <memory>
 
+#include "server/image_check.h"
+
 namespace fishmap::server {
 
 namespace {
@@ -51,19 +53,65 @@ Picture blank(int width, int height) {
 
 }  // namespace
 
-std::optional<Picture> decodePicture(std::string_view bytes, std::string& reason) {
+namespace {
+
+// One output pixel: the average of a box of input pixels of C channels (grey, grey and alpha,
+// RGB or RGBA), as RGBA.
+template <int C>
+void averageBox(const std::uint8_t* pixels, int width, int x0, int x1, int y0, int y1, std::uint8_t* dst) {
+  std::uint64_t sum[4] = {0, 0, 0, 0};
+  for (int sy = y0; sy < y1; ++sy) {
+    const std::uint8_t* px = &pixels[(static_cast<std::size_t>(sy) * width + x0) * C];
+    for (int sx = x0; sx < x1; ++sx, px += C) {
+      if constexpr (C <= 2) {
+        sum[0] += px[0];
+        sum[3] += C == 2 ? px[1] : 255;
+      } else {
+        sum[0] += px[0];
+        sum[1] += px[1];
+        sum[2] += px[2];
+        sum[3] += C == 4 ? px[3] : 255;
+      }
+    }
+  }
+  if constexpr (C <= 2) sum[1] = sum[2] = sum[0];
+  const std::uint64_t n = static_cast<std::uint64_t>(y1 - y0) * static_cast<std::uint64_t>(x1 - x0);
+  for (int k = 0; k < 4; ++k) dst[k] = static_cast<std::uint8_t>((sum[k] + n / 2) / n);
+}
+
+// The pixels of `channels` bytes each as RGBA, scaled down by area average to fit within the
+// box; never scaled up.
+Picture scaledFrom(const std::uint8_t* pixels, int width, int height, int channels, int maxWidth, int maxHeight) {
+  double scale = 1;
+  if (width > maxWidth || height > maxHeight)
+    scale = std::min(static_cast<double>(maxWidth) / width, static_cast<double>(maxHeight) / height);
+  Picture out = blank(std::max(1, static_cast<int>(std::lround(width * scale))),
+                      std::max(1, static_cast<int>(std::lround(height * scale))));
+  auto average = channels == 1 ? &averageBox<1> : channels == 2 ? &averageBox<2> : channels == 3 ? &averageBox<3> : &averageBox<4>;
+  for (int y = 0; y < out.height; ++y) {
+    const int y0 = static_cast<int>(static_cast<long long>(y) * height / out.height);
+    const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<long long>(y + 1) * height / out.height));
+    for (int x = 0; x < out.width; ++x) {
+      const int x0 = static_cast<int>(static_cast<long long>(x) * width / out.width);
+      const int x1 = std::max(x0 + 1, static_cast<int>(static_cast<long long>(x + 1) * width / out.width));
+      average(pixels, width, x0, x1, y0, y1, &out.rgba[(static_cast<std::size_t>(y) * out.width + x) * 4]);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<Picture> decodePicture(std::string_view bytes, std::string& reason, int maxSide) {
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
     reason = "Fotografia lipsește.";
     return std::nullopt;
   }
-  // Only the photo formats, told by their signatures: the decoder also takes formats without
-  // one (TGA), which arbitrary bytes can pass for.
-  const bool known = bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8) ||
-                     bytes.substr(0, 3) == std::string_view("\xff\xd8\xff", 3) ||
-                     bytes.substr(0, 6) == "GIF87a" || bytes.substr(0, 6) == "GIF89a" ||
-                     bytes.substr(0, 2) == "BM";
-  if (!known) {
-    reason = "Fișierul trimis nu este o imagine (PNG, JPEG, GIF sau BMP).";
+  // Only the photo formats, told by their signatures (the decoder also takes formats without
+  // one, which arbitrary bytes can pass for), and only with image data for their size.
+  const ImageCheck check = checkImageData(bytes);
+  if (!check.ok) {
+    reason = check.reason;
     return std::nullopt;
   }
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
@@ -78,43 +126,19 @@ std::optional<Picture> decodePicture(std::string_view bytes, std::string& reason
     reason = "Imaginea este prea mare.";
     return std::nullopt;
   }
-  std::unique_ptr<unsigned char, StbFree> pixels(stbi_load_from_memory(data, size, &w, &h, &components, 4));
-  if (!pixels) {
+  // Decoded in its own channels (a photo's three, not four) and scaled down at once: the whole
+  // picture is held only while it is read.
+  std::unique_ptr<unsigned char, StbFree> pixels(stbi_load_from_memory(data, size, &w, &h, &components, 0));
+  if (!pixels || components < 1 || components > 4) {
     reason = "Imaginea este deteriorată.";
     return std::nullopt;
   }
-  Picture p;
-  p.width = w;
-  p.height = h;
-  p.rgba.assign(pixels.get(), pixels.get() + static_cast<std::size_t>(w) * h * 4);
-  return p;
+  return scaledFrom(pixels.get(), w, h, components, maxSide, maxSide);
 }
 
 Picture fitWithin(const Picture& src, int maxWidth, int maxHeight) {
   if (src.width <= maxWidth && src.height <= maxHeight) return src;
-  const double scale =
-      std::min(static_cast<double>(maxWidth) / src.width, static_cast<double>(maxHeight) / src.height);
-  Picture out = blank(std::max(1, static_cast<int>(std::lround(src.width * scale))),
-                      std::max(1, static_cast<int>(std::lround(src.height * scale))));
-  for (int y = 0; y < out.height; ++y) {
-    const int y0 = y * src.height / out.height;
-    const int y1 = std::max(y0 + 1, (y + 1) * src.height / out.height);
-    for (int x = 0; x < out.width; ++x) {
-      const int x0 = x * src.width / out.width;
-      const int x1 = std::max(x0 + 1, (x + 1) * src.width / out.width);
-      double sum[4] = {0, 0, 0, 0};
-      for (int sy = y0; sy < y1; ++sy) {
-        for (int sx = x0; sx < x1; ++sx) {
-          const auto* px = &src.rgba[(static_cast<std::size_t>(sy) * src.width + sx) * 4];
-          for (int k = 0; k < 4; ++k) sum[k] += px[k];
-        }
-      }
-      const double n = static_cast<double>((y1 - y0) * (x1 - x0));
-      auto* dst = &out.rgba[(static_cast<std::size_t>(y) * out.width + x) * 4];
-      for (int k = 0; k < 4; ++k) dst[k] = static_cast<std::uint8_t>(std::lround(sum[k] / n));
-    }
-  }
-  return out;
+  return scaledFrom(src.rgba.data(), src.width, src.height, 4, maxWidth, maxHeight);
 }
 
 namespace {

@@ -21,9 +21,11 @@ struct Picture {
 constexpr int kMaxImageSide = 4096;
 constexpr long long kMaxImagePixels = 4096LL * 3072LL;
 
-// Decodes PNG, JPEG, GIF or BMP bytes. Nothing, with the reason, for anything else or for an
-// image beyond the limits above.
-std::optional<Picture> decodePicture(std::string_view bytes, std::string& reason);
+// Decodes PNG, JPEG, GIF or BMP bytes, scaled down (area average) to fit `maxSide` on both
+// sides. Nothing, with the reason, for anything else, for an image beyond the limits above, or
+// for a file without image data for its declared size (see image_check.h), which is never
+// decoded.
+std::optional<Picture> decodePicture(std::string_view bytes, std::string& reason, int maxSide = kMaxImageSide);
 // A copy scaled down (area average) to fit within the box; never scaled up.
 Picture fitWithin(const Picture& picture, int maxWidth, int maxHeight);
 std::vector<std::uint8_t> encodePng(const Picture& picture);

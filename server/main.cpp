@@ -5,6 +5,9 @@
 // (requests, confirmation links) goes to standard error, so a script that reads only that first
 // line never stalls the server on a full pipe.
 
+#include <malloc.h>
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -28,11 +31,36 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 void onSignal(int) { stopRequested = 1; }
 
+constexpr const char* kUsage =
+    "usage: fishmap-server --port N --data DIR [--seed DIR] [--host 127.0.0.1] [--settings FILE]\n";
+
 int usage(const std::string& problem) {
-  std::cerr
-      << "fishmap-server: " << problem << "\n"
-      << "usage: fishmap-server --port N --data DIR [--seed DIR] [--host 127.0.0.1] [--settings FILE]\n";
+  std::cerr << "fishmap-server: " << problem << "\n" << kUsage;
   return 2;
+}
+
+int help() {
+  std::cout << kUsage
+            << "\n"
+               "Serves the application's requests over HTTP, with its data in SQLite.\n"
+               "  --port N         the loopback port; 0 picks a free one\n"
+               "  --data DIR       the database and stored pictures; a new folder is filled from the seed\n"
+               "  --seed DIR       the seed folder (default: the repository's resources/seed)\n"
+               "  --host ADDRESS   the address to listen on (default 127.0.0.1)\n"
+               "  --settings FILE  where the api token is read (default: settings.json beside the seed)\n"
+               "  --help           this text\n"
+               "\n"
+               "Standard output carries one line, \"listening on HOST:PORT\"; the log goes to standard error.\n"
+               "See server/README.md.\n";
+  return 0;
+}
+
+// Many clients at once need a descriptor each: take what the system allows.
+void raiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 std::string parentOf(const std::string& path) {
@@ -52,6 +80,7 @@ int main(int argc, char** argv) {
   bool havePort = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") return help();
     if (i + 1 >= argc) return usage("missing value after " + arg);
     const std::string value = argv[++i];
     if (arg == "--port") {
@@ -105,6 +134,10 @@ int main(int argc, char** argv) {
     std::lock_guard lock(logMutex);
     std::cerr << line << std::endl;
   };
+  // Buffers of large requests (a photo, a long reply) are mapped for themselves and go back to
+  // the system when freed, instead of staying in the allocator's heap after the request.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  raiseDescriptorLimit();
   // A client that hangs up mid-reply must not end the server.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGINT, onSignal);

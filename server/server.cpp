@@ -1,13 +1,12 @@
 #include "server/server.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
-
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "platform/foundation/json.h"
 #include "server/form_body.h"
@@ -65,9 +64,12 @@ const std::vector<Route>& routes() {
   return table;
 }
 
-void sendJson(httplib::Response& res, int status, const fm::Value& body) {
+HttpResponse json(int status, const fm::Value& body) {
+  HttpResponse res;
   res.status = status;
-  res.set_content(fm::json::write(body), "application/json; charset=utf-8");
+  res.contentType = "application/json; charset=utf-8";
+  res.body = fm::json::write(body);
+  return res;
 }
 
 const char* reasonFor(int status) {
@@ -86,6 +88,8 @@ const char* reasonFor(int status) {
       return "Conținutul trebuie trimis ca formular (application/x-www-form-urlencoded).";
     case 416:
       return "Intervalul cerut nu poate fi servit.";
+    case 503:
+      return "Serverul este ocupat. Încercați din nou peste câteva clipe.";
     default:
       return "Eroare internă a serverului.";
   }
@@ -171,187 +175,281 @@ fm::Status Server::start() {
     store_.reset();
     return opened.error();
   }
-
-  http_ = std::make_unique<HttpServer>(options_.connections);
-  http_->set_payload_max_length(options_.maxBodyBytes);
-  installRoutes();
-  // The library listens with a backlog of 5; a burst of clients connecting at once would see
-  // some connections reset. The listening socket is remembered here and its backlog raised.
-  // Only SO_REUSEADDR: with the library's SO_REUSEPORT a second server (a stale one from an
-  // earlier run) could bind the same port and silently take half of the requests.
-  int listenSocket = -1;
-  http_->set_socket_options([&listenSocket](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    listenSocket = sock;
-  });
-
-  if (options_.port == 0) {
-    port_ = http_->bind_to_any_port(options_.host);
-  } else {
-    port_ = http_->bind_to_port(options_.host, options_.port) ? options_.port : -1;
-  }
-  if (port_ <= 0) {
+  // A photo is decoded whole before it is scaled down: a few at once at most, so that many
+  // uploads together cannot take the machine's memory.
+  imageGate_ = std::make_unique<RequestGate>(kImagesAtOnce, std::chrono::seconds(20));
+  const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 4, 16);
+  http_ = std::make_unique<HttpServer>(options_.connections, options_.maxBodyBytes, workers, makeRoutes());
+  auto bound = http_->listen(options_.host, options_.port);
+  if (!bound.ok()) {
     http_.reset();
     store_.reset();
     port_ = 0;
     return fm::Error{"server", 4, "cannot listen on " + options_.host + ":" + std::to_string(options_.port)};
   }
-  http_->set_socket_options([](socket_t) {});
-  if (listenSocket >= 0) ::listen(listenSocket, SOMAXCONN);
+  port_ = *bound;
   store_->setPublicBase(baseUrl());
-  auto loopEnded = std::make_shared<std::atomic<bool>>(false);
-  thread_ = std::thread([this, loopEnded] {
-    http_->listen_after_bind();
-    *loopEnded = true;
-  });
-  // A stop() that comes before the listening loop runs would be lost (the library only stops a
-  // running loop) and the join in stop() would wait forever: return once it runs.
-  while (!http_->is_running() && !*loopEnded) std::this_thread::yield();
+  http_->start();
   return fm::Ok{};
 }
 
 void Server::stop() {
   if (http_) http_->stop();
-  if (thread_.joinable()) thread_.join();
   http_.reset();
+  imageGate_.reset();
   store_.reset();
 }
 
-void Server::installRoutes() {
-  Store* store = store_.get();
-  const std::string token = options_.apiToken;
-  const std::size_t limit = options_.maxBodyBytes;
-  const auto stub = options_.stub;
+namespace {
 
-  // Bodies are read through a content reader: the library's own reading refuses form bodies
-  // above a few kilobytes, far less than a photo. The size limit still applies (413): the
-  // library checks a declared length, and a chunked body is cut off here once it passes it.
-  auto handleForm = [store, token, limit, stub](const Route& route, const httplib::Request& req,
-                                          httplib::Response& res, const httplib::ContentReader& reader) {
-    std::string body;
-    bool tooLarge = false;
-    const bool read = reader([&body, &tooLarge, limit](const char* data, std::size_t length) {
-      if (length > limit - body.size()) {
-        tooLarge = true;
-        return false;
-      }
-      body.append(data, length);
-      return true;
-    });
-    if (!read || tooLarge) {
-      const int status = tooLarge || res.status == 413 ? 413 : 400;
-      sendJson(res, status, refusal(reasonFor(status)));
-      return;
-    }
-    std::string lowered = req.get_header_value("Content-Type");
-    for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lowered.rfind("application/x-www-form-urlencoded", 0) != 0) {
-      sendJson(res, 415, refusal(reasonFor(415)));
-      return;
-    }
-    const FormParse parsed = parseFormBody(body);
-    if (!parsed.body) {
-      sendJson(res, 400, refusal(parsed.error));
-      return;
-    }
-    const FormBody& form = *parsed.body;
-    // The token first: a caller without it learns nothing about the other fields.
-    if (!form.has("apitoken") || !constantTimeEquals(form.get("apitoken"), token)) {
-      sendJson(res, 401, refusal(reasonFor(401)));
-      return;
-    }
-    if (stub) {
-      if (auto stubbed = stub(route.path, body)) {
-        res.status = stubbed->status;
-        res.set_content(stubbed->body, stubbed->contentType.c_str());
-        return;
-      }
-    }
-    for (const auto& [key, value] : form.fields) {
-      if (key == "apitoken") continue;
-      if (!route.required.count(key) && !route.optional.count(key)) {
-        sendJson(res, 400, refusal("Câmpul „" + key + "” nu este cunoscut pentru această cerere."));
-        return;
-      }
-    }
-    for (const std::string& key : route.required) {
-      if (!form.has(key)) {
-        sendJson(res, 400, refusal("Lipsește câmpul „" + key + "”."));
-        return;
-      }
-    }
-    const Reply reply = (store->*route.handler)(form);
-    sendJson(res, reply.status, reply.body);
-  };
+// The routes served by GET (and HEAD), none of which takes a body.
+enum class Page { None, Confirm, Media, Still, Player };
 
-  for (const Route& route : routes()) {
-    http_->Post(route.path, [handleForm, &route](const httplib::Request& req, httplib::Response& res,
-                                                 const httplib::ContentReader& reader) {
-      handleForm(route, req, res, reader);
-    });
+bool nameCharacters(std::string_view text, std::string_view extra) {
+  return std::all_of(text.begin(), text.end(), [extra](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           extra.find(c) != std::string_view::npos;
+  });
+}
+
+// "/media/(photos|seed)/<name>.png": only names made of letters, digits and underscores, so no
+// request reaches outside the media folders.
+bool mediaPath(std::string_view path, std::string& folder, std::string& name) {
+  for (std::string_view f : {"photos", "seed"}) {
+    const std::string prefix = "/media/" + std::string(f) + "/";
+    if (path.substr(0, prefix.size()) != prefix) continue;
+    const std::string_view file = path.substr(prefix.size());
+    if (file.size() < 5 || file.substr(file.size() - 4) != ".png") return false;
+    const std::string_view stem = file.substr(0, file.size() - 4);
+    if (stem.empty() || stem.size() > 64 || !nameCharacters(stem, "_")) return false;
+    folder = f;
+    name = file;
+    return true;
   }
+  return false;
+}
+
+// "/vi/<id>/1.jpg"
+bool stillPath(std::string_view path, std::string& id) {
+  constexpr std::string_view kStart = "/vi/", kEnd = "/1.jpg";
+  if (path.size() <= kStart.size() + kEnd.size() || path.substr(0, kStart.size()) != kStart ||
+      path.substr(path.size() - kEnd.size()) != kEnd)
+    return false;
+  const std::string_view middle = path.substr(kStart.size(), path.size() - kStart.size() - kEnd.size());
+  if (middle.size() > 64 || !nameCharacters(middle, "_-")) return false;
+  id = middle;
+  return true;
+}
+
+Page pageFor(std::string_view path) {
+  std::string a, b;
+  if (path == "/mobileApi/users/confirmAccount") return Page::Confirm;
+  if (path == "/player_api") return Page::Player;
+  if (mediaPath(path, a, b)) return Page::Media;
+  if (stillPath(path, a)) return Page::Still;
+  return Page::None;
+}
+
+const Route* formRoute(const HttpRequest& request) {
   // The add-place request names its path in the query of "/index.php".
-  http_->Post("/index.php", [handleForm](const httplib::Request& req, httplib::Response& res,
-                                         const httplib::ContentReader& reader) {
-    static const std::string expected = "/index.php?/mobileApi/locations/addLocation";
-    if (req.target != expected) {
-      reader([](const char*, std::size_t) { return true; });
-      sendJson(res, 404, refusal(reasonFor(404)));
-      return;
-    }
-    for (const Route& route : routes()) {
-      if (std::string_view(route.path) == "/mobileApi/locations/addLocation")
-        handleForm(route, req, res, reader);
-    }
-  });
+  std::string_view path = request.path;
+  if (path == "/index.php") {
+    if (request.target != "/index.php?/mobileApi/locations/addLocation") return nullptr;
+    path = "/mobileApi/locations/addLocation";
+  }
+  for (const Route& route : routes())
+    if (path == route.path) return &route;
+  return nullptr;
+}
 
-  http_->Get("/mobileApi/users/confirmAccount", [store](const httplib::Request& req, httplib::Response& res) {
-    const Reply reply = store->confirm(req.get_param_value("token"));
-    sendJson(res, reply.status, reply.body);
-  });
-  // Pictures: only names made of letters, digits and underscores, so no request reaches
-  // outside the media folders.
-  http_->Get(R"(/media/(photos|seed)/([A-Za-z0-9_]{1,64}\.png))",
-             [store](const httplib::Request& req, httplib::Response& res) {
-               auto bytes = store->media(req.matches[1].str(), req.matches[2].str());
-               if (!bytes) {
-                 sendJson(res, 404, refusal("Imaginea nu există."));
-                 return;
-               }
-               res.status = 200;
-               res.set_content(std::string(bytes->begin(), bytes->end()), "image/png");
-             });
+bool isForm(const HttpRequest& request) {
+  std::string lowered = request.header("Content-Type");
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lowered.rfind("application/x-www-form-urlencoded", 0) == 0;
+}
 
-  // The video service's stand-in: stills by video id and the player interface.
-  http_->Get(R"(/vi/([A-Za-z0-9_-]{1,64})/1\.jpg)", [](const httplib::Request& req, httplib::Response& res) {
-    const std::string id = req.matches[1].str();
-    const auto jpeg = validVideoId(id) ? videoThumbnailJpeg(id) : std::vector<std::uint8_t>{};
-    if (jpeg.empty()) {
-      sendJson(res, 404, refusal("Imaginea nu există."));
-      return;
+// Whether the client asks for a page rather than data: a browser opening a link lists
+// "text/html" before anything JSON would match.
+bool asksForHtml(const std::string& accept) {
+  double html = -1, json = -1, any = -1;
+  std::string_view rest = accept;
+  while (!rest.empty()) {
+    const auto comma = rest.find(',');
+    std::string_view item = rest.substr(0, comma);
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    auto trim = [](std::string_view t) {
+      while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+      while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+      return t;
+    };
+    const auto semicolon = item.find(';');
+    std::string type(trim(item.substr(0, semicolon)));
+    for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    double q = 1;
+    if (semicolon != std::string_view::npos) {
+      std::string_view params = item.substr(semicolon + 1);
+      while (!params.empty()) {
+        const auto next = params.find(';');
+        const std::string_view param = trim(params.substr(0, next));
+        params = next == std::string_view::npos ? std::string_view() : params.substr(next + 1);
+        if (param.size() > 2 && (param[0] == 'q' || param[0] == 'Q') && param[1] == '=')
+          q = std::strtod(std::string(param.substr(2)).c_str(), nullptr);
+      }
     }
-    res.status = 200;
-    res.set_content(std::string(jpeg.begin(), jpeg.end()), "image/jpeg");
-  });
-  http_->Get("/player_api", [](const httplib::Request&, httplib::Response& res) {
-    res.status = 200;
-    res.set_content(playerInterfaceScript(), "text/javascript; charset=utf-8");
-  });
+    if (type == "text/html") html = std::max(html, q);
+    if (type == "application/json") json = std::max(json, q);
+    if (type == "*/*" || type == "application/*") any = std::max(any, q);
+  }
+  if (json < 0) json = any;
+  return html > 0 && html > json;
+}
 
-  http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty()) return;
-    sendJson(res, res.status, refusal(reasonFor(res.status)));
-  });
-  http_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-    sendJson(res, 500, refusal(reasonFor(500)));
-  });
+std::string escapeHtml(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// The confirmation link opened in a browser: a short page saying what happened.
+HttpResponse confirmationPage(const Reply& reply) {
+  const bool valid = reply.body["valid"].boolValue();
+  const std::string message(valid ? reply.body["message"].text() : reply.body["errormessage"].text());
+  HttpResponse res;
+  res.status = reply.status;
+  res.contentType = "text/html; charset=utf-8";
+  res.body = std::string("<!DOCTYPE html>\n<html lang=\"ro\">\n<head>\n<meta charset=\"utf-8\">\n") +
+             "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+             (valid ? "Cont activat" : "Confirmarea contului") + " – Trelvik</title>\n</head>\n<body>\n<h1>" +
+             (valid ? "Cont activat" : "Contul nu a fost activat") + "</h1>\n<p>" + escapeHtml(message) +
+             "</p>\n</body>\n</html>\n";
+  return res;
+}
+
+}  // namespace
+
+HttpServer::Routes Server::makeRoutes() {
+  HttpServer::Routes r;
+  const std::size_t limit = options_.maxBodyBytes;
+  r.admit = [this, limit](const HttpRequest& head) {
+    Admission admission;
+    if (head.method == "POST") {
+      const Route* route = formRoute(head);
+      if (!route) {
+        admission.refuse = 404;
+      } else if (!isForm(head)) {
+        admission.refuse = 415;
+      } else {
+        admission.maxBody = limit;
+        if (route->handler == &Store::addPhoto) admission.gate = imageGate_.get();
+      }
+    } else if ((head.method == "GET" || head.method == "HEAD") && pageFor(head.path) != Page::None) {
+      admission.maxBody = 0;
+    } else {
+      admission.refuse = 404;
+    }
+    return admission;
+  };
+  r.handle = [this](HttpRequest& request) {
+    if (request.method == "POST") return handleForm(request);
+    return handlePage(request);
+  };
+  r.refusal = [](int status) { return json(status, refusal(reasonFor(status))); };
   // One line per request: method, path and status; never the body, which holds the token.
   // Written just before the answer goes out (not after, as a logger would), so a client that
   // has its answer finds the request in the log.
-  http_->onAnswer([this](const httplib::Request& req, const httplib::Response& res) {
-    writeLog(req.method + " " + req.path + " " + std::to_string(res.status));
-  });
+  r.answered = [this](const HttpRequest& request, int status) {
+    writeLog(request.method + " " + request.path + " " + std::to_string(status));
+  };
+  return r;
+}
+
+HttpResponse Server::handleForm(HttpRequest& request) {
+  const Route& route = *formRoute(request);
+  std::optional<FormBody> form;
+  {
+    FormParse parsed = parseFormBody(request.body);
+    if (!parsed.body) return json(400, refusal(parsed.error));
+    form = std::move(parsed.body);
+  }
+  // The token first: a caller without it learns nothing about the other fields.
+  if (!form->has("apitoken") || !constantTimeEquals(form->get("apitoken"), options_.apiToken))
+    return json(401, refusal(reasonFor(401)));
+  if (options_.stub) {
+    if (auto stubbed = options_.stub(route.path, request.body)) {
+      HttpResponse res;
+      res.status = stubbed->status;
+      res.body = std::move(stubbed->body);
+      res.contentType = std::move(stubbed->contentType);
+      return res;
+    }
+  }
+  // The raw body is not needed past this point; a photo's is several megabytes.
+  std::string().swap(request.body);
+  for (const auto& [key, value] : form->fields) {
+    if (key == "apitoken") continue;
+    if (!route.required.count(key) && !route.optional.count(key))
+      return json(400, refusal("Câmpul „" + key + "” nu este cunoscut pentru această cerere."));
+  }
+  for (const std::string& key : route.required) {
+    if (!form->has(key)) return json(400, refusal("Lipsește câmpul „" + key + "”."));
+  }
+  Reply reply = (store_.get()->*route.handler)(*form);
+  form.reset();
+  if (reply.stream) {
+    HttpResponse res;
+    res.status = reply.status;
+    res.contentType = "application/json; charset=utf-8";
+    res.stream = std::move(reply.stream);
+    return res;
+  }
+  return json(reply.status, reply.body);
+}
+
+HttpResponse Server::handlePage(HttpRequest& request) {
+  std::string folder, name;
+  switch (pageFor(request.path)) {
+    case Page::Confirm: {
+      const Reply reply = store_->confirm(request.param("token"));
+      if (asksForHtml(request.header("Accept"))) return confirmationPage(reply);
+      return json(reply.status, reply.body);
+    }
+    case Page::Media: {
+      mediaPath(request.path, folder, name);
+      auto bytes = store_->media(folder, name);
+      if (!bytes) return json(404, refusal("Imaginea nu există."));
+      HttpResponse res;
+      res.contentType = "image/png";
+      res.body.assign(bytes->begin(), bytes->end());
+      return res;
+    }
+    case Page::Still: {
+      // The video service's stand-in: stills by video id.
+      stillPath(request.path, name);
+      const auto jpeg = validVideoId(name) ? videoThumbnailJpeg(name) : std::vector<std::uint8_t>{};
+      if (jpeg.empty()) return json(404, refusal("Imaginea nu există."));
+      HttpResponse res;
+      res.contentType = "image/jpeg";
+      res.body.assign(jpeg.begin(), jpeg.end());
+      return res;
+    }
+    case Page::Player: {
+      HttpResponse res;
+      res.contentType = "text/javascript; charset=utf-8";
+      res.body = playerInterfaceScript();
+      return res;
+    }
+    case Page::None:
+      break;
+  }
+  return json(404, refusal(reasonFor(404)));
 }
 
 }  // namespace fishmap::server

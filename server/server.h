@@ -1,7 +1,7 @@
 #pragma once
 
 // The reference server: the application's request paths over HTTP on a loopback port, backed by
-// the Store. start() binds (port 0 picks a free port) and serves on a thread of its own until
+// the Store. start() binds (port 0 picks a free port) and serves on threads of its own until
 // stop().
 
 #include <chrono>
@@ -11,26 +11,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "platform/foundation/result.h"
+#include "server/connection_limits.h"
+#include "server/http_server.h"
 
 
 namespace fishmap::server {
 
 class Store;
-class HttpServer;
-
-// How long and how many: see server/http_server.h.
-struct ConnectionLimits {
-  std::size_t maxConnections = 256;
-  std::size_t maxRequestsPerConnection = 100;
-  std::chrono::milliseconds idle{5000};          // between requests on a kept-alive connection
-  std::chrono::milliseconds headerTime{10000};   // first byte to the end of the head
-  std::chrono::milliseconds bodyTime{60000};     // first byte to the end of the body
-  std::chrono::milliseconds writeTimeout{10000};  // each write of the answer
-};
 
 // An answer that stands in for a route's own (tests provoke refusals and malformed replies
 // with it).
@@ -77,13 +67,18 @@ class Server {
   std::vector<std::string> confirmationLinks() const;
 
  private:
-  void installRoutes();
+  // Photo uploads served at once (each is decoded whole before it is scaled down).
+  static constexpr std::size_t kImagesAtOnce = 2;
+
+  HttpServer::Routes makeRoutes();
+  HttpResponse handleForm(HttpRequest& request);
+  HttpResponse handlePage(HttpRequest& request);
   void writeLog(const std::string& line) const;
 
   Options options_;
   std::unique_ptr<Store> store_;
+  std::unique_ptr<RequestGate> imageGate_;
   std::unique_ptr<HttpServer> http_;
-  std::thread thread_;
   int port_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <algorithm>
 #include <map>
 
 #include "platform/foundation/files.h"
@@ -91,7 +92,125 @@ bool safeFileName(const std::string& name) {
   return name.find("..") == std::string::npos;
 }
 
+// The position after the JSON value that starts at `at` (nothing when it is not one), for a
+// value this file does not look into.
+std::optional<std::size_t> skipValue(std::string_view t, std::size_t at) {
+  int depth = 0;
+  for (std::size_t i = at; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c == '"') {
+      for (++i; i < t.size() && t[i] != '"'; ++i)
+        if (t[i] == '\\') ++i;
+      if (i >= t.size()) return std::nullopt;
+      if (depth == 0) return i + 1;
+    } else if (c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ']' || c == '}') {
+      if (--depth < 0) return std::nullopt;
+      if (depth == 0) return i + 1;
+    } else if (depth == 0 && (c == ',' || c == ' ' || c == '\n' || c == '\t' || c == '\r')) {
+      return i > at ? std::optional<std::size_t>(i) : std::nullopt;
+    }
+  }
+  return depth == 0 && t.size() > at ? std::optional<std::size_t>(t.size()) : std::nullopt;
+}
+
 }  // namespace
+
+std::optional<std::string> publicDocumentText(std::string_view doc, std::string_view base, bool member) {
+  // Where the origin goes: after the opening quote of each local address.
+  std::vector<std::size_t> inserts;
+  std::size_t i = 0;
+  auto skipSpace = [&] {
+    while (i < doc.size() && (doc[i] == ' ' || doc[i] == '\n' || doc[i] == '\t' || doc[i] == '\r')) ++i;
+  };
+  // A plain string (no escape at its start) at i; its local address noted.
+  auto address = [&]() -> bool {
+    if (i >= doc.size() || doc[i] != '"') return false;
+    const std::size_t start = ++i;
+    if (i < doc.size() && doc[i] == '\\') return false;
+    for (; i < doc.size() && doc[i] != '"'; ++i)
+      if (doc[i] == '\\') ++i;
+    if (i >= doc.size()) return false;
+    const std::string_view text = doc.substr(start, i - start);
+    if (isLocalPath(text)) inserts.push_back(start);
+    ++i;
+    return true;
+  };
+  skipSpace();
+  if (i >= doc.size() || doc[i] != '{') return std::nullopt;
+  ++i;
+  const std::vector<std::string_view> lists = {"\"images\"", "\"largeimages\"", "\"movies\""};
+  unsigned seen = 0;
+  const unsigned all = member ? 15u : 7u;
+  for (bool first = true;; first = false) {
+    skipSpace();
+    if (i < doc.size() && doc[i] == '}' && first) break;
+    const auto keyEnd = skipValue(doc, i);
+    if (!keyEnd || doc[i] != '"') return std::nullopt;
+    const std::string_view key = doc.substr(i, *keyEnd - i);
+    i = *keyEnd;
+    skipSpace();
+    if (i >= doc.size() || doc[i] != ':') return std::nullopt;
+    ++i;
+    skipSpace();
+    const auto list = std::find(lists.begin(), lists.end(), key);
+    if (list != lists.end()) {
+      const unsigned bit = 1u << (list - lists.begin());
+      if (seen & bit) return std::nullopt;
+      seen |= bit;
+      if (i >= doc.size() || doc[i] != '[') return std::nullopt;
+      ++i;
+      skipSpace();
+      if (i < doc.size() && doc[i] == ']') {
+        ++i;
+      } else {
+        for (;;) {
+          if (!address()) return std::nullopt;
+          skipSpace();
+          if (i < doc.size() && doc[i] == ',') {
+            ++i;
+            skipSpace();
+            continue;
+          }
+          if (i < doc.size() && doc[i] == ']') {
+            ++i;
+            break;
+          }
+          return std::nullopt;
+        }
+      }
+    } else if (member && key == "\"profile_image\"") {
+      if (seen & 8u) return std::nullopt;
+      seen |= 8u;
+      if (!address()) return std::nullopt;
+    } else {
+      const auto end = skipValue(doc, i);
+      if (!end) return std::nullopt;
+      i = *end;
+    }
+    skipSpace();
+    if (i < doc.size() && doc[i] == ',') {
+      ++i;
+      continue;
+    }
+    if (i < doc.size() && doc[i] == '}') break;
+    return std::nullopt;
+  }
+  ++i;
+  skipSpace();
+  if (i != doc.size() || seen != all) return std::nullopt;
+  std::string out;
+  out.reserve(doc.size() + inserts.size() * base.size());
+  std::size_t copied = 0;
+  for (std::size_t at : inserts) {
+    out.append(doc.substr(copied, at - copied));
+    out.append(base);
+    copied = at;
+  }
+  out.append(doc.substr(copied));
+  return out;
+}
 
 std::optional<int> parseDay(std::string_view text) {
   if (text.size() != 8) return std::nullopt;
@@ -410,6 +529,59 @@ void Store::setPublicBase(std::string base) {
   }
   if (changed)
     log("Fotografiile sunt servite acum la " + base_ + "; locațiile cu fotografii vor fi retrimise.");
+}
+
+Reply Store::listReply(const char* table, const char* condition, int firstDay, const char* key,
+                       fm::Value (Store::*shape)(const fm::Value&) const) {
+  // A batch is read under the lock and written out after it, so a client taking the reply
+  // slowly holds nobody up. Each batch walks the table in id order from where the last one
+  // stopped ("+" keeps the change-day index out of it: through that index every batch would
+  // sort every changed row again). Rows are taken by id, so a row changed meanwhile is sent at most
+  // once; its change day brings it to the next update anyway.
+  constexpr int kBatch = 64;
+  struct Cursor {
+    std::int64_t lastId = 0;
+    bool started = false;
+    bool any = false;
+  };
+  auto cursor = std::make_shared<Cursor>();
+  const std::string sql = std::string("SELECT id, doc FROM ") + table + " WHERE +changed_day >= ?" + condition +
+                          " AND id > ? ORDER BY id LIMIT " + std::to_string(kBatch);
+  const std::string opening = fm::json::write(fm::Value::dict({{"valid", true}, {key, fm::Value::newList()}}));
+  Reply reply;
+  reply.stream = [this, cursor, sql, opening, firstDay, shape](std::string& out) {
+    if (!cursor->started) {
+      // The opening of {"valid":true,"<key>":[]} up to its list's "[".
+      out.append(opening, 0, opening.size() - 2);
+      cursor->started = true;
+    }
+    std::vector<std::pair<std::int64_t, std::string>> rows;
+    {
+      std::lock_guard lock(mutex_);
+      Statement q(db_.handle(), sql);
+      q.bind({static_cast<std::int64_t>(firstDay), cursor->lastId});
+      while (q.step()) rows.emplace_back(q.integer(0), q.text(1));
+      if (q.failed()) return StreamStep::Failed;
+    }
+    const bool member = shape == &Store::publicMember;
+    for (const auto& [id, text] : rows) {
+      cursor->lastId = id;
+      // A document of the usual shape is made public as text; any other through a parse.
+      std::optional<std::string> written = publicDocumentText(text, base_, member);
+      if (!written) {
+        auto doc = fm::json::parse(text);
+        if (!doc.ok()) continue;
+        written = fm::json::write((this->*shape)(*doc));
+      }
+      if (cursor->any) out += ',';
+      cursor->any = true;
+      out += *written;
+    }
+    if (rows.size() == static_cast<std::size_t>(kBatch)) return StreamStep::More;
+    out += "]}";
+    return StreamStep::Done;
+  };
+  return reply;
 }
 
 std::string Store::absolute(const std::string& address) const {

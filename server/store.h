@@ -16,14 +16,20 @@
 
 #include "platform/foundation/result.h"
 #include "platform/foundation/value.h"
+#include "server/body_stream.h"
 #include "server/database.h"
 #include "server/form_body.h"
 
 namespace fishmap::server {
 
 struct Reply {
+  Reply() = default;
+  Reply(int status, fm::Value body) : status(status), body(std::move(body)) {}
+
   int status = 200;
   fm::Value body;
+  // Set instead of `body` for a reply written as it is read (the update lists).
+  BodyStream stream;
 };
 
 struct StoreOptions {
@@ -86,6 +92,11 @@ class Store {
   int today() const;
   void log(const std::string& line) const;
 
+  // {"valid": true, "<key>": [...]} over the stored documents of `table` changed on or after
+  // `firstDay` (`condition` narrows them further), in id order, each made public by `shape`:
+  // written a batch of rows at a time as the client takes it, never built whole.
+  Reply listReply(const char* table, const char* condition, int firstDay, const char* key,
+                  fm::Value (Store::*shape)(const fm::Value&) const);
   // Stored documents with "/media/..." addresses made absolute for a reply.
   fm::Value publicPlace(const fm::Value& doc) const;
   fm::Value publicMember(const fm::Value& doc) const;
@@ -130,5 +141,10 @@ bool looksLikeEmail(std::string_view text);
 std::size_t characterCount(std::string_view utf8);
 bool isBlank(std::string_view text);
 fm::Value refusal(std::string message);
+// A stored place (or, with `member`, member) document as its reply shows it, made from its text:
+// local addresses in "images", "largeimages" and "movies" (and a member's "profile_image") get
+// `base` before them. Nothing when the text is not of that plain shape (each of those keys once,
+// its lists of plain texts); the caller then goes through a parse.
+std::optional<std::string> publicDocumentText(std::string_view doc, std::string_view base, bool member);
 
 }  // namespace fishmap::server

@@ -47,6 +47,14 @@ Shared& shared() {
 
 }  // namespace
 
+bool isUserRecord(const fm::Value& record) {
+  if (!record.isList()) return false;
+  const fm::Value member = record.last();
+  if (!member.isDict()) return false;
+  const fm::Value id = member["id"];
+  return id.isInt() || id.isDouble() || (id.isString() && !id.text().empty());
+}
+
 ZPTManager& ZPTManager::sharedManager() {
   Shared& s = shared();
   std::lock_guard lock(s.mutex);

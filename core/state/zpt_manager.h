@@ -20,6 +20,11 @@
 
 namespace tk {
 
+// Whether a value is a signed-in member's record as the sign-in replies give it: a list whose last
+// element is the member's dictionary, carrying an "id" (a number or a non-empty text). Every
+// request that names the member reads that id, so nobody is signed in without one.
+bool isUserRecord(const fm::Value& record);
+
 class ZPTManager {
  public:
   // The one instance, made on the first call (once only, safe if two threads ask at once).
@@ -38,7 +43,7 @@ class ZPTManager {
   void changeLoginStatusTo(int status);
   void changeIsJustVisitingTo(bool visiting);
   // The signed-in member's record (a list whose last element is the member's dictionary), stored
-  // whole; JSON nulls inside it are stored and come back as nulls. Nothing removes it.
+  // whole; JSON nulls inside it are stored and come back as nulls. An absent value removes it.
   void changeLogedInUserInfoTo(const fm::Value& userInfo);
   // Sets the date of an UpdateKind in memory and in the defaults; a kind outside 0 to 3 changes
   // nothing.

@@ -4,8 +4,14 @@
 
 namespace tk {
 
-std::string lastUpdateTitle(fm::Date pulledAt) {
-  return "Ultimul update  " + fm::calendar::format(pulledAt, "MMM d, h:mm a");
+std::string lastUpdateTitle(fm::Date updatedAt) {
+  return "Ultimul update  " + fm::calendar::format(updatedAt, "MMM d, h:mm a");
+}
+
+void endRefreshingAfterUpdate(const std::shared_ptr<fm::ui::RefreshControl>& control) {
+  if (!control || !control->isRefreshing()) return;
+  control->setTitle(lastUpdateTitle(fm::Date::now()));
+  control->endRefreshing();
 }
 
 }  // namespace tk

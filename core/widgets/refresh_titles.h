@@ -1,17 +1,25 @@
 #pragma once
 
 // The titles of the pull-to-refresh control that the places, members and notifications lists
-// share: an invitation until the first pull, then the time of the last pull.
+// share: an invitation until the first pull, then the time of the last update a pull brought.
+// A pull that fails ends the refresh and leaves the title as it was, so the title never names an
+// update that did not happen.
 
+#include <memory>
 #include <string>
 
 #include "platform/foundation/value.h"
+#include "platform/ui/table_view.h"
 
 namespace tk {
 
 inline constexpr const char* kPullToRefreshTitle = "Trage pentru a updata.";
 
 // "Ultimul update  " (two spaces) and the time, "MMM d, h:mm a" in the phone's locale and zone.
-std::string lastUpdateTitle(fm::Date pulledAt);
+std::string lastUpdateTitle(fm::Date updatedAt);
+
+// A list's update has been applied: a pull waiting for it ends, and the title tells the time of
+// this update. Without a pull waiting (an update the list made by itself) nothing changes.
+void endRefreshingAfterUpdate(const std::shared_ptr<fm::ui::RefreshControl>& control);
 
 }  // namespace tk

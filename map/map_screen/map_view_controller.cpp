@@ -14,6 +14,7 @@
 #include "map/search_bar/tk_search_bar.h"
 #include "map/place_detail/location_detail_view_controller.h"
 #include "members/account_menu/profile_view_controller.h"
+#include "members/account_menu/signed_in_state.h"
 #include "members/login/sign_in_support.h"
 #include "platform/dispatch/dispatch.h"
 #include "platform/foundation/log.h"
@@ -183,10 +184,7 @@ void TKMapViewController::viewWillDisappear(bool animated) {
 }
 
 void TKMapViewController::setTabsEnabled(bool enabled) {
-  auto tabs = tabBarController();
-  if (!tabs) return;
-  const auto& items = tabs->tabBar().items();
-  for (std::size_t i = 1; i <= 3 && i < items.size(); ++i) items[i]->setEnabled(enabled);
+  if (auto tabs = tabBarController()) applyVisitingRulesToTabs(*tabs, !enabled);
 }
 
 void TKMapViewController::redrawAccountMenu() {
@@ -207,7 +205,7 @@ void TKMapViewController::alertViewClickedButton(fm::ui::AlertView&, int buttonI
 }
 
 void TKMapViewController::bringLoginViewController() {
-  ZPTManager::sharedManager().changeIsJustVisitingTo(false);
+  endVisitingForSignIn();
   presentSignInScreen(*this);
 }
 

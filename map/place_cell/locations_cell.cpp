@@ -296,9 +296,10 @@ void TKLocationsCell::touchMediaCell(const fm::ui::Control& button) {
   } else if (t == CellTag::AddPhoto) {
     if (delegate) delegate->userWantsToAddToLocation();
   } else if (t == CellTag::AddComment && commentsView_) {
+    // The text stays in the box: the screen empties it once the server has the comment, so a
+    // comment that fails to go can be sent again.
     if (delegate) delegate->userWantsToAddComment(commentsView_->text());
     commentsView_->endEditing(true);
-    commentsView_->setText("");
   }
 }
 

@@ -18,7 +18,8 @@ class TKMediaCellDelegate {
   virtual ~TKMediaCellDelegate() = default;
   // A thumbnail was tapped: `kind` is a MediaKind, `index` counts from 0 along the strip.
   virtual void userDidTouchDownMediaCellOfType(int kind, int index) = 0;
-  // The add-comment button: the comment box's text at that moment, even when it is empty.
+  // The add-comment button: the comment box's text at that moment, even when it is empty. The box
+  // keeps the text; emptying it is the screen's, once the comment has been taken.
   virtual void userWantsToAddComment(const std::string& comment) = 0;
   // The add-photo button. The row knows no place of its own, so there is nothing to pass.
   virtual void userWantsToAddToLocation() = 0;

@@ -15,6 +15,7 @@
 #include "core/store/location_import.h"
 #include "core/util/app_settings.h"
 #include "core/util/hex_color.h"
+#include "core/widgets/connection_alert.h"
 #include "core/widgets/window_transition.h"
 #include "map/gallery/slide_show_view_controller.h"
 #include "map/gallery/youtube_movies_player_view_controller.h"
@@ -43,6 +44,8 @@ using fm::ui::IndexPath;
 constexpr const char* kErrorTitle = "Eroare";
 constexpr const char* kErrorMessage = "Probleme cu comunicarea către server. Încercați mai târziu.";
 constexpr const char* kErrorButton = "Ok";
+// A comment or photo that could not reach the server: the alert the other screens show when the
+// connection fails.
 constexpr const char* kSheetTitle = "Select source for profile photo:";
 // Said when a comment or photo cannot name its sender, and when the phone has no camera.
 constexpr const char* kNoMemberTitle = "Cont necesar";
@@ -77,6 +80,24 @@ void showAlert(const std::string& title, const std::string& message) {
   alert->show();
 }
 
+// One request's way back to the screen: the answer comes with the kind of request it answers.
+// Like a request's pair, the route keeps the screen alive until its answer has been delivered.
+class ReplyRoute : public TKInformationsManagerDelegate {
+ public:
+  ReplyRoute(std::shared_ptr<TKLocationDetailViewController> screen, int requestType)
+      : screen_(std::move(screen)), requestType_(requestType) {}
+  void didReceiveInfoFromServer(const ServerReply& reply) override {
+    screen_->didReceiveInfoFromServer(reply, requestType_);
+  }
+  void fetchingLocationsFailedWithError(const fm::Error& error) override {
+    screen_->fetchingLocationsFailedWithError(error, requestType_);
+  }
+
+ private:
+  std::shared_ptr<TKLocationDetailViewController> screen_;
+  int requestType_;
+};
+
 }  // namespace
 
 std::shared_ptr<TKLocationDetailViewController> TKLocationDetailViewController::initWithNibName(
@@ -96,6 +117,7 @@ std::shared_ptr<TKLocationDetailViewController> TKLocationDetailViewController::
                             {"largePhotos", static_cast<long long>(shown->largePhotosArray_.count())},
                             {"videos", static_cast<long long>(shown->moviesArray_.count())},
                             {"comments", static_cast<long long>(shown->commentsArray_.count())},
+                            {"commentBox", shown->commentBoxText()},
                             {"isFromMap", shown->isFromMap_}});
   });
   return screen;
@@ -405,6 +427,15 @@ void TKLocationDetailViewController::loadSlideShow() { userDidTouchDownMediaCell
 
 // ---- sending --------------------------------------------------------------------------------
 
+std::shared_ptr<fm::ui::TextView> TKLocationDetailViewController::commentBox() const {
+  return addCommentsBtnCache_ ? addCommentsBtnCache_->commentsView() : nullptr;
+}
+
+std::string TKLocationDetailViewController::commentBoxText() const {
+  auto box = commentBox();
+  return box ? box->text() : std::string();
+}
+
 std::optional<fm::Value> TKLocationDetailViewController::memberIdForSending() {
   fm::Value member = ZPTManager::sharedManager().infoUser();
   // The record is a list whose last element is the member; its "id" is the member's id.
@@ -417,15 +448,19 @@ std::optional<fm::Value> TKLocationDetailViewController::memberIdForSending() {
 }
 
 void TKLocationDetailViewController::sendToServer(int requestType, fm::Value values) {
-  auto pair = TKInformationsManager::pairFor(self());
+  auto pair = TKInformationsManager::pairFor(std::make_shared<ReplyRoute>(self(), requestType));
   pair.communicator->setUserInfo(std::move(values));
   pair.manager->customRequest(requestType);
 }
 
 void TKLocationDetailViewController::userWantsToAddComment(const std::string& comment) {
+  // One comment at a time: its text stays in the box until the answer comes, and a second tap
+  // meanwhile would send it twice.
+  if (isSendingComment_) return;
   auto member = memberIdForSending();
   if (!member) return;
   isSendingComment_ = true;
+  commentSent_ = comment;
   sendToServer(RequestType::Comment,
                fm::Value::dict({{"locationID", info_["id"]}, {"userID", *member}, {"comment", comment}}));
 }
@@ -484,7 +519,7 @@ void TKLocationDetailViewController::imagePickerDidFinishPicking(fm::media::Imag
 void TKLocationDetailViewController::sendPhoto(const std::string& base64Png) {
   auto member = memberIdForSending();
   if (!member) return;
-  isSendingPic_ = true;
+  ++photosSending_;
   sendToServer(RequestType::Photo, fm::Value::dict({{"locationID", info_["id"]},
                                                     {"userID", *member},
                                                     {"image", base64Png},
@@ -494,7 +529,7 @@ void TKLocationDetailViewController::sendPhoto(const std::string& base64Png) {
 // ---- replies --------------------------------------------------------------------------------
 
 void TKLocationDetailViewController::updateLocations() {
-  auto pair = TKInformationsManager::pairFor(self());
+  auto pair = TKInformationsManager::pairFor(std::make_shared<ReplyRoute>(self(), RequestType::PlacesUpdate));
   pair.manager->updateLocations();
 }
 
@@ -502,22 +537,58 @@ void TKLocationDetailViewController::isPerformingAction(bool performing) {
   if (performing) updateLocations();
 }
 
-void TKLocationDetailViewController::didReceiveInfoFromServer(const ServerReply& reply) {
-  if (isSendingComment_) {
-    updateLocations();
+void TKLocationDetailViewController::didReceiveInfoFromServer(const ServerReply& reply, int requestType) {
+  const bool accepted = replyIsValid(reply);
+  if (requestType == RequestType::Comment) {
     isSendingComment_ = false;
+    if (accepted) {
+      // Emptied only now that the server has the comment, and only if the member has not gone
+      // on writing meanwhile.
+      auto box = commentBox();
+      if (box && box->text() == commentSent_) box->setText("");
+      updateLocations();
+    } else {
+      showRefusal(reply);
+    }
+  } else if (requestType == RequestType::Photo) {
+    if (photosSending_ > 0) --photosSending_;
+    if (accepted) {
+      updateLocations();
+    } else {
+      showRefusal(reply);
+    }
+  } else if (!accepted) {
+    showAlert(kErrorTitle, kErrorMessage);
   }
-  if (isSendingPic_) {
-    updateLocations();
-    isSendingPic_ = false;
-  }
-  if (!replyIsValid(reply)) showAlert(kErrorTitle, kErrorMessage);
+  applyPlaces(reply, requestType);
+}
 
+void TKLocationDetailViewController::fetchingLocationsFailedWithError(const fm::Error& error, int requestType) {
+  fm::log::line("error " + error.description());
+  if (requestType == RequestType::Comment) {
+    isSendingComment_ = false;
+    showAlert(kConnectionAlertTitle, kConnectionAlertMessage);
+  } else if (requestType == RequestType::Photo) {
+    if (photosSending_ > 0) --photosSending_;
+    showAlert(kConnectionAlertTitle, kConnectionAlertMessage);
+  }
+  // A places update that failed changes nothing: the next one asks from the same date.
+}
+
+void TKLocationDetailViewController::showRefusal(const ServerReply& reply) {
+  const std::string reason(reply["errormessage"].text());
+  showAlert(kErrorTitle, reason.empty() ? kErrorMessage : reason);
+}
+
+void TKLocationDetailViewController::applyPlaces(const ServerReply& reply, int requestType) {
+  // The places date moves only with a places update that brought the list: a comment's or a
+  // photo's reply carries its one place, and the places changed since the date are still to come.
+  const bool movesDate = requestType == RequestType::PlacesUpdate && reply["locations"].isList();
   auto screen = self();
-  fm::dispatch::async(fm::dispatch::serial(kImportQueueLabel), [screen, reply] {
+  fm::dispatch::async(fm::dispatch::serial(kImportQueueLabel), [screen, reply, movesDate] {
     updateLocationsFromReply(reply);
-    fm::dispatch::async(fm::dispatch::main(), [screen] {
-      ZPTManager::sharedManager().changeUpdateDateFor(UpdateKind::Places, fm::Date::now());
+    fm::dispatch::async(fm::dispatch::main(), [screen, movesDate] {
+      if (movesDate) ZPTManager::sharedManager().changeUpdateDateFor(UpdateKind::Places, fm::Date::now());
       screen->calculateRows();
       if (screen->tableView_) screen->tableView_->reloadData();
     });

@@ -29,7 +29,6 @@ class TKLocationDetailViewController : public fm::ui::ViewController,
                                        public fm::ui::TableViewDataSource,
                                        public fm::ui::TableViewDelegate,
                                        public TKMediaCellDelegate,
-                                       public TKInformationsManagerDelegate,
                                        public fm::ui::ActionSheetDelegate,
                                        public fm::media::ImagePickerDelegate,
                                        public fm::ui::TextViewDelegate {
@@ -88,9 +87,12 @@ class TKLocationDetailViewController : public fm::ui::ViewController,
   void userWantsToAddComment(const std::string& comment) override;
   void userWantsToAddToLocation() override;
 
-  // TKInformationsManagerDelegate.
-  void didReceiveInfoFromServer(const ServerReply& reply) override;
-  void fetchingLocationsFailedWithError(const fm::Error&) override {}
+  // The answers of the screen's requests, each with the RequestType it answers (a comment, a
+  // photo or a places update). A comment stays in its box until the server accepts it; a refused
+  // comment or photo shows the server's reason, a failed one the connection alert, and either can
+  // be sent again. Failed places updates change nothing and say nothing.
+  void didReceiveInfoFromServer(const ServerReply& reply, int requestType);
+  void fetchingLocationsFailedWithError(const fm::Error& error, int requestType);
   // Starts a places update when given true (nothing in the application calls it).
   void isPerformingAction(bool performing);
 
@@ -114,8 +116,11 @@ class TKLocationDetailViewController : public fm::ui::ViewController,
   const fm::Value& moviesArray() const { return moviesArray_; }
   const fm::Value& commentsArray() const { return commentsArray_; }
   bool isWithMovies() const { return isWithMovies_; }
+  // A comment, or a photo, is out and its answer has not come yet.
   bool isSendingComment() const { return isSendingComment_; }
-  bool isSendingPic() const { return isSendingPic_; }
+  bool isSendingPic() const { return photosSending_ > 0; }
+  // What the comment box holds (empty before it is first shown).
+  std::string commentBoxText() const;
   const TKLocationCoordinate& locationCoordinates() const { return locationCoordinates_; }
   const std::shared_ptr<fm::ui::TableView>& tableView() const { return tableView_; }
   const std::shared_ptr<fm::ui::View>& headerView() const { return headerView_; }
@@ -133,9 +138,15 @@ class TKLocationDetailViewController : public fm::ui::ViewController,
   void loadHeaderPhoto();
   void sendToServer(int requestType, fm::Value values);
   void updateLocations();
+  // A refused comment or photo: the server's reason, or ours when it gives none.
+  void showRefusal(const ServerReply& reply);
+  // Stores the reply's places; then, on the main queue, moves the places date when the reply
+  // answers a places update and carries the list, re-reads the lists and reloads the table.
+  void applyPlaces(const ServerReply& reply, int requestType);
   // The member's id from the signed-in member's record; nothing (and the member told) when no
   // member record is held.
   std::optional<fm::Value> memberIdForSending();
+  std::shared_ptr<fm::ui::TextView> commentBox() const;
   void presentPicker(fm::media::SourceType source);
   void sendPhoto(const std::string& base64Png);
   void rootTabBarSelectMap();
@@ -154,7 +165,8 @@ class TKLocationDetailViewController : public fm::ui::ViewController,
   bool isTimeToRedrawMovies_ = false;
   bool isTimeToRedrawComments_ = false;
   bool isSendingComment_ = false;
-  bool isSendingPic_ = false;
+  std::string commentSent_;  // the text of the comment that is out
+  int photosSending_ = 0;
   TKLocationCoordinate locationCoordinates_;
 
   std::shared_ptr<TKLocationsCell> picsSlideShowCache_, moviesSlideShowCache_, commentsCache_, addPhotosBtnCache_,

@@ -148,9 +148,9 @@ void TKLocationsTableViewController::rightSideMenuButtonPressed() {
   });
 }
 
-void TKLocationsTableViewController::refreshView(fm::ui::RefreshControl& control) {
+void TKLocationsTableViewController::refreshView(fm::ui::RefreshControl&) {
   updateLocations();
-  control.setTitle(lastUpdateTitle(fm::Date::now()));
+  // The title changes once the update has been applied, not before: it may yet fail.
 }
 
 void TKLocationsTableViewController::updateLocations() {
@@ -166,7 +166,7 @@ void TKLocationsTableViewController::didReceiveInfoFromServer(const ServerReply&
   import->async([self, reply] {
     updateLocationsFromReply(reply);
     fm::dispatch::async(fm::dispatch::main(), [self] {
-      if (auto refresh = self->refreshControl()) refresh->endRefreshing();
+      endRefreshingAfterUpdate(self->refreshControl());
       ZPTManager::sharedManager().changeUpdateDateFor(UpdateKind::Places, fm::Date::now());
       // The rows stay the ones last filtered: places the import appended to the shared list show
       // when the rows are that list itself.

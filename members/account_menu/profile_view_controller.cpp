@@ -7,6 +7,7 @@
 #include "core/util/hex_color.h"
 #include "map/drawer_cell/side_menu_table_cell.h"
 #include "members/account_area/account_area.h"
+#include "members/account_menu/signed_in_state.h"
 #include "members/friend_detail/friend_detail_view_controller.h"
 #include "members/info_pages/about_page_view_controller.h"
 #include "members/info_pages/notification_view_controller.h"
@@ -128,12 +129,19 @@ fm::ui::ViewControllerRef TKProfileViewController::pageForRow(int row) {
   }
 }
 
+std::optional<fm::ui::IndexPath> TKProfileViewController::willSelectRow(fm::ui::TableView&,
+                                                                        fm::ui::IndexPath indexPath) {
+  if (isRowOff(indexPath.row, ZPTManager::sharedManager().isJustVisiting())) return std::nullopt;
+  return indexPath;
+}
+
 void TKProfileViewController::didSelectRow(fm::ui::TableView& table, fm::ui::IndexPath indexPath) {
+  // The row never stays highlighted, whether it opens its page or not.
+  table.deselectRow(indexPath, false);
   // A row that is off ignores touches; this also keeps code that selects rows from opening it.
   if (isRowOff(indexPath.row, ZPTManager::sharedManager().isJustVisiting())) return;
   auto page = pageForRow(indexPath.row);
   if (!page) return;
-  table.deselectRow(indexPath, false);
   presentAccountPage(*this, page);
 }
 
@@ -148,6 +156,7 @@ void TKProfileViewController::logoutUser() {
   manager.changeLoginStatusTo(LoginStatus::SignedOut);
   // The next member to sign in on this phone must not find the previous one's record.
   manager.changeLogedInUserInfoTo(fm::Value());
+  showWhoIsSignedIn();
 
   fm::log::line("Utilizatorul a iesit din cont.");
   presentSignInScreen(*this);

@@ -40,6 +40,9 @@ class TKProfileViewController : public fm::ui::TableViewController {
   void viewDidLoad() override;
   int numberOfRows(fm::ui::TableView&, int) override { return kNumberOfRows; }
   fm::ui::TableViewCellRef cellForRow(fm::ui::TableView& table, fm::ui::IndexPath indexPath) override;
+  // A row that is off is never selected, so it is never left highlighted either.
+  std::optional<fm::ui::IndexPath> willSelectRow(fm::ui::TableView& table,
+                                                 fm::ui::IndexPath indexPath) override;
   void didSelectRow(fm::ui::TableView& table, fm::ui::IndexPath indexPath) override;
   std::optional<double> heightForFooter(fm::ui::TableView&, int) override { return kSectionFooterHeight; }
   fm::ui::ViewRef viewForFooter(fm::ui::TableView&, int) override;

@@ -371,6 +371,9 @@ void TKFriendDetailViewController::backButtonPressed() {
     if (auto navigation = navigationController()) navigation->popViewController(true);
     return;
   }
+  // The page is left, whatever covered it before: a video played full screen covers the page
+  // without its reappearing afterwards, so the mark it left must not keep the account area open.
+  isNotLeavingAccount_ = false;
   returnToAccountMenu(*this);
 }
 

@@ -149,9 +149,9 @@ void TKFriendsTableViewController::rightSideMenuButtonPressed() {
   });
 }
 
-void TKFriendsTableViewController::refreshView(fm::ui::RefreshControl& control) {
+void TKFriendsTableViewController::refreshView(fm::ui::RefreshControl&) {
   updateFriends();
-  control.setTitle(lastUpdateTitle(fm::Date::now()));
+  // The title changes once the update has been applied, not before: it may yet fail.
 }
 
 void TKFriendsTableViewController::updateFriends() {
@@ -167,7 +167,7 @@ void TKFriendsTableViewController::didReceiveInfoFromServer(const ServerReply& r
     updateFriendsFromReply(reply);
     fm::dispatch::async(fm::dispatch::main(), [self] {
       ZPTManager::sharedManager().changeUpdateDateFor(UpdateKind::Members, fm::Date::now());
-      if (auto refresh = self->refreshControl()) refresh->endRefreshing();
+      endRefreshingAfterUpdate(self->refreshControl());
       // The rows stay the ones last searched: members the import appended show only when the
       // rows are the members list itself.
       self->tableView()->reloadData();

@@ -129,6 +129,8 @@ void TKCreateNewAccountViewController::viewTermsAndConditions(fm::ui::Control&) 
 
 void TKCreateNewAccountViewController::registerUser(const fm::Value& profile) {
   if (!socialProfileHasEmail(profile)) {
+    // The member is asked to allow the e-mail and try again: the next tap must ask afresh.
+    endSocialSignIn();
     showSignInAlert(kSignInAlertTitle, kSocialProfileWithoutEmailMessage);
     return;
   }
@@ -145,7 +147,16 @@ void TKCreateNewAccountViewController::didReceiveInfoFromServer(const ServerRepl
     if (auto field = fieldAt(position)) field->setText("");
 
   if (!replyIsValid(reply)) {
-    showSignInAlert(kRefusalTitle, std::string(reply["errormessage"].text()));
+    // A refused Facebook sign-up ends the social road: the next tap asks the member afresh.
+    if (isWithFacebook_) endSocialSignIn();
+    std::string message(reply["errormessage"].text());
+    showSignInAlert(kRefusalTitle, message.empty() ? kSignUpRefusedMessage : message);
+    return;
+  }
+  if (isWithFacebook_ && !isUserRecord(reply["user"])) {
+    // A Facebook sign-up lets the member in fully, which needs the member's record.
+    endSocialSignIn();
+    showSignInAlert(kSignInAlertTitle, kNoMemberRecordMessage);
     return;
   }
   ZPTManager& state = ZPTManager::sharedManager();
@@ -162,8 +173,9 @@ void TKCreateNewAccountViewController::didReceiveInfoFromServer(const ServerRepl
 
 void TKCreateNewAccountViewController::fetchingLocationsFailedWithError(const fm::Error& error) {
   removeLoader(loaderForHeavyWork_);
+  if (isWithFacebook_) endSocialSignIn();
   fm::log::line(error.description());
-  showSignInAlert(kSignInAlertTitle, kConnectionProblemMessage);
+  showSignInAlert(kConnectionAlertTitle, kConnectionAlertMessage);
 }
 
 // ---- keyboard -------------------------------------------------------------------------------

@@ -36,6 +36,8 @@ class TKCreateNewAccountViewController : public fm::ui::ViewController,
   // While a field is edited the form scrolls further, so the last fields clear the keyboard.
   static constexpr double kEditingContentHeight = 634;
   static constexpr const char* kRefusalTitle = "Eroare";
+  // A refusal that came without the server's own words.
+  static constexpr const char* kSignUpRefusedMessage = "Momentan nu a mers înregistrarea. Mai încearcă.";
 
   static std::shared_ptr<TKCreateNewAccountViewController> initWithNibName(
       const std::string& nibName = "TKCreateNewAccountViewController");

@@ -1,6 +1,5 @@
 #include "members/login/login_commands.h"
 
-#include "core/state/zpt_manager.h"
 #include "members/login/login_view_controller.h"
 #include "members/login/sign_in_support.h"
 #include "platform/automation/driver.h"
@@ -21,7 +20,7 @@ fm::Result<std::string> signIn(const fm::automation::Command& c) {
   if (top && top != root && top->kind() == "NavigationController" && !top->children().empty() &&
       std::dynamic_pointer_cast<TKLoginViewController>(top->children().front()))
     return std::string();  // already up: nothing to do
-  ZPTManager::sharedManager().changeIsJustVisitingTo(false);
+  endVisitingForSignIn();
   presentSignInScreen(*root);
   fm::automation::settle();
   return std::string();

@@ -6,10 +6,12 @@
 #include "core/state/codes.h"
 #include "core/state/zpt_manager.h"
 #include "core/widgets/keyboard_toolbar.h"
+#include "members/account_menu/signed_in_state.h"
 #include "members/info_pages/about_page_view_controller.h"
 #include "members/login/create_new_account_view_controller.h"
 #include "members/login/layout_parts.h"
 #include "members/login/sign_in_support.h"
+#include "members/login/sign_up_checks.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 
@@ -82,6 +84,12 @@ void TKLoginViewController::signInWithEmail() {
       return;
     }
   }
+  // Sent, such a password would arrive with "?" for its other characters, like other passwords.
+  if (!passwordSurvivesAsciiReduction(passwordTextField_->value())) {
+    showSignInAlert(kSignInAlertTitle, kPasswordCharactersMessage);
+    passwordTextField_->becomeFirstResponder();
+    return;
+  }
   loaderForHeavyWork_ = showSendingLoader();
   isTryingWithFacebook_ = false;
   // A refusal of this sign-in is a wrong password, whatever a Facebook sign-up said before.
@@ -135,7 +143,13 @@ void TKLoginViewController::registerUser(const fm::Value& profile) {
 }
 
 void TKLoginViewController::socialProfileHasNoEmail() {
+  // The member is asked to allow the e-mail and try again: the next tap must ask afresh.
+  endSocialSignIn();
   showSignInAlert(kSignInAlertTitle, kSocialProfileWithoutEmailMessage);
+}
+
+bool TKLoginViewController::isSocialRequestPending() const {
+  return isTryingWithFacebook_ || isRegisteringgWithFacebook_;
 }
 
 // ---- replies --------------------------------------------------------------------------------
@@ -143,12 +157,21 @@ void TKLoginViewController::socialProfileHasNoEmail() {
 void TKLoginViewController::didReceiveInfoFromServer(const ServerReply& reply) {
   removeLoader(loaderForHeavyWork_);
   ZPTManager& state = ZPTManager::sharedManager();
-  if (replyIsValid(reply)) {
+  const bool valid = replyIsValid(reply);
+  if (valid && isUserRecord(reply["user"])) {
     state.changeIsJustVisitingTo(false);
     state.setIsTimeToCloseRightMenuViewController(true);
     state.changeLogedInUserInfoTo(reply["user"]);
     state.changeLoginStatusTo(LoginStatus::SignedIn);
+    showWhoIsSignedIn();
     revealApplication(*this);
+    return;
+  }
+  if (valid) {
+    // A yes without the member's record signs nobody in: every request naming the member would
+    // go without an id.
+    if (isSocialRequestPending()) endSocialSignIn();
+    showSignInAlert(kSignInAlertTitle, kNoMemberRecordMessage);
     return;
   }
   if (isTryingWithFacebook_) {
@@ -160,18 +183,22 @@ void TKLoginViewController::didReceiveInfoFromServer(const ServerReply& reply) {
     openSocialSignIn();
     return;
   }
+  // A refused Facebook sign-up ends the social road: the next tap asks the member afresh.
+  if (isRegisteringgWithFacebook_) endSocialSignIn();
   showSignInAlert(kSignInAlertTitle, isRegisteringgWithFacebook_ ? kSignUpFailedMessage : kWrongCredentialsMessage);
 }
 
 void TKLoginViewController::fetchingLocationsFailedWithError(const fm::Error&) {
   removeLoader(loaderForHeavyWork_);
-  showSignInAlert(kSignInAlertTitle, kConnectionProblemMessage);
+  if (isSocialRequestPending()) endSocialSignIn();
+  showSignInAlert(kConnectionAlertTitle, kConnectionAlertMessage);
 }
 
 void TKLoginViewController::sendUserToTheApp() {
   ZPTManager& state = ZPTManager::sharedManager();
   state.setIsTimeToCloseRightMenuViewController(true);
   state.changeLoginStatusTo(LoginStatus::SignedIn);
+  showWhoIsSignedIn();
   revealApplication(*this);
 }
 

@@ -90,6 +90,8 @@ class TKLoginViewController : public fm::ui::ViewController,
   std::shared_ptr<TKLoginViewController> self();
   void signInWithEmail();
   void signInWithFacebook();
+  // The request now out is the Facebook sign-in (5) or sign-up (7).
+  bool isSocialRequestPending() const;
 
   std::shared_ptr<fm::ui::TextField> usernameTextField_;
   std::shared_ptr<fm::ui::TextField> passwordTextField_;

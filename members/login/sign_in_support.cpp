@@ -2,13 +2,16 @@
 
 #include "core/net/informations_manager.h"
 #include "core/startup/app_delegate.h"
+#include "core/state/codes.h"
+#include "core/state/zpt_manager.h"
 #include "core/text/md5.h"
+#include "core/widgets/window_transition.h"
+#include "members/account_menu/signed_in_state.h"
+#include "members/login/login_view_controller.h"
 #include "platform/foundation/settings.h"
 #include "platform/social/session.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
-#include "core/widgets/window_transition.h"
-#include "members/login/login_view_controller.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
@@ -51,6 +54,10 @@ void openSocialSignIn() {
       });
 }
 
+void endSocialSignIn() {
+  if (auto app = AppDelegate::shared()) app->userLoggedOut();
+}
+
 void showSignInAlert(const std::string& title, const std::string& message) {
   auto alert = std::make_shared<fm::ui::AlertView>(title, message, std::weak_ptr<fm::ui::AlertViewDelegate>(),
                                                    kSignInAlertButton);
@@ -74,7 +81,6 @@ void removeLoader(std::shared_ptr<TKLoader>& loader) {
   loader.reset();
 }
 
-
 void revealApplication(fm::ui::ViewController& screen) {
   addWindowPushTransition(screen, fm::ui::TransitionSubtype::FromTop);
   screen.dismiss(false);
@@ -85,6 +91,13 @@ void presentSignInScreen(fm::ui::ViewController& presenter) {
       TKLoginViewController::initWithNibName("TKLoginViewController"));
   addWindowPushTransition(presenter, fm::ui::TransitionSubtype::FromBottom);
   presenter.present(navigation, false);
+}
+
+void endVisitingForSignIn() {
+  ZPTManager& state = ZPTManager::sharedManager();
+  if (state.isJustVisiting()) state.changeLoginStatusTo(LoginStatus::SignedOut);
+  state.changeIsJustVisitingTo(false);
+  showWhoIsSignedIn();
 }
 
 }  // namespace tk

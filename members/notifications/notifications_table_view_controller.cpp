@@ -86,25 +86,39 @@ void TKNotificationsTableViewController::updateNotifications() {
 }
 
 void TKNotificationsTableViewController::refreshView() {
+  // The title changes once the notifications have come, not before: the pull may yet fail.
   TKInformationsManager::pairFor(self()).manager->customRequest(RequestType::Notifications);
-  if (auto refresh = refreshControl()) refresh->setTitle(lastUpdateTitle(fm::Date::now()));
 }
 
 void TKNotificationsTableViewController::didReceiveInfoFromServer(const ServerReply& reply) {
-  auto screen = self();
   const fm::Value notifications = reply["notifications"];
+  // Only a reply that carries the notifications is an update: a refusal, or a reply of another
+  // shape, leaves the store and the date as they were, so the next request asks from the same
+  // day again.
+  if (!notifications.isList()) {
+    const std::string message(reply["errormessage"].text());
+    requestFailed(message.empty() ? "the reply carries no notifications" : message);
+    return;
+  }
+  auto screen = self();
   fm::dispatch::async(fm::dispatch::serial(kFetcherLabel), [screen, notifications] {
-    if (notifications.isList())
-      for (std::size_t i = 0; i < notifications.count(); ++i) TKCoreData::updateNotifications(notifications.at(i));
+    for (std::size_t i = 0; i < notifications.count(); ++i) TKCoreData::updateNotifications(notifications.at(i));
     fm::dispatch::async(fm::dispatch::main(), [screen] {
-      if (auto refresh = screen->refreshControl()) refresh->endRefreshing();
+      endRefreshingAfterUpdate(screen->refreshControl());
       screen->bringNotificationsFromCoreData();
     });
   });
 }
 
 void TKNotificationsTableViewController::fetchingLocationsFailedWithError(const fm::Error& error) {
-  fm::log::line("error " + error.description());
+  requestFailed(error.description());
+}
+
+// A failed request changes nothing but the pull waiting for it, which ends, so the next pull
+// goes out.
+void TKNotificationsTableViewController::requestFailed(const std::string& reason) {
+  fm::log::line("error " + reason);
+  if (auto refresh = refreshControl()) refresh->endRefreshing();
 }
 
 void TKNotificationsTableViewController::bringNotificationsFromCoreData() {

@@ -56,6 +56,7 @@ class TKNotificationsTableViewController : public fm::ui::TableViewController,
   static std::shared_ptr<TKNotificationsTableViewController> current();
 
  private:
+  void requestFailed(const std::string& reason);
   void showNotifications(fm::Value list);
   void showEmptyState(bool empty);
   std::shared_ptr<TKNotificationsTableViewController> self();

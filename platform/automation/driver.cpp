@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 
 #include "platform/automation/registry.h"
 #include "platform/dispatch/dispatch.h"
@@ -104,7 +105,13 @@ std::vector<ui::ViewRef> reachableViews(ui::Window& window,
   return outer;
 }
 
+// A navigation bar answers its item's title as its text, but what shows the title is the label
+// inside it, and an item with a title view (a logo) shows no title at all: the bar itself is never
+// what a person reads.
+bool showsOwnText(const ui::View& view) { return dynamic_cast<const ui::NavigationBar*>(&view) == nullptr; }
+
 bool showsText(const ui::View& view, const std::string& text) {
+  if (!showsOwnText(view)) return false;
   if (auto* segmented = dynamic_cast<const ui::SegmentedControl*>(&view)) {
     for (int i = 0; i < segmented->numberOfSegments(); ++i)
       if (trimmed(segmented->titleForSegment(i)) == text) return true;
@@ -137,14 +144,6 @@ std::string describe(const ui::View& view) {
          number(f.height()) + ")";
 }
 
-template <class T>
-std::shared_ptr<T> frontmost(ui::Window& window) {
-  auto views =
-      reachableViews(window, [](const ui::View& v) { return dynamic_cast<const T*>(&v) != nullptr; });
-  if (views.empty()) return nullptr;
-  return std::dynamic_pointer_cast<T>(views.back());
-}
-
 // Every controller on screen or held by one: children and presented controllers.
 void collectControllers(const ui::ViewControllerRef& c, std::vector<ui::ViewControllerRef>& out) {
   if (!c) return;
@@ -157,6 +156,108 @@ std::vector<ui::ViewControllerRef> allControllers(ui::Window& window) {
   std::vector<ui::ViewControllerRef> out;
   collectControllers(window.rootViewController(), out);
   return out;
+}
+
+// The controls in reach that show no text, as a script names them: "@image" for the bundle
+// image they show, "#tag" for their tag ("@logoutFromAccountBtn", "#5", "@pin #3").
+std::string textlessControls(ui::Window& window) {
+  std::string list;
+  auto controls = reachableViews(window, [](const ui::View& v) {
+    bool tappable = dynamic_cast<const ui::Control*>(&v) || !v.gestureRecognizers().empty();
+    return tappable && trimmed(v.text()).empty() && !dynamic_cast<const ui::TextField*>(&v);
+  });
+  std::vector<std::string> seen;
+  for (auto& v : controls) {
+    std::string name;
+    if (std::string image = imageNameOf(*v); !image.empty()) name = "@" + image;
+    if (v->tag() != 0) name += (name.empty() ? "#" : " #") + std::to_string(v->tag());
+    if (name.empty() || std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
+    seen.push_back(name);
+    if (list.size() > 400) {
+      list += ", ...";
+      break;
+    }
+    list += (list.empty() ? "" : ", ") + name;
+  }
+  return list;
+}
+
+template <class Box>
+std::string buttonList(const Box& box) {
+  std::string list;
+  for (int i = 0; i < box.numberOfButtons(); ++i)
+    list += (list.empty() ? "" : ", ") + quoted(box.buttonTitle(i));
+  return list;
+}
+
+// An alert or action sheet on top holds the whole screen: what it is and how to answer it.
+std::optional<std::string> overlayOnTop(ui::Window& window) {
+  auto top = window.topOverlay();
+  if (auto box = std::dynamic_pointer_cast<ui::AlertView>(top))
+    return "the alert " + quoted(box->title()) + " is in the way; answer it with \"alert <button>\" (buttons: " +
+           buttonList(*box) + ")";
+  if (auto box = std::dynamic_pointer_cast<ui::ActionSheet>(top))
+    return "the action sheet " + quoted(box->title()) +
+           " is in the way; answer it with \"sheet <button>\" (buttons: " + buttonList(*box) + ")";
+  return std::nullopt;
+}
+
+// What stands over `view` at its centre (the keyboard, a picker in its place, a loading overlay),
+// and how to clear it; nothing when the view is in reach or not on screen at all.
+std::optional<std::string> coveringOf(ui::Window& window, const ui::View& view) {
+  if (view.window() != &window || !view.isVisibleInTree()) return std::nullopt;
+  ui::Rect r = visibleRect(view, window);
+  if (r.isEmpty()) return std::nullopt;
+  ui::ViewRef top = window.hitTest(r.center());
+  if (!top || top->isDescendantOf(&view) || view.isDescendantOf(top.get())) return std::nullopt;
+  const ui::KeyboardState& keyboard = window.keyboard();
+  std::string close = keyboard.accessoryView ? "\"toolbar done\"" : "\"key return\"";
+  for (const ui::View* v = top.get(); v; v = v->superview()) {
+    if (keyboard.shown && keyboard.inputView.get() == v) {
+      if (dynamic_cast<const ui::PickerView*>(v))
+        return "the picker in place of the keyboard is in the way; choose a row with \"picker <row title>\" "
+               "and close it with " +
+               close;
+      return "the keyboard's input view is in the way; close it with " + close;
+    }
+    if (keyboard.shown && (keyboard.accessoryView.get() == v || dynamic_cast<const ui::KeyboardView*>(v)))
+      return "the keyboard is in the way; close it with " + close;
+  }
+  // The outermost view that covers it, with what it says (a loader's caption).
+  const ui::View* cover = top.get();
+  while (cover->superview() && cover->superview() != &window && !view.isDescendantOf(cover->superview()))
+    cover = cover->superview();
+  std::string says;
+  for (const auto& t : ui::findViews(std::const_pointer_cast<ui::View>(cover->shared_from_this()),
+                                     [](const ui::View& v) { return !trimmed(v.text()).empty(); })) {
+    says = quoted(trimmed(t->text()));
+    break;
+  }
+  // A screen presented over the others (the sign-in screen over the tabs) covers all of them.
+  for (auto& c : allControllers(window)) {
+    if (c == window.rootViewController() || !c->presentingViewController() || !c->isViewLoaded()) continue;
+    if (c->view().get() == cover || cover->isDescendantOf(c->view().get()))
+      return "the screen presented over it" + (says.empty() ? "" : " (showing " + says + ")") + " is in the way";
+  }
+  return describe(*cover) + (says.empty() ? "" : " " + says) + " is in the way";
+}
+
+// Why nothing of a kind is in reach: "no table is showing", or what hides the one there is.
+template <class T>
+std::string outOfReach(ui::Window& window, const std::string& kind) {
+  if (auto overlay = overlayOnTop(window)) return "the " + kind + " is out of reach: " + *overlay;
+  auto all = ui::findViews(windowRoot(window), [](const ui::View& v) { return dynamic_cast<const T*>(&v) != nullptr; });
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if (auto cover = coveringOf(window, **it)) return "the " + kind + " is out of reach: " + *cover;
+  return "no " + kind + " is showing";
+}
+
+template <class T>
+std::shared_ptr<T> frontmost(ui::Window& window) {
+  auto views =
+      reachableViews(window, [](const ui::View& v) { return dynamic_cast<const T*>(&v) != nullptr; });
+  if (views.empty()) return nullptr;
+  return std::dynamic_pointer_cast<T>(views.back());
 }
 
 Status tapAtPoint(ui::Window& window, const ui::ViewRef& view, ui::Point point) {
@@ -262,28 +363,36 @@ std::string screenDump() {
   return out;
 }
 
-std::vector<ui::ViewRef> findVisibleByText(const std::string& text) {
-  ui::Window* window = drivenWindow();
-  if (!window) return {};
-  std::string wanted = trimmed(text);
-  return reachableViews(*window, [&](const ui::View& v) { return showsText(v, wanted); });
-}
+namespace {
 
-std::vector<ui::ViewRef> findVisibleByTag(int tag) {
-  ui::Window* window = drivenWindow();
-  if (!window) return {};
-  return reachableViews(*window, [&](const ui::View& v) { return v.tag() == tag; });
-}
+using Match = std::function<bool(const ui::View&)>;
 
-std::vector<ui::ViewRef> findVisibleByImage(const std::string& name) {
-  ui::Window* window = drivenWindow();
-  if (!window) return {};
-  std::string wanted = imageBaseName(trimmed(name));
-  return reachableViews(*window, [&](const ui::View& v) {
+Match showingText(const std::string& text) {
+  return [wanted = trimmed(text)](const ui::View& v) { return showsText(v, wanted); };
+}
+Match carryingTag(int tag) {
+  return [tag](const ui::View& v) { return v.tag() == tag; };
+}
+Match showingImage(const std::string& name) {
+  return [wanted = imageBaseName(trimmed(name))](const ui::View& v) {
     std::string shown = imageNameOf(v);
     return !shown.empty() && shown == wanted;
-  });
+  };
 }
+
+std::vector<ui::ViewRef> findVisible(const Match& match) {
+  ui::Window* window = drivenWindow();
+  if (!window) return {};
+  return reachableViews(*window, match);
+}
+
+}  // namespace
+
+std::vector<ui::ViewRef> findVisibleByText(const std::string& text) { return findVisible(showingText(text)); }
+
+std::vector<ui::ViewRef> findVisibleByTag(int tag) { return findVisible(carryingTag(tag)); }
+
+std::vector<ui::ViewRef> findVisibleByImage(const std::string& name) { return findVisible(showingImage(name)); }
 
 std::vector<std::string> visibleTexts() {
   std::vector<std::string> texts;
@@ -291,7 +400,7 @@ std::vector<std::string> visibleTexts() {
   if (!window) return texts;
   window->layoutIfNeeded();
   for (auto& v : ui::findViews(windowRoot(*window), [](const ui::View&) { return true; })) {
-    if (!reachable(*window, *v)) continue;
+    if (!reachable(*window, *v) || !showsOwnText(*v)) continue;
     std::string t = trimmed(v->text());
     if (auto* field = dynamic_cast<const ui::TextField*>(v.get()); field && field->value().empty())
       t = trimmed(field->placeholder());
@@ -320,23 +429,24 @@ Status tap(const std::string& target, int nth) {
   window->layoutIfNeeded();
   std::string wanted = trimmed(target);
   if (wanted.empty()) return failure("usage: tap <text>|#<tag>|@<image> [<n>]");
-  std::vector<ui::ViewRef> found;
+  Match matches;
   std::string what, several;
   if (wanted.size() > 1 && wanted[0] == '@') {
     std::string name = imageBaseName(wanted.substr(1));
-    found = findVisibleByImage(name);
+    matches = showingImage(name);
     what = "shows the image " + quoted(name);
     several = "show the image " + quoted(name);
   } else if (wanted.size() > 1 && wanted[0] == '#' && parseInteger(wanted.substr(1))) {
     int tag = *parseInteger(wanted.substr(1));
-    found = findVisibleByTag(tag);
+    matches = carryingTag(tag);
     what = "carries the tag " + std::to_string(tag);
     several = "carry the tag " + std::to_string(tag);
   } else {
-    found = findVisibleByText(wanted);
+    matches = showingText(wanted);
     what = "shows " + quoted(wanted);
     several = "show " + quoted(wanted);
   }
+  std::vector<ui::ViewRef> found = reachableViews(*window, matches);
   std::vector<ui::ViewRef> enabled;
   for (auto& v : found)
     if (isEnabled(*v)) enabled.push_back(v);
@@ -351,7 +461,16 @@ Status tap(const std::string& target, int nth) {
       }
       seen += (seen.empty() ? "" : ", ") + quoted(t);
     }
-    return failure("no visible view " + what + (seen.empty() ? "" : "; on screen: " + seen));
+    // One that is there but hidden behind something: what, and how to clear it.
+    std::optional<std::string> hiddenBy = overlayOnTop(*window);
+    if (!hiddenBy) {
+      for (auto& v : ui::findViews(windowRoot(*window), matches))
+        if ((hiddenBy = coveringOf(*window, *v))) break;
+    }
+    std::string controls = textlessControls(*window);
+    return failure("no visible view " + what + (hiddenBy ? " (" + *hiddenBy + ")" : "") +
+                   (seen.empty() ? "" : "; on screen: " + seen) +
+                   (controls.empty() ? "" : "; controls without text: " + controls));
   }
   if (nth > 0) {
     // The n-th of several, in the order "screen" lists them.
@@ -503,7 +622,7 @@ Status tab(int index) {
   if (!window) return noWindow();
   window->layoutIfNeeded();
   auto bar = frontmost<ui::TabBar>(*window);
-  if (!bar) return failure("no tab bar is showing");
+  if (!bar) return failure(outOfReach<ui::TabBar>(*window, "tab bar"));
   int count = static_cast<int>(bar->items().size());
   if (index < 0 || index >= count)
     return failure("tab " + std::to_string(index) + " does not exist (the tab bar has " +
@@ -548,18 +667,6 @@ Status drawer(const std::string& which) {
   settle();
   return Ok{};
 }
-
-namespace {
-
-template <class Box>
-std::string buttonList(const Box& box) {
-  std::string list;
-  for (int i = 0; i < box.numberOfButtons(); ++i)
-    list += (list.empty() ? "" : ", ") + quoted(box.buttonTitle(i));
-  return list;
-}
-
-}  // namespace
 
 Status alert(const std::string& buttonTitle) {
   ui::Window* window = drivenWindow();
@@ -653,7 +760,7 @@ Result<std::shared_ptr<ui::TableView>> visibleTable() {
   if (!window) return Error{"automation", 1, "no window is showing"};
   window->layoutIfNeeded();
   auto table = frontmost<ui::TableView>(*window);
-  if (!table) return Error{"automation", 1, "no table is showing"};
+  if (!table) return Error{"automation", 1, outOfReach<ui::TableView>(*window, "table")};
   return table;
 }
 
@@ -721,7 +828,7 @@ Status back() {
   if (!window) return noWindow();
   window->layoutIfNeeded();
   auto bar = frontmost<ui::NavigationBar>(*window);
-  if (!bar) return failure("no navigation bar is showing");
+  if (!bar) return failure(outOfReach<ui::NavigationBar>(*window, "navigation bar"));
   if (auto button = bar->backButton(); button && reachable(*window, *button)) return tapView(button);
   // Screens that put their own arrow where the back button goes (a left item on a screen that
   // was pushed or presented): the arrow is the way back.

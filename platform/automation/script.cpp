@@ -74,21 +74,22 @@ ScriptOutcome ScriptRunner::runPrompt(std::istream& in, const std::string& promp
   for (;;) {
     out_ << prompt << std::flush;
     if (!std::getline(in, line)) break;
-    ++number;
-    ScriptOutcome one = runOne(line, 0);
-    total.linesRun += one.linesRun;
-    if (!one.ok) {
-      out_ << "error: " << one.message << '\n' << std::flush;
-      total.ok = false;
-      total.failedLine = number;
-      total.message = one.message;
-    }
-    if (one.quit) {
-      total.quit = true;
-      break;
-    }
+    if (runTyped(line, ++number, total)) break;
   }
   return total;
+}
+
+bool ScriptRunner::runTyped(std::string_view line, int number, ScriptOutcome& total) {
+  ScriptOutcome one = runOne(line, 0);
+  total.linesRun += one.linesRun;
+  if (!one.ok) {
+    out_ << "error: " << one.message << '\n' << std::flush;
+    total.ok = false;
+    total.failedLine = number;
+    total.message = one.message;
+  }
+  if (one.quit) total.quit = true;
+  return one.quit;
 }
 
 std::string helpText() {

@@ -29,6 +29,9 @@ class ScriptRunner {
   ScriptOutcome runPrompt(std::istream& in, const std::string& prompt = "fishmap> ");
   // One line: "quit" and "help" are handled here, everything else by the registry.
   ScriptOutcome runOne(std::string_view line, int number);
+  // One line of the prompt (the `number`-th read): a failure prints "error: <why>" and is kept in
+  // `total`, which counts the line. Answers whether it asked to quit.
+  bool runTyped(std::string_view line, int number, ScriptOutcome& total);
 
  private:
   std::ostream& out_;

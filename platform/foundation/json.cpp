@@ -106,6 +106,8 @@ Result<Converted> parseWith(std::string_view text, std::size_t readableAfter, bo
   thread_local simdjson::dom::parser parser = [] {
     simdjson::dom::parser p;
     // simdjson counts the document itself as a level: kMaxDepth nested lists need one more.
+    // (An empty list or dictionary takes no level there, so one more of those gets through:
+    // the conversion refuses it.)
     // Fails only when memory is short; the first parse then allocates (and reports) again.
     if (p.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, kMaxDepth + 1) != simdjson::SUCCESS) return p;
     return p;
@@ -229,18 +231,24 @@ class Converter {
  public:
   explicit Converter(ReplyArena& arena) : arena_(arena), keys_(localKeys()) {}
 
+  // Whether lists and dictionaries nest deeper than kMaxDepth, which the writer cannot write back.
+  bool tooDeep() const { return tooDeep_; }
+
   void convert(element e, Value* out) {
     switch (e.type()) {
       case element_type::ARRAY: {
+        if (++depth_ > kMaxDepth) tooDeep_ = true;
         simdjson::dom::array array = e.get_array().value_unsafe();
         std::size_t n = sizeOf(array);
         Value* items = ValueBuilder::list(out, arena_, n);
         std::size_t i = 0;
         for (element child : array) convert(child, items + i++);
         ValueBuilder::setCount(out, i);
+        --depth_;
         return;
       }
       case element_type::OBJECT: {
+        if (++depth_ > kMaxDepth) tooDeep_ = true;
         simdjson::dom::object object = e.get_object().value_unsafe();
         std::size_t n = sizeOf(object);
         Field* fields = ValueBuilder::dict(out, arena_, n);
@@ -277,6 +285,7 @@ class Converter {
           seenOwner_ = nullptr;
         }
         ValueBuilder::finishDict(out, count, arena_);
+        --depth_;
         return;
       }
       case element_type::INT64:
@@ -355,19 +364,28 @@ class Converter {
 
   ReplyArena& arena_;
   LocalKeys& keys_;
+  int depth_ = 0;
+  bool tooDeep_ = false;
   std::unordered_map<std::string_view, std::size_t> seen_;
   const Field* seenOwner_ = nullptr;
 };
 
 Result<Value> parseAny(std::string_view text, std::size_t readableAfter, bool requireContainer) {
-  return parseWith<Value>(text, readableAfter, requireContainer, [](element root) {
+  bool tooDeep = false;
+  auto parsed = parseWith<Value>(text, readableAfter, requireContainer, [&tooDeep](element root) {
     ArenaRef arena = ArenaRef::adopt(ReplyArena::create());
     Value inside;
-    Converter(*arena.get()).convert(root, &inside);
+    Converter converter(*arena.get());
+    converter.convert(root, &inside);
+    tooDeep = converter.tooDeep();
     // The root handed out holds the arena (a copy of a value inside it); a number or a short
     // text needs none and the arena goes.
     return Value(inside);
   });
+  // Refused on reading, so that whatever is read can be written back whole.
+  if (parsed.ok() && tooDeep)
+    return Error{"json", static_cast<int>(simdjson::DEPTH_ERROR), simdjson::error_message(simdjson::DEPTH_ERROR)};
+  return parsed;
 }
 
 void writeString(std::string& out, std::string_view s) {

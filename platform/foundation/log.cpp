@@ -24,6 +24,11 @@ std::vector<std::string>& all() {
   return *v;
 }
 std::atomic<bool> echo{true};
+// Under the mutex.
+std::function<void(const std::string&)>& echoWriter() {
+  static auto* w = new std::function<void(const std::string&)>;
+  return *w;
+}
 constexpr std::size_t kMaxKept = 100000;
 
 void keep(std::vector<std::string>& lines, const std::string& message) {
@@ -37,7 +42,9 @@ void line(const std::string& message) {
   std::lock_guard lock(mutex());
   keep(pending(), message);
   keep(all(), message);
-  if (echo.load()) {
+  if (echo.load() && echoWriter()) {
+    echoWriter()(message);
+  } else if (echo.load()) {
     std::fwrite(message.data(), 1, message.size(), stderr);
     std::fputc('\n', stderr);
   }
@@ -62,5 +69,10 @@ void clearCaptured() {
 }
 
 void setEcho(bool on) { echo.store(on); }
+
+void setEchoWriter(std::function<void(const std::string&)> writer) {
+  std::lock_guard lock(mutex());
+  echoWriter() = std::move(writer);
+}
 
 }  // namespace fm::log

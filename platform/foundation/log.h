@@ -19,5 +19,9 @@ std::vector<std::string> captured();
 void clearCaptured();
 // Whether lines also go to standard error (on by default; tests may quiet them).
 void setEcho(bool echo);
+// Where echoed lines go instead of standard error (the host sets it at a terminal, to keep them
+// apart from its prompt); empty puts them back. Called once per line, one line at a time, from
+// the thread that wrote it.
+void setEchoWriter(std::function<void(const std::string&)> writer);
 
 }  // namespace fm::log

@@ -4,9 +4,12 @@
 
 namespace fm::ui {
 
+// Never destroyed: screens held by other objects of static lifetime (the application's window,
+// the phone's state) are let go while the process exits, and their destructors still remove their
+// observers here. Destroyed first, the centre would be freed memory under them.
 NotificationCenter& NotificationCenter::defaultCenter() {
-  static NotificationCenter c;
-  return c;
+  static NotificationCenter* centre = new NotificationCenter();
+  return *centre;
 }
 
 bool NotificationCenter::addObserver(const std::shared_ptr<void>& observer, const std::string& name,

@@ -25,6 +25,8 @@ class NotificationCenter {
  public:
   using Handler = std::function<void(const Notification&)>;
 
+  // The process-wide centre; it lives until the process ends, so observers may still be removed
+  // while objects of static lifetime are destroyed at exit.
   static NotificationCenter& defaultCenter();
 
   // `sender` nullptr observes posts from any sender. Answers whether a registration was added

@@ -1,5 +1,6 @@
 #include "submission/add_location/add_location_rules.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tk::add_place {
@@ -13,6 +14,13 @@ int sectionAfterToolbar(int action, int current, int last) {
   if (action == 0) return current >= last ? 1 : current + 1;
   if (action == 1) return current <= 1 ? last : current - 1;
   return current;
+}
+
+std::vector<int> sectionsToCheck(const std::vector<int>& required) {
+  std::vector<int> sections = required;
+  if (std::find(sections.begin(), sections.end(), kCountySection) == sections.end()) sections.push_back(kCountySection);
+  std::sort(sections.begin(), sections.end());
+  return sections;
 }
 
 std::vector<int> emptyRequiredSections(const std::vector<int>& required, const std::vector<std::string>& values) {

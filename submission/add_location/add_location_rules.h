@@ -23,6 +23,14 @@ bool isTooCloseToPin(double latitude, double longitude, double pinLatitude, doub
 // action stays.
 int sectionAfterToolbar(int action, int current, int last);
 
+// The county's section: not required by any form, but a place is sent with a district, so the
+// check asks for it as for a required section.
+inline constexpr int kCountySection = 4;
+
+// The sections the finish check looks at: the form's required sections and the county, in
+// ascending order.
+std::vector<int> sectionsToCheck(const std::vector<int>& required);
+
 // The required sections whose value is an empty text, in the order given.
 std::vector<int> emptyRequiredSections(const std::vector<int>& required, const std::vector<std::string>& values);
 

@@ -7,6 +7,7 @@
 #include "core/net/request_type.h"
 #include "core/state/zpt_manager.h"
 #include "core/util/app_settings.h"
+#include "core/widgets/connection_alert.h"
 #include "map/markers/tk_pin_image.h"
 #include "platform/device/sound.h"
 #include "platform/dispatch/dispatch.h"
@@ -38,6 +39,19 @@ namespace {
 constexpr int kOverlayTag = 666;
 constexpr int kTypeSection = 1;
 constexpr int kDescriptionSection = 3;
+using add_place::kCountySection;
+
+// What the member is told when a request is not answered as asked.
+constexpr const char* kRefusalTitle = "Eroare";
+constexpr const char* kFormNotLoadedMessage = "Formularul tipului de locație nu a putut fi încărcat. Încearcă din nou.";
+constexpr const char* kCountiesNotLoadedMessage = "Lista județelor nu a putut fi încărcată. Încearcă din nou.";
+constexpr const char* kPlaceNotAddedMessage = "Locația nu a fost adăugată. Verifică datele și încearcă din nou.";
+constexpr const char* kNoMemberTitle = "Cont necesar";
+constexpr const char* kNoMemberMessage = "Intră în cont pentru a adăuga o locație.";
+constexpr const char* kNoPositionTitle = "Adaugă locație";
+constexpr const char* kNoPositionMessage =
+    "Poziția telefonului nu este cunoscută, așa că pinul nu a fost pus. Ține apăsat pe hartă în locul "
+    "locației.";
 constexpr double kFormHeaderHeight = 200;
 constexpr double kNavigationAndStatusHeight = 64;
 
@@ -78,6 +92,17 @@ std::string identifierFor(const LocationTypeForm& form, int section) {
   else if (section == kDescriptionSection)
     identifier = "CellWithDescription";
   return identifier;
+}
+
+// The server's own words for a refusal, or ours when it gives none.
+std::string refusalMessage(const ServerReply& reply, const char* ours) {
+  fm::Value message = reply["errormessage"];
+  if (message.isString() && !message.text().empty()) return std::string(message.text());
+  return ours;
+}
+
+bool hasMemberRecord() {
+  return !TKAddLocationTypeIDs::memberIdFrom(ZPTManager::sharedManager().infoUser()).isNothing();
 }
 
 fm::Value intList(const std::vector<int>& values) {
@@ -217,7 +242,12 @@ void TKAddLocationsViewController::userTriggeredNewLocationAdd() { addMarkerToCu
 void TKAddLocationsViewController::addMarkerToCurrentPosition() {
   playSound("addLocationMove", "m4a");
   auto known = locationManager_.location();
-  maps::Coordinate position = known ? maps::Coordinate{known->latitude, known->longitude} : maps::Coordinate{0, 0};
+  if (!known) {
+    // A pin at 0, 0 would lie far out at sea: nothing is placed and the member is told.
+    showAlert(kNoPositionTitle, kNoPositionMessage, AddPlaceAlertTag::Notice);
+    return;
+  }
+  maps::Coordinate position{known->latitude, known->longitude};
   if (mapView_) mapView_->animateToCamera(maps::Camera::at(position.latitude, position.longitude, 15));
   addMarkerToPosition(position, 0);
 }
@@ -269,19 +299,26 @@ void TKAddLocationsViewController::isTimeToLoadFinalStep() {
     return;
   }
   currentLocationType_ = 0;
-  send(RequestType::PlaceTypeFields,
-       fm::Value::dict({{"locationID", std::to_string(TKAddLocationTypeIDs::forRequestOfType(0))}}));
-  showLoader();
+  if (send(RequestType::PlaceTypeFields,
+           fm::Value::dict({{"locationID", std::to_string(TKAddLocationTypeIDs::forRequestOfType(0))}})))
+    showLoader();
 }
 
 // Requests and their answers ------------------------------------------------------------------
 
-void TKAddLocationsViewController::send(int requestType, fm::Value userInfo, bool changingType) {
+bool TKAddLocationsViewController::send(int requestType, fm::Value userInfo, bool changingType, int locationType) {
+  // A place needs a member to add it: a phone without a member record (signed out, or a visitor)
+  // is told at once, and nothing goes out without a member id.
+  if (!hasMemberRecord()) {
+    showAlert(kNoMemberTitle, kNoMemberMessage, AddPlaceAlertTag::Notice);
+    return false;
+  }
   unsigned ticket = ++nextTicket_;
-  pending_ = Pending{requestType, ticket, changingType};
+  pending_ = Pending{requestType, ticket, changingType, locationType};
   auto pair = TKInformationsManager::pairFor(std::make_shared<ReplyRoute>(self(), requestType, ticket));
   pair.communicator->setUserInfo(std::move(userInfo));
   pair.manager->customRequest(requestType);
+  return true;
 }
 
 void TKAddLocationsViewController::didReceiveInfoFromServer(const ServerReply& reply, int requestType,
@@ -291,28 +328,43 @@ void TKAddLocationsViewController::didReceiveInfoFromServer(const ServerReply& r
   if (!pending_ || pending_->ticket != ticket || pending_->type != requestType) return;
   Pending answered = *pending_;
   pending_.reset();
-  auto& manager = ZPTManager::sharedManager();
+  // A reply is taken only when it carries what was asked for; anything else is a refusal, told
+  // with the server's words (or ours), and the form stays as it was.
   switch (requestType) {
     case RequestType::NewPlace:
+      if (!replyIsValid(reply)) {
+        showAlert(kRefusalTitle, refusalMessage(reply, kPlaceNotAddedMessage), AddPlaceAlertTag::Notice);
+        break;
+      }
       showAlert("Felicitări", "Ai adăugat cu succes o locație.", AddPlaceAlertTag::Added);
       break;
-    case RequestType::Districts:
-      manager.setDistrictIDs(reply["locationsDistricts"]);
+    case RequestType::Districts: {
+      fm::Value districts = reply["locationsDistricts"];
+      if (!districts.isList() || districts.count() == 0) {
+        showAlert(kRefusalTitle, kCountiesNotLoadedMessage, AddPlaceAlertTag::Notice);
+        break;
+      }
+      ZPTManager::sharedManager().setDistrictIDs(districts);
       sendNewPlace();
       break;
-    case RequestType::PlaceTypeFields:
-      manager.setLocationsTypeFields(reply["locationsTypeFields"]);
-      changeTypeOfFormWith(currentLocationType_);
-      if (answered.changingType) {
+    }
+    case RequestType::PlaceTypeFields: {
+      fm::Value fields = reply["locationsTypeFields"];
+      if (!fields.isList()) {
         stopLoader();
-        if (addLocationStep2_) addLocationStep2_->reloadData();
-        // The member moved on with the toolbar while the form was loading: the keyboard goes
-        // back to where they moved.
-        if (currentSection_ > kTypeSection) userTouchedSection(currentSection_);
+        if (answered.changingType) showConfirmedType();
+        showAlert(kRefusalTitle, refusalMessage(reply, kFormNotLoadedMessage), AddPlaceAlertTag::Notice);
+        break;
+      }
+      ZPTManager::sharedManager().setLocationsTypeFields(fields);
+      if (answered.changingType) {
+        applyTypeChange(answered.locationType);
       } else {
+        changeTypeOfFormWith(currentLocationType_);
         buildStepTwo();
       }
       break;
+    }
     default:
       break;
   }
@@ -323,15 +375,51 @@ void TKAddLocationsViewController::fetchingLocationsFailedWithError(const fm::Er
   fm::log::line(error.message);
   if (!pending_ || pending_->ticket != ticket || pending_->type != requestType) return;
   // A failed request leaves nothing pending, so the member can try again from where they are.
+  bool changingType = pending_->changingType;
   pending_.reset();
   stopLoader();
-  showAlert("Înregistrare", "Probleme cu conexiunea la internet.", 0);
+  if (changingType) showConfirmedType();
+  showAlert(kConnectionAlertTitle, kConnectionAlertMessage, 0);
+}
+
+// A type change that did not come through leaves the type and its form as they were: the type
+// row shows that type again.
+void TKAddLocationsViewController::showConfirmedType() {
+  if (!addLocationStep2_) return;
+  if (auto cell = std::dynamic_pointer_cast<TKAddLocationStep2Cell>(addLocationStep2_->cellForRow({kTypeSection, 0})))
+    cell->setCurrentText(confirmedTextOf(kTypeSection));
+}
+
+void TKAddLocationsViewController::applyTypeChange(int locationTypeIndex) {
+  if (markerNew_) markerNew_->setIcon(TKPinImage::imageForIndex(locationTypeIndex));
+  if (locationTypeIndex == currentLocationType_) {
+    // The same type again: its form stays as filled in, ticks included.
+    emptyFieldsSections_.clear();
+  } else {
+    changeTypeOfFormWith(locationTypeIndex);
+    for (int section = 2; section < add_place::kSectionCount; ++section)
+      setSectionValue(section, fm::Value(std::string()));
+    currentLocationType_ = locationTypeIndex;
+  }
+  const auto& names = locationTypeNames();
+  if (locationTypeIndex >= 0 && static_cast<std::size_t>(locationTypeIndex) < names.size())
+    setSectionValue(kTypeSection, fm::Value(names[static_cast<std::size_t>(locationTypeIndex)]));
+  stopLoader();
+  if (addLocationStep2_) addLocationStep2_->reloadData();
+  // The member moved on with the toolbar while the form was loading: the keyboard goes back to
+  // where they moved.
+  if (currentSection_ > kTypeSection) userTouchedSection(currentSection_);
 }
 
 void TKAddLocationsViewController::sendNewPlace() {
   auto info = TKAddLocationTypeIDs::arrayTypeIDFor(sectionsInfos_, currentLocationType_);
   if (!info.ok()) {
-    // Nothing is sent with a made-up member or district: the member is told what is missing.
+    if (info.error().code == NewLocationError::NoMember) {
+      showAlert(kNoMemberTitle, kNoMemberMessage, AddPlaceAlertTag::Notice);
+      return;
+    }
+    // Nothing is sent with a made-up district: the county is flagged as a missing field is.
+    if (info.error().code == NewLocationError::NoDistrict) flagSections({kCountySection});
     showAlert("Atenție!", info.error().message, AddPlaceAlertTag::Notice);
     return;
   }
@@ -435,42 +523,26 @@ bool TKAddLocationsViewController::isCheckBoxSection(int section) const {
          form_.checkBoxIndexes.end();
 }
 
-std::string TKAddLocationsViewController::typeRowText(int locationTypeIndex) const {
-  // The row that sent the change is normally on screen; when it is not, its text is the title
-  // of the type it reports.
-  if (addLocationStep2_)
-    if (auto cell = std::dynamic_pointer_cast<TKAddLocationStep2Cell>(addLocationStep2_->cellForRow({kTypeSection, 0})))
-      return cell->currentText();
-  const auto& names = locationTypeNames();
-  if (locationTypeIndex >= 0 && static_cast<std::size_t>(locationTypeIndex) < names.size())
-    return names[static_cast<std::size_t>(locationTypeIndex)];
-  return {};
+std::string TKAddLocationsViewController::confirmedTextOf(int section) {
+  fm::Value value = sectionsInfos_.at(static_cast<std::size_t>(std::max(section, 0)));
+  return value.isString() ? std::string(value.text()) : std::string();
 }
 
 void TKAddLocationsViewController::updateLocationPinWithIndex(int locationTypeIndex) {
-  if (pending_ || checking_) {
-    // No type change while the form is loading, being checked or being sent. The row goes back
-    // to the type in force, so that the confirmation that follows does not record a type the
-    // form is not.
-    if (addLocationStep2_)
-      if (auto cell = std::dynamic_pointer_cast<TKAddLocationStep2Cell>(addLocationStep2_->cellForRow({kTypeSection, 0}))) {
-        fm::Value confirmed = sectionsInfos_.at(kTypeSection);
-        cell->setCurrentText(confirmed.isString() ? std::string(confirmed.text()) : std::string());
-      }
+  // No type change while the form is loading, being checked or being sent. The row goes back
+  // to the type in force, so that what it shows is the form's type.
+  if (pending_ || checking_ || !LocationTypeIndex::isKnown(locationTypeIndex)) {
+    showConfirmedType();
     return;
   }
-  if (markerNew_) markerNew_->setIcon(TKPinImage::imageForIndex(locationTypeIndex));
-  changeTypeOfFormWith(locationTypeIndex);
-  setSectionValue(kTypeSection, fm::Value(typeRowText(locationTypeIndex)));
-  for (int section = 2; section < add_place::kSectionCount; ++section) setSectionValue(section, fm::Value(std::string()));
-  currentLocationType_ = locationTypeIndex;
-  // The rows are rebuilt for the new form at once (under the loader), so no row of the old form
-  // is asked for a section the new one lacks.
-  if (addLocationStep2_) addLocationStep2_->reloadData();
-  send(RequestType::PlaceTypeFields,
-       fm::Value::dict({{"locationID", std::to_string(TKAddLocationTypeIDs::forRequestOfType(locationTypeIndex))}}),
-       true);
-  showLoader();
+  // The form, its values and the type row change only once the new type's field definitions
+  // have come: a change that fails leaves the form as it was.
+  if (send(RequestType::PlaceTypeFields,
+           fm::Value::dict({{"locationID", std::to_string(TKAddLocationTypeIDs::forRequestOfType(locationTypeIndex))}}),
+           true, locationTypeIndex))
+    showLoader();
+  else
+    showConfirmedType();
 }
 
 void TKAddLocationsViewController::scrollSectionToTop(int section) {
@@ -489,7 +561,8 @@ void TKAddLocationsViewController::updateSection(int section) {
   auto cell = std::dynamic_pointer_cast<TKAddLocationStep2Cell>(addLocationStep2_->cellForRow({section, 0}));
   scrollSectionToTop(section);
   if (!cell) cell = std::dynamic_pointer_cast<TKAddLocationStep2Cell>(addLocationStep2_->cellForRow({section, 0}));
-  if (cell) setSectionValue(section, fm::Value(cell->currentText()));
+  // The type row's value is the type whose form comes with it (the type change writes it).
+  if (cell && section != kTypeSection) setSectionValue(section, fm::Value(cell->currentText()));
 }
 
 void TKAddLocationsViewController::userDidTouchDown(int action) {
@@ -518,7 +591,8 @@ void TKAddLocationsViewController::finishAddingLocationAction() {
   emptyFieldsSections_.clear();
   checking_ = true;
   // The check works on copies: the main queue may confirm fields or draw headers meanwhile.
-  std::vector<int> required = form_.indexFieldsWhichAreAMust;
+  // The county is checked with the required sections: without it the place has no district.
+  std::vector<int> required = add_place::sectionsToCheck(form_.indexFieldsWhichAreAMust);
   std::vector<std::string> values = add_place::checkedTextsOf(sectionsInfos_);
   unsigned generation = generation_;
   std::weak_ptr<TKAddLocationsViewController> weak = self();
@@ -534,13 +608,7 @@ void TKAddLocationsViewController::applyCheckResult(const std::vector<int>& empt
   checking_ = false;
   if (generation != generation_ || !addLocationStep2_) return;
   if (!empty.empty()) {
-    emptyFieldsSections_ = empty;
-    std::vector<IndexPath> rows;
-    for (int section : empty) rows.push_back({section, 0});
-    addLocationStep2_->reloadRows(rows, RowAnimation::Fade);
-    // Headers already on screen take the warning colours too.
-    addLocationStep2_->reloadData();
-    userTouchedSection(empty.front());
+    flagSections(empty);
     showAlert("Atenție!", "Câmpurile semnalate trebuie completate.", AddPlaceAlertTag::Notice);
     return;
   }
@@ -557,6 +625,17 @@ void TKAddLocationsViewController::applyCheckResult(const std::vector<int>& empt
   for (std::size_t i = 0; i < form_.checkBoxIndexes.size() && i < 3; ++i)
     setSectionValue(form_.checkBoxIndexes[i], selections.at(i));
   send(RequestType::Districts, fm::Value::newDict());
+}
+
+void TKAddLocationsViewController::flagSections(const std::vector<int>& sections) {
+  if (!addLocationStep2_ || sections.empty()) return;
+  emptyFieldsSections_ = sections;
+  std::vector<IndexPath> rows;
+  for (int section : sections) rows.push_back({section, 0});
+  addLocationStep2_->reloadRows(rows, RowAnimation::Fade);
+  // Headers already on screen take the warning colours too.
+  addLocationStep2_->reloadData();
+  userTouchedSection(sections.front());
 }
 
 void TKAddLocationsViewController::cancelAction() { restart(); }

@@ -7,7 +7,10 @@
 // districts and sends the new place.
 //
 // Replies are routed by the request they answer: each request carries a ticket, only the
-// answer to the request now pending is taken, and a restart forgets the pending one.
+// answer to the request now pending is taken, and a restart forgets the pending one. A reply
+// that does not carry what was asked for is a refusal: the member is told (the server's
+// "errormessage" or our words) and the form stays as it was; so does a type change that fails.
+// A phone without a member record sends nothing and says so.
 
 #include <map>
 #include <memory>
@@ -85,6 +88,7 @@ class TKAddLocationsViewController : public fm::ui::ViewController,
   void cancelAction() override;
   void updateSection(int section) override;
   void updateLocationPinWithIndex(int locationTypeIndex) override;
+  std::string confirmedTextOf(int section) override;
 
   // The form table.
   int numberOfSections(fm::ui::TableView&) override;
@@ -136,19 +140,24 @@ class TKAddLocationsViewController : public fm::ui::ViewController,
     int type = 0;
     unsigned ticket = 0;
     bool changingType = false;
+    int locationType = 0;  // the type a type change asks for
   };
 
   std::shared_ptr<TKAddLocationsViewController> self();
-  void send(int requestType, fm::Value userInfo, bool changingType = false);
+  // Sends a request of the screen; false (and the member told) when the phone has no member.
+  bool send(int requestType, fm::Value userInfo, bool changingType = false, int locationType = 0);
   void showLoader();
   void stopLoader();
   void showAlert(const std::string& title, const std::string& message, int tag);
   void buildStepTwo();
   void sendNewPlace();
+  void applyTypeChange(int locationTypeIndex);
+  void showConfirmedType();
+  // Marks the sections as missing, redraws them and focuses the first.
+  void flagSections(const std::vector<int>& sections);
   void applyCheckResult(const std::vector<int>& empty, unsigned generation);
   void setSectionValue(int section, fm::Value value);
   void scrollSectionToTop(int section);
-  std::string typeRowText(int locationTypeIndex) const;
   bool isCheckBoxSection(int section) const;
   int lastSection() const { return static_cast<int>(form_.placeHolders.size()) - 1; }
 

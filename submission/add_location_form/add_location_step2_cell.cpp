@@ -95,7 +95,18 @@ void TKAddLocationStep2Cell::addPickerStuff() {
     if (position < pickerTypes_.size()) infos_ = TKPickerViewData::dataFor(pickerTypes_[position]);
   }
   picker_->reloadAllComponents();
+  // The wheel stands at the title the field shows, so a toolbar tap without a pick keeps it.
+  standAt(textFieldInput_->value());
   textFieldInput_->setInputView(picker_);
+}
+
+bool TKAddLocationStep2Cell::isPickerRow() const { return picker_ && textFieldInput_->inputView() == picker_; }
+
+void TKAddLocationStep2Cell::standAt(const std::string& title) {
+  auto at = title.empty() ? infos_.end() : std::find(infos_.begin(), infos_.end(), title);
+  int row = at == infos_.end() ? 0 : static_cast<int>(at - infos_.begin());
+  if (!infos_.empty()) picker_->selectRow(row, 0);
+  if (indexPathSection_ == kTypeSection) selectedIndexFromPicker_ = row;
 }
 
 void TKAddLocationStep2Cell::makeItFirstResponder() {
@@ -118,10 +129,12 @@ std::string TKAddLocationStep2Cell::currentText() const {
 }
 
 void TKAddLocationStep2Cell::setCurrentText(const std::string& text) {
-  if (isDescription_)
+  if (isDescription_) {
     textView_->setText(text);
-  else
-    textFieldInput_->setText(text);
+    return;
+  }
+  textFieldInput_->setText(text);
+  if (isPickerRow()) standAt(text);
 }
 
 void TKAddLocationStep2Cell::userDidTouchDown(int action) {
@@ -131,6 +144,12 @@ void TKAddLocationStep2Cell::userDidTouchDown(int action) {
   auto delegate = keyboardDelegate_.lock();
   if (!delegate) return;
   int section = indexPathSection_;
+  // An empty picker field is confirmed as the title its wheel shows.
+  if (isPickerRow() && textFieldInput_->value().empty() && !infos_.empty()) {
+    int row = std::clamp(picker_->selectedRow(0), 0, static_cast<int>(infos_.size()) - 1);
+    textFieldInput_->setText(infos_[static_cast<std::size_t>(row)]);
+    if (section == kTypeSection) selectedIndexFromPicker_ = row;
+  }
   if (section == kTypeSection) delegate->updateLocationPinWithIndex(selectedIndexFromPicker_);
   delegate->updateSection(section);
   if (action == KeyboardToolbarAction::Done)
@@ -140,8 +159,15 @@ void TKAddLocationStep2Cell::userDidTouchDown(int action) {
 }
 
 void TKAddLocationStep2Cell::textFieldDidBeginEditing(TextField& field) {
-  // A picker with no rows leaves the field as it is: there is no title to show.
-  if (picker_ && field.inputView() == picker_ && !infos_.empty()) field.setText(infos_.front());
+  // A picker opens at the row's confirmed value, and the field shows that value: a title picked
+  // before and left unconfirmed is gone, and an empty field stays empty (its wheel at the first
+  // title) until a toolbar tap confirms it.
+  if (picker_ && field.inputView() == picker_) {
+    std::string confirmed = field.value();
+    if (auto delegate = keyboardDelegate_.lock()) confirmed = delegate->confirmedTextOf(indexPathSection_);
+    field.setText(confirmed);
+    standAt(confirmed);
+  }
   if (auto delegate = keyboardDelegate_.lock()) delegate->userTouchedSection(indexPathSection_);
 }
 

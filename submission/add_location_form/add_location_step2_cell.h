@@ -3,7 +3,8 @@
 // One row of the add-place form. Its kind follows its reuse identifier: a text field, a picker
 // field (the picker stands in for the keyboard), the description, or the last row's field with
 // the finish and cancel buttons. A value counts only when the row's keyboard toolbar is pressed:
-// then the row reports its section to the screen, which takes the text from it.
+// then the row reports its section to the screen, which takes the text from it. A picker row
+// opens at its confirmed value, so passing through it with the toolbar never changes it.
 
 #include <memory>
 #include <string>
@@ -86,6 +87,10 @@ class TKAddLocationStep2Cell : public fm::ui::TableViewCell,
  private:
   void load();
   std::shared_ptr<TKAddLocationStep2Cell> self();
+  bool isPickerRow() const;
+  // Turns the wheel to that title (to the first when it has none of that name); in the type row
+  // the type to confirm follows the wheel.
+  void standAt(const std::string& title);
 
   std::weak_ptr<TKAddLocationStep2Delegate> keyboardDelegate_;
   int indexPathSection_ = 0;
@@ -99,6 +104,7 @@ class TKAddLocationStep2Cell : public fm::ui::TableViewCell,
   std::shared_ptr<fm::ui::PickerView> picker_;
   std::vector<int> pickerIndexes_, pickerTypes_;
   std::vector<std::string> infos_;
+  // The type row's wheel position: the type a toolbar tap confirms.
   int selectedIndexFromPicker_ = 0;
   bool isDescription_ = false;
 };

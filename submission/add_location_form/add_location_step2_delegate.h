@@ -2,6 +2,8 @@
 
 // What a row of the add-place form tells the add-place screen.
 
+#include <string>
+
 namespace tk {
 
 class TKAddLocationStep2Delegate {
@@ -15,8 +17,10 @@ class TKAddLocationStep2Delegate {
   virtual void cancelAction() = 0;
   // Any toolbar button: the row's value is confirmed.
   virtual void updateSection(int section) = 0;
-  // Any toolbar button in the type row, with the type last picked there.
+  // Any toolbar button in the type row, with the type its picker stands at.
   virtual void updateLocationPinWithIndex(int locationTypeIndex) = 0;
+  // The value of a section as last confirmed (empty when it never was): a picker opens at it.
+  virtual std::string confirmedTextOf(int section) = 0;
 };
 
 }  // namespace tk

@@ -108,16 +108,23 @@ TEST_F(ScenarioTest, TheHeaderLaysOutWithAndWithoutAPicture) {
   ASSERT_TRUE(header);
   const double top = 20;  // system version 7
 
+  // With a "profile_image" text the picture sits in its frame, and the greeting starts a gap to
+  // its right, so no name runs into it.
   ZPTManager::sharedManager().setInfoUser(
       fm::Value::list({fm::Value::dict({{"username", "Ana"}, {"profile_image", serverAddress() + "/nu.png"}})}));
   header->redrawTexts();
   EXPECT_FALSE(header->userImageView()->isHidden());
-  EXPECT_EQ(header->userWelcomeMessage()->frame(), fm::ui::Rect(20, top, 220, 44));
+  EXPECT_FALSE(header->pictureFrame()->isHidden());
+  EXPECT_EQ(header->userImageView()->frame(), fm::ui::Rect(10, top + 4, 35, 35));
+  EXPECT_EQ(header->pictureFrame()->frame(), header->userImageView()->frame());
+  EXPECT_EQ(header->userWelcomeMessage()->frame(), fm::ui::Rect(53, top, 197, 44));
+  EXPECT_GE(header->userWelcomeMessage()->frame().minX(), header->userImageView()->frame().maxX() + 8);
   EXPECT_EQ(header->userWelcomeMessage()->text(), "Salut, Ana!");
 
   ZPTManager::sharedManager().setInfoUser(fm::Value::list({fm::Value::dict({{"username", "Ana"}})}));
   header->redrawTexts();
   EXPECT_TRUE(header->userImageView()->isHidden());
+  EXPECT_TRUE(header->pictureFrame()->isHidden());
   EXPECT_EQ(header->userWelcomeMessage()->frame(), fm::ui::Rect(10, top, 240, 44));
 }
 
@@ -202,7 +209,8 @@ TEST_F(NotificationsTest, TwoQuickPullsStoreEachNotificationOnce) {
   // The notifications date is now the phone's day: send everything again.
   ZPTManager::sharedManager().changeUpdateDateFor(UpdateKind::Notifications, fm::calendar::dateFrom(1, 1, 2010));
   auto list = TKNotificationsTableViewController::current();
-  list->refreshView();
+  // The control takes one pull at a time; the second quick one reaches the list directly.
+  list->refreshControl()->pull();
   list->refreshView();
   RUN("wait 1");
   EXPECT_EQ(requestsTo("/mobileApi/users/getUserNotifications"), 3);
@@ -212,37 +220,47 @@ TEST_F(NotificationsTest, TwoQuickPullsStoreEachNotificationOnce) {
 }
 
 // Pushed on the sign-in screen's navigation, the terms page goes back to that screen, whatever
-// the sign-in status says: 203 on a phone nobody is signed in on, 201 when the reminder of a
-// visiting member brought the screen up.
+// the sign-in status says: 203 on a phone nobody is signed in on and after a visitor chose to
+// sign in from the reminder, 201 when the sign-in screen is brought over a signed-in member.
 TEST_F(ScenarioTest, TheTermsPageGoesBackTheWayItCame) {
-  for (bool visiting : {false, true}) {
-    if (visiting) {
+  enum class Way { NobodySignedIn, VisitorChoseLogin, OverASignedInMember };
+  const struct {
+    Way way;
+    int status;
+  } cases[] = {{Way::NobodySignedIn, LoginStatus::SignedOut},
+               {Way::VisitorChoseLogin, LoginStatus::SignedOut},
+               {Way::OverASignedInMember, LoginStatus::SignedIn}};
+  bool booted = false;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.way));
+    if (c.way != Way::NobodySignedIn) {
       presetSignedIn();
-      ZPTManager::sharedManager().changeIsJustVisitingTo(true);
-      relaunch();
-    } else {
-      boot();
+      if (c.way == Way::VisitorChoseLogin) ZPTManager::sharedManager().changeIsJustVisitingTo(true);
     }
+    booted ? relaunch() : boot();
+    booted = true;
     RUN("wait 1");
-    if (visiting) {
+    if (c.way == Way::VisitorChoseLogin) {
       RUN("expect Verificare Cont");
       RUN("alert Login");
       RUN("wait 1");
+    } else if (c.way == Way::OverASignedInMember) {
+      RUN("signin");
+      RUN("wait 1");
     }
-    const int status = visiting ? LoginStatus::SignedIn : LoginStatus::SignedOut;
-    EXPECT_EQ(ZPTManager::sharedManager().loginStatus(), status);
+    EXPECT_EQ(ZPTManager::sharedManager().loginStatus(), c.status);
     auto signIn = std::dynamic_pointer_cast<fm::ui::NavigationController>(presentedOverApplication());
-    ASSERT_TRUE(signIn) << status;
-    ASSERT_EQ(signIn->topViewController()->kind(), "TKLoginViewController") << status;
+    ASSERT_TRUE(signIn);
+    ASSERT_EQ(signIn->topViewController()->kind(), "TKLoginViewController");
     auto terms = TKTermsOfConditionsViewController::initWithNibName();
     signIn->pushViewController(terms, true);
     RUN("wait 1");
     terms->backButtonPressed();
     RUN("wait 1");
-    RUN("expect-log loginStatus " + std::to_string(status));
-    EXPECT_EQ(presentedOverApplication(), signIn) << status;
-    EXPECT_EQ(signIn->topViewController()->kind(), "TKLoginViewController") << status;
-    EXPECT_EQ(signIn->viewControllers().size(), 1u) << status;
+    RUN("expect-log loginStatus " + std::to_string(c.status));
+    EXPECT_EQ(presentedOverApplication(), signIn);
+    EXPECT_EQ(signIn->topViewController()->kind(), "TKLoginViewController");
+    EXPECT_EQ(signIn->viewControllers().size(), 1u);
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "submission/add_location/add_location_rules.h"
 
 namespace tk::add_place {
@@ -48,6 +50,23 @@ TEST(AddPlaceRules, OnlyEmptyTextsOfRequiredSectionsAreFlagged) {
   EXPECT_EQ(emptyRequiredSections({1, 2, 3, 5}, texts), (std::vector<int>{2, 3, 5}));
   EXPECT_EQ(emptyRequiredSections({0, 6}, texts), (std::vector<int>{}));
   EXPECT_EQ(emptyRequiredSections({40, -1}, texts), (std::vector<int>{}));
+}
+
+TEST(AddPlaceRules, TheCheckLooksAtTheCountyWithTheRequiredSections) {
+  struct Case {
+    const char* name;
+    std::vector<int> required, checked;
+  };
+  const Case cases[] = {
+      {"most types", {1, 2, 3, 5}, {1, 2, 3, 4, 5}},
+      {"the poachers' places, locality at 6", {1, 2, 3, 6}, {1, 2, 3, 4, 6}},
+      {"the county already among them", {1, 4}, {1, 4}},
+      {"no required sections", {}, {4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(sectionsToCheck(c.required), c.checked);
+  }
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 // The add-place flow driven as a member drives it, against the reference server: pins by long
 // press and by rod-cast, the form of a type, ticks, finish, the server's answers and failures.
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/state/zpt_manager.h"
+#include "map/markers/tk_pin_image.h"
+#include "platform/foundation/json.h"
+#include "platform/foundation/text.h"
 #include "platform/dispatch/dispatch.h"
 #include "platform/device/location.h"
 #include "platform/ui/table_view.h"
@@ -13,6 +18,7 @@
 #include "submission/add_location_form/add_location_step2_cell.h"
 #include "submission/add_location_form/add_location_step2_header_view.h"
 #include "submission/forms/location_type_form.h"
+#include "submission/place_request/add_location_type_ids.h"
 #include "tests/scenario/scenario_fixture.h"
 
 namespace tk::testing {
@@ -21,6 +27,9 @@ namespace {
 constexpr const char* kAddPlacePath = "/index.php";
 constexpr const char* kDistrictsPath = "/mobileApi/locations/getAllLocationDistricts";
 constexpr const char* kTypeFieldsPath = "/mobileApi/locations/getAllLocationTypeFields";
+// The route the add-place request reaches (its forms and stubs go by it).
+constexpr const char* kAddPlaceRoute = "/mobileApi/locations/addLocation";
+constexpr const char* kConnectionMessage = "Probleme cu conexiunea la internet.";
 
 class AddPlaceTest : public ScenarioTest {
  protected:
@@ -59,12 +68,13 @@ class AddPlaceTest : public ScenarioTest {
     RUN("wait 3");
   }
 
-  void fillRequired() {
-    RUN("type Balta de test");
+  // From the name on, every required section and the county, each confirmed with next.
+  void fillRequired(const std::string& name = "Balta de test", const std::string& county = "Constanța") {
+    RUN("type \"" + name + "\"");
     RUN("toolbar next");
     RUN("type Un loc liniștit.");
     RUN("toolbar next");
-    RUN("picker Constanța");
+    RUN("picker " + county);
     RUN("toolbar next");
     RUN("type Techirghiol");
     RUN("toolbar next");
@@ -94,6 +104,60 @@ class AddPlaceTest : public ScenarioTest {
   }
 
   std::string section(int n) { return screen()->sectionsInfos().at(static_cast<std::size_t>(n)).description(); }
+
+  // What the row of a section shows, scrolled into view: its field's (or description's) text.
+  std::string rowText(int n) {
+    auto table = screen()->addLocationStep2();
+    if (!table) return "<no form>";
+    table->scrollToRow({n, 0}, fm::ui::ScrollPosition::Top, false);
+    auto cell = std::dynamic_pointer_cast<TKAddLocationStep2Cell>(table->cellForRow({n, 0}));
+    return cell ? cell->currentText() : "<no row>";
+  }
+
+  // The titles of the ticked boxes of a group, as its boxes show them, sorted.
+  std::vector<std::string> tickedOnScreen(int position) {
+    std::vector<std::string> titles;
+    if (auto group = screen()->checkBoxView(position))
+      for (const auto& box : group->checkButtons())
+        if (box->button() && box->button()->state() == 0 && box->labelTitle())
+          titles.push_back(box->labelTitle()->text());
+    std::sort(titles.begin(), titles.end());
+    return titles;
+  }
+
+  // The last value a request to `path` carried under `key`.
+  std::string lastSent(const std::string& path, const std::string& key) {
+    auto forms = formsSentTo(path);
+    if (forms.empty()) return "<nothing sent>";
+    for (const auto& [k, v] : forms.back())
+      if (k == key) return v;
+    return "<no " + key + ">";
+  }
+
+  // The id of a county as the server's districts list has it.
+  std::string districtIdOf(const std::string& county) {
+    fm::Value member = ZPTManager::sharedManager().infoUser().last()["id"];
+    fm::Value reply = post(kDistrictsPath, {{"userId", fm::Value(member).description()}, {"date", "20000101"}});
+    fm::Value districts = reply["locationsDistricts"];
+    for (std::size_t i = 0; i < districts.count(); ++i)
+      if (districts.at(i)["name"].text() == county) return districts.at(i)["id"].description();
+    return "<no district " + county + ">";
+  }
+
+  // Moves the focus one row on in a direction ("next" or "previous"), as a member does: with the
+  // toolbar from a field, by touching the neighbouring row from a group of boxes (which has no
+  // keyboard). A type confirmed on the way is waited for.
+  void moveOn(const std::string& direction) {
+    int current = screen()->currentSection();
+    if (screen()->form().checkBoxPositionOf(current)) {
+      int last = static_cast<int>(screen()->form().sectionCount()) - 1;
+      screen()->userTouchedSection(direction == "next" ? (current >= last ? 1 : current + 1)
+                                                       : (current <= 1 ? last : current - 1));
+    } else {
+      RUN("toolbar " + direction);
+    }
+    if (current == 1) RUN("wait 3");  // the type's form comes again, under the loader
+  }
 };
 
 TEST_F(AddPlaceTest, WholeFlowForTypesWithThreeGroupsReachesTheServerAndRestarts) {
@@ -177,7 +241,7 @@ TEST_F(AddPlaceTest, ATypedButUnconfirmedRequiredFieldIsFlaggedAndRedrawnEmpty) 
   finish();
   RUN("expect Atenție!");
   RUN("expect Câmpurile semnalate trebuie completate.");
-  EXPECT_EQ(screen()->emptyFieldsSections(), (std::vector<int>{2, 3, 5}));
+  EXPECT_EQ(screen()->emptyFieldsSections(), (std::vector<int>{2, 3, 4, 5}));
   EXPECT_EQ(requestsTo(kDistrictsPath), 0);
   auto table = screen()->addLocationStep2();
   auto header = std::dynamic_pointer_cast<TKAddLocationStep2HeaderView>(table->headerViewForSection(2));
@@ -201,35 +265,45 @@ TEST_F(AddPlaceTest, NextAndPreviousWrapRoundTheForm) {
   EXPECT_EQ(screen()->currentSection(), last);
 }
 
-TEST_F(AddPlaceTest, ARodCastPinsThePositionOrZeroWithoutOne) {
-  struct Case {
-    const char* name;
-    bool known;
-    double latitude, longitude;
-  };
-  const Case cases[] = {{"a known position", true, 44.1, 28.6}, {"no position", false, 0, 0}};
+TEST_F(AddPlaceTest, ARodCastPinsThePhonesPosition) {
   ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    RUN(c.known ? "location 44.1 28.6" : "location off");
-    RUN("log");
-    RUN("cast");
-    RUN("wait 1");
-    ASSERT_NE(screen()->markerNew(), nullptr);
-    EXPECT_DOUBLE_EQ(screen()->markerNew()->position().latitude, c.latitude);
-    EXPECT_DOUBLE_EQ(screen()->markerNew()->position().longitude, c.longitude);
-    auto log = run("log");
-    ASSERT_TRUE(log.ok());
-    auto move = log->find("(sound addLocationMove");
-    auto gesture = log->find("(sound addLocationLongGesture");
-    EXPECT_NE(move, std::string::npos);
-    EXPECT_NE(gesture, std::string::npos);
-    EXPECT_LT(move, gesture);
-    EXPECT_FALSE(screen()->listener()->isListening());
-    // A new step one brings a new detector.
-    screen()->restart();
-    RUN("alert Ok");
-  }
+  RUN("location 44.1 28.6");
+  RUN("log");
+  RUN("cast");
+  RUN("wait 1");
+  ASSERT_NE(screen()->markerNew(), nullptr);
+  EXPECT_DOUBLE_EQ(screen()->markerNew()->position().latitude, 44.1);
+  EXPECT_DOUBLE_EQ(screen()->markerNew()->position().longitude, 28.6);
+  auto log = run("log");
+  ASSERT_TRUE(log.ok());
+  auto move = log->find("(sound addLocationMove");
+  auto gesture = log->find("(sound addLocationLongGesture");
+  EXPECT_NE(move, std::string::npos);
+  EXPECT_NE(gesture, std::string::npos);
+  EXPECT_LT(move, gesture);
+  EXPECT_FALSE(screen()->listener()->isListening());
+}
+
+TEST_F(AddPlaceTest, ARodCastWithoutAKnownPositionPlacesNoPinAndSaysSo) {
+  ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
+  RUN("location off");
+  RUN("log");
+  RUN("cast");
+  RUN("wait 1");
+  RUN("expect Poziția telefonului nu este cunoscută");
+  EXPECT_EQ(screen()->markerNew(), nullptr);
+  EXPECT_FALSE(screen()->isMarkerOnMap());
+  auto log = run("log");
+  ASSERT_TRUE(log.ok());
+  EXPECT_NE(log->find("(sound addLocationMove"), std::string::npos) << "the motion was heard";
+  EXPECT_EQ(log->find("(sound addLocationLongGesture"), std::string::npos) << "no pin, no pin sound";
+  RUN("alert Ok");
+  // Nothing to go on with yet; a long press still pins.
+  RUN("tap Pasul următor");
+  RUN("expect Adaugă locație");
+  RUN("alert Ok");
+  RUN("map longpress 45.9 24.9");
+  EXPECT_TRUE(screen()->isMarkerOnMap());
 }
 
 TEST_F(AddPlaceTest, ACastWhileAnotherTabShowsPinsOnTheAddPlaceMap) {
@@ -341,7 +415,7 @@ TEST_F(AddPlaceTest, FailedRequestsLeaveTheScreenUsable) {
   EXPECT_EQ(requestsTo(kAddPlacePath), 1);
 }
 
-TEST_F(AddPlaceTest, AnEmptyCountyIsToldAndNothingIsSent) {
+TEST_F(AddPlaceTest, AnEmptyCountyIsFlaggedAndFocusedLikeAMissingRequiredField) {
   ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
   ASSERT_NO_FATAL_FAILURE(toForm());
   ASSERT_NO_FATAL_FAILURE(pickType(locationTypeNames()[0]));
@@ -349,16 +423,30 @@ TEST_F(AddPlaceTest, AnEmptyCountyIsToldAndNothingIsSent) {
   RUN("toolbar next");
   RUN("type Un loc liniștit.");
   RUN("toolbar next");
-  // The county picker shows its first title, but the member goes on without confirming it.
+  // The county picker opens at its first title, but the member goes on without confirming it.
   RUN("tap Introdu localitatea");
   RUN("type Techirghiol");
   RUN("toolbar next");
   EXPECT_EQ(section(4), "");
+  EXPECT_EQ(rowText(4), "") << "an unconfirmed county is not shown as chosen";
   finish();
-  RUN("expect Atenție!");
-  EXPECT_EQ(requestsTo(kDistrictsPath), 1);
+  RUN("expect Câmpurile semnalate trebuie completate.");
+  EXPECT_EQ(screen()->emptyFieldsSections(), (std::vector<int>{4}));
+  EXPECT_EQ(screen()->currentSection(), 4);
+  auto header = std::dynamic_pointer_cast<TKAddLocationStep2HeaderView>(
+      screen()->addLocationStep2()->headerViewForSection(4));
+  ASSERT_NE(header, nullptr);
+  EXPECT_TRUE(header->isDrawnAsEmptyRequired());
+  EXPECT_EQ(requestsTo(kDistrictsPath), 0);
   EXPECT_EQ(requestsTo(kAddPlacePath), 0);
   EXPECT_EQ(screen()->pendingRequest(), std::nullopt);
+  RUN("alert Ok");
+  // The county focused, picked and confirmed: the place goes.
+  RUN("picker Tulcea");
+  RUN("toolbar done");
+  finish();
+  RUN("expect Felicitări");
+  EXPECT_EQ(lastSent(kAddPlaceRoute, "locationDistrictId"), districtIdOf("Tulcea"));
 }
 
 TEST_F(AddPlaceTest, CancelRestartsStepOneAndALateReplyIsIgnored) {
@@ -376,6 +464,374 @@ TEST_F(AddPlaceTest, CancelRestartsStepOneAndALateReplyIsIgnored) {
   EXPECT_EQ(requestsTo(kAddPlacePath), 0);
   RUN("tap Pasul următor");
   RUN("expect Adaugă locație");
+}
+
+TEST_F(AddPlaceTest, MovingThroughAPickerRowKeepsItsValue) {
+  ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
+  ASSERT_NO_FATAL_FAILURE(toForm());
+  ASSERT_NO_FATAL_FAILURE(pickType(locationTypeNames()[0]));
+  ASSERT_NO_FATAL_FAILURE(fillRequired("Balta de test", "Tulcea"));
+  ASSERT_EQ(section(4), "Tulcea");
+  // Back through the county and on again: it opens at Tulcea and stays Tulcea.
+  screen()->userTouchedSection(5);
+  RUN("toolbar previous");
+  EXPECT_EQ(rowText(4), "Tulcea");
+  RUN("toolbar next");
+  EXPECT_EQ(section(4), "Tulcea");
+  // A title picked and left without the toolbar is not what the row opens at next time.
+  RUN("toolbar previous");
+  RUN("picker Constanța");
+  RUN("tap Techirghiol");
+  RUN("toolbar previous");
+  EXPECT_EQ(rowText(4), "Tulcea");
+  RUN("toolbar next");
+  EXPECT_EQ(section(4), "Tulcea");
+  finish();
+  RUN("expect Felicitări");
+  EXPECT_EQ(lastSent(kAddPlaceRoute, "locationDistrictId"), districtIdOf("Tulcea"));
+}
+
+TEST_F(AddPlaceTest, ConfirmingTheTypeAgainAsksForThatTypeAndKeepsItsForm) {
+  ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
+  ASSERT_NO_FATAL_FAILURE(toForm());
+  RUN("tap Introdu tipul locației");
+  RUN("picker Restaurante");
+  RUN("toolbar done");
+  RUN("wait 3");
+  ASSERT_EQ(screen()->currentLocationType(), 5);
+  RUN("tap Restaurante");
+  RUN("toolbar done");
+  RUN("wait 3");
+  EXPECT_EQ(screen()->currentLocationType(), 5);
+  EXPECT_EQ(screen()->form().sectionCount(), 14u);
+  EXPECT_EQ(section(1), "Restaurante");
+  EXPECT_EQ(rowText(1), "Restaurante");
+  EXPECT_EQ(requestsTo(kTypeFieldsPath), 3);
+  EXPECT_EQ(lastSent(kTypeFieldsPath, "typeId"), "9");
+}
+
+TEST_F(AddPlaceTest, MovingThroughTheTypeRowKeepsTheTypeAndWhatWasTyped) {
+  ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
+  ASSERT_NO_FATAL_FAILURE(toForm());
+  ASSERT_NO_FATAL_FAILURE(pickType("Hoteluri și pensiuni"));
+  RUN("type Vila Pelican");
+  RUN("toolbar previous");
+  RUN("toolbar next");
+  RUN("wait 3");
+  EXPECT_EQ(screen()->currentLocationType(), 10);
+  EXPECT_EQ(screen()->form().sectionCount(), 16u);
+  EXPECT_EQ(section(1), "Hoteluri și pensiuni");
+  EXPECT_EQ(section(2), "Vila Pelican");
+  EXPECT_EQ(rowText(1), "Hoteluri și pensiuni");
+  EXPECT_EQ(rowText(2), "Vila Pelican");
+  auto asked = formsSentTo(kTypeFieldsPath);
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[1], (FormFields{{"typeId", "17"}}));
+  EXPECT_EQ(asked[2], (FormFields{{"typeId", "17"}})) << "the same type, asked again";
+}
+
+TEST_F(AddPlaceTest, TheNewPlaceCarriesWhatTheRowsShow) {
+  ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
+  ASSERT_NO_FATAL_FAILURE(toForm());
+  const std::string typeName = "Hoteluri și pensiuni";
+  ASSERT_NO_FATAL_FAILURE(pickType(typeName));
+  ASSERT_EQ(screen()->form().sectionCount(), 16u);
+  // Every field, every picker (at a title other than its first) and boxes of every group.
+  RUN("type Pensiunea Delta");
+  RUN("toolbar next");
+  RUN("type Camere lângă apă.");
+  RUN("toolbar next");
+  RUN("picker Tulcea");
+  RUN("toolbar next");
+  RUN("type Crișan");
+  RUN("toolbar next");
+  RUN("picker Vilă");
+  RUN("toolbar next");
+  RUN("picker 3");
+  RUN("toolbar next");
+  RUN("type Strada Canalului 7");
+  RUN("toolbar next");
+  RUN("picker Cablu");
+  RUN("toolbar next");
+  ASSERT_EQ(screen()->currentSection(), 10);
+  RUN("tick Ponton propriu");
+  RUN("tick Ghid");
+  screen()->userTouchedSection(11);
+  RUN("tick Saună");
+  screen()->userTouchedSection(12);
+  RUN("tick Mic dejun");
+  RUN("tick Parcare");
+  screen()->userTouchedSection(13);
+  RUN("type 0740111222");
+  RUN("toolbar next");
+  RUN("type delta@exemplu.ro");
+  RUN("toolbar next");
+  RUN("type www.exemplu.ro");
+  RUN("toolbar next");
+  ASSERT_EQ(screen()->currentSection(), 1);
+  // Round the whole form twice each way.
+  const int rows = static_cast<int>(screen()->form().sectionCount()) - 1;
+  for (const char* direction : {"next", "previous", "next", "previous"}) {
+    SCOPED_TRACE(direction);
+    for (int step = 0; step < rows; ++step) ASSERT_NO_FATAL_FAILURE(moveOn(direction));
+    ASSERT_EQ(screen()->currentSection(), 1);
+  }
+  RUN("toolbar done");
+  RUN("wait 3");
+
+  const std::vector<std::pair<int, std::string>> picked = {
+      {1, typeName}, {2, "Pensiunea Delta"}, {4, "Tulcea"}, {6, "Vilă"}, {7, "3"}, {9, "Cablu"}, {15, "www.exemplu.ro"}};
+  for (const auto& [n, text] : picked) EXPECT_EQ(rowText(n), text) << "section " << n;
+  EXPECT_EQ(tickedOnScreen(0), (std::vector<std::string>{"Ghid", "Ponton propriu"}));
+  EXPECT_EQ(tickedOnScreen(1), (std::vector<std::string>{"Saună"}));
+  EXPECT_EQ(tickedOnScreen(2), (std::vector<std::string>{"Mic dejun", "Parcare"}));
+
+  finish();
+  RUN("expect Felicitări");
+  // Bodies travel reduced to ASCII.
+  auto sent = [](const std::string& text) { return fm::text::foldToAscii(text); };
+  const int type = static_cast<int>(std::find(locationTypeNames().begin(), locationTypeNames().end(), rowText(1)) -
+                                    locationTypeNames().begin());
+  EXPECT_EQ(lastSent(kAddPlaceRoute, "locationTypeId"), std::to_string(TKAddLocationTypeIDs::forRequestOfType(type)));
+  EXPECT_EQ(lastSent(kAddPlaceRoute, "locationName"), sent(rowText(2)));
+  EXPECT_EQ(lastSent(kAddPlaceRoute, "locationDescription"), sent(rowText(3)));
+  EXPECT_EQ(lastSent(kAddPlaceRoute, "locationDistrictId"), districtIdOf(rowText(4)));
+  auto fields = fm::json::parse(lastSent(kAddPlaceRoute, "locationFields"));
+  ASSERT_TRUE(fields.ok());
+  const auto& table = TKAddLocationTypeIDs::fieldTableFor(type);
+  EXPECT_EQ((*fields)[std::to_string(table.countyField)].description(), districtIdOf(rowText(4)));
+  for (const auto& [n, field] : table.sectionFields) {
+    SCOPED_TRACE("section " + std::to_string(n) + ", field " + std::to_string(field));
+    fm::Value value = (*fields)[std::to_string(field)];
+    if (auto position = screen()->form().checkBoxPositionOf(n)) {
+      std::vector<std::string> titles;
+      for (std::size_t i = 0; i < value.count(); ++i) titles.emplace_back(value.at(i).text());
+      std::sort(titles.begin(), titles.end());
+      std::vector<std::string> shown;
+      for (const auto& title : tickedOnScreen(*position)) shown.push_back(sent(title));
+      std::sort(shown.begin(), shown.end());
+      EXPECT_EQ(titles, shown);
+    } else {
+      EXPECT_EQ(value.text(), sent(rowText(n)));
+    }
+  }
+}
+
+TEST_F(AddPlaceTest, ARefusedOrMalformedDistrictsReplySaysTheCountiesCouldNotBeLoaded) {
+  struct Case {
+    const char* name;
+    int status;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"a refusal", 400, R"({"valid":false,"errormessage":"Identificatorul membrului nu este valid."})"},
+      {"no districts", 200, R"({"valid":true})"},
+      {"districts of the wrong kind", 200, R"({"valid":true,"locationsDistricts":"Tulcea"})"},
+      {"an empty list", 200, R"({"valid":true,"locationsDistricts":[]})"},
+  };
+  ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
+  ASSERT_NO_FATAL_FAILURE(toForm());
+  ASSERT_NO_FATAL_FAILURE(pickType(locationTypeNames()[0]));
+  fillRequired();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    stubReply(kDistrictsPath, c.status, c.body);
+    finish();
+    RUN("expect Lista județelor nu a putut fi încărcată.");
+    EXPECT_FALSE(run("expect Alege județul locației din listă.").ok());
+    RUN("alert Ok");
+    EXPECT_EQ(screen()->pendingRequest(), std::nullopt);
+    EXPECT_EQ(section(2), "Balta de test");
+    EXPECT_EQ(section(4), "Constanța");
+  }
+  EXPECT_EQ(requestsTo(kAddPlacePath), 0);
+  clearStub(kDistrictsPath);
+  finish();
+  RUN("expect Felicitări");
+  EXPECT_EQ(requestsTo(kAddPlacePath), 1);
+}
+
+TEST_F(AddPlaceTest, ARefusedPlaceIsToldAndTheFormStaysForAnotherFinish) {
+  ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
+  ASSERT_NO_FATAL_FAILURE(toForm());
+  ASSERT_NO_FATAL_FAILURE(pickType(locationTypeNames()[0]));
+  // A name of blanks passes the form's check, not the server's.
+  ASSERT_NO_FATAL_FAILURE(fillRequired("   "));
+  auto formStays = [&](const std::string& name) {
+    EXPECT_FALSE(run("expect Felicitări").ok());
+    EXPECT_EQ(screen()->pendingRequest(), std::nullopt);
+    ASSERT_NE(screen()->addLocationStep2(), nullptr);
+    EXPECT_EQ(section(2), name);
+    EXPECT_EQ(section(3), "Un loc liniștit.");
+    EXPECT_EQ(section(4), "Constanța");
+    EXPECT_EQ(section(5), "Techirghiol");
+  };
+  finish();
+  RUN("expect Numele locației este obligatoriu");
+  formStays("   ");
+  RUN("alert Ok");
+  screen()->userTouchedSection(2);
+  RUN("key delete");
+  RUN("key delete");
+  RUN("key delete");
+  RUN("type Balta de test");
+  RUN("toolbar done");
+
+  // A pin outside Romania: the server refuses it, the pin moved back goes.
+  RUN("scroll 0 0");
+  RUN("map drag 48.85 2.35");
+  finish();
+  RUN("expect Coordonatele locației nu sunt în România.");
+  formStays("Balta de test");
+  RUN("alert Ok");
+  RUN("toolbar done");
+  RUN("scroll 0 0");
+  RUN("map drag 44.06 28.63");
+
+  struct Case {
+    const char* name;
+    int status;
+    const char* body;
+    const char* contentType;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"a refusal in the server's words", 200, R"({"valid":false,"errormessage":"Locația există deja."})",
+       "application/json", "Locația există deja."},
+      {"a refusal without words", 400, R"({"valid":false})", "application/json", "Locația nu a fost adăugată."},
+      {"a reply of the wrong shape", 200, R"({"locations":[]})", "application/json", "Locația nu a fost adăugată."},
+      {"a page that is no reply", 502, "<html>Bad gateway</html>", "text/html", kConnectionMessage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    stubReply(kAddPlaceRoute, c.status, c.body, c.contentType);
+    finish();
+    RUN(std::string("expect ") + c.told);
+    formStays("Balta de test");
+    RUN("alert Ok");
+  }
+  clearStub(kAddPlaceRoute);
+  finish();
+  RUN("expect Felicitări");
+  auto places = post("/mobileApi/locations/getAllLocations", {{"date", "20140501"}});
+  EXPECT_NE(fm::Value(places).description().find("Balta de test"), std::string::npos);
+}
+
+TEST_F(AddPlaceTest, AFailedTypeChangeKeepsTheTypeAndItsForm) {
+  ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
+  ASSERT_NO_FATAL_FAILURE(toForm());
+  ASSERT_NO_FATAL_FAILURE(pickType(locationTypeNames()[0]));
+  fillRequired();
+  RUN("tick Crap");
+  const auto pin = screen()->markerNew()->icon();
+  const auto countyRows = [&] {
+    screen()->userTouchedSection(4);
+    auto cell = std::dynamic_pointer_cast<TKAddLocationStep2Cell>(screen()->addLocationStep2()->cellForRow({4, 0}));
+    return cell ? cell->infos().size() : 0u;
+  };
+  const std::size_t counties = countyRows();
+  ASSERT_GT(counties, 0u);
+
+  enum class Failure { ServerDown, Refusal, WrongShape };
+  struct Case {
+    const char* name;
+    Failure failure;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"the server down", Failure::ServerDown, kConnectionMessage},
+      {"a refusal", Failure::Refusal, "Tipul de locație nu este disponibil."},
+      {"a reply without field definitions", Failure::WrongShape, "Formularul tipului de locație nu a putut fi"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.failure == Failure::ServerDown) stopServer();
+    if (c.failure == Failure::Refusal)
+      stubReply(kTypeFieldsPath, 400, R"({"valid":false,"errormessage":"Tipul de locație nu este disponibil."})");
+    if (c.failure == Failure::WrongShape) stubReply(kTypeFieldsPath, 200, R"({"valid":true})");
+    screen()->userTouchedSection(1);
+    RUN("picker Restaurante");
+    RUN("toolbar done");
+    RUN("wait 3");
+    RUN(std::string("expect ") + c.told);
+    RUN("alert Ok");
+    EXPECT_EQ(screen()->pendingRequest(), std::nullopt);
+    EXPECT_EQ(screen()->currentLocationType(), 0);
+    EXPECT_EQ(screen()->form().sectionCount(), 17u);
+    EXPECT_EQ(section(1), "Locuri de pescuit");
+    EXPECT_EQ(rowText(1), "Locuri de pescuit");
+    EXPECT_EQ(section(2), "Balta de test");
+    EXPECT_EQ(section(4), "Constanța");
+    EXPECT_EQ(tickedOnScreen(0), (std::vector<std::string>{"Crap"}));
+    EXPECT_EQ(screen()->markerNew()->icon(), pin);
+    EXPECT_EQ(countyRows(), counties) << "the pickers keep their rows";
+    if (c.failure == Failure::ServerDown)
+      restartServer();
+    else
+      clearStub(kTypeFieldsPath);
+  }
+  finish();
+  RUN("expect Felicitări");
+  EXPECT_EQ(lastSent(kAddPlaceRoute, "locationTypeId"), "2");
+  auto fields = fm::json::parse(lastSent(kAddPlaceRoute, "locationFields"));
+  ASSERT_TRUE(fields.ok());
+  EXPECT_EQ((*fields)["11"].description(), fm::Value::list({"Crap"}).description());
+}
+
+TEST_F(AddPlaceTest, ARefusedFormIsToldAndStepOneStays) {
+  ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
+  RUN("map longpress 44.05 28.62");
+  stubReply(kTypeFieldsPath, 400, R"({"valid":false,"errormessage":"Tipul de locație nu este valid."})");
+  RUN("tap Pasul următor");
+  RUN("wait 3");
+  RUN("expect Tipul de locație nu este valid.");
+  RUN("alert Ok");
+  EXPECT_EQ(screen()->addLocationStep2(), nullptr);
+  EXPECT_TRUE(screen()->isMarkerOnMap());
+  EXPECT_EQ(screen()->pendingRequest(), std::nullopt);
+  clearStub(kTypeFieldsPath);
+  RUN("tap Pasul următor");
+  RUN("wait 3");
+  EXPECT_NE(screen()->addLocationStep2(), nullptr);
+}
+
+TEST_F(AddPlaceTest, APhoneWithoutAMemberIsToldAtTheFirstStepAndSendsNothing) {
+  ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
+  auto& state = ZPTManager::sharedManager();
+  const fm::Value member = state.infoUser();
+  RUN("map longpress 44.05 28.62");
+  // What a sign-out, or a visitor, leaves: no member record.
+  state.changeLogedInUserInfoTo(fm::Value());
+  RUN("tap Pasul următor");
+  RUN("expect Cont necesar");
+  RUN("expect Intră în cont pentru a adăuga o locație.");
+  RUN("alert Ok");
+  EXPECT_EQ(screen()->addLocationStep2(), nullptr);
+  EXPECT_EQ(screen()->pendingRequest(), std::nullopt);
+  EXPECT_EQ(requestsTo(kTypeFieldsPath), 0);
+
+  // The record gone while the form is open: neither a type change nor finish sends anything.
+  state.changeLogedInUserInfoTo(member);
+  RUN("tap Pasul următor");
+  RUN("wait 3");
+  ASSERT_NE(screen()->addLocationStep2(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(pickType(locationTypeNames()[0]));
+  fillRequired();
+  state.changeLogedInUserInfoTo(fm::Value());
+  screen()->userTouchedSection(1);
+  RUN("picker Restaurante");
+  RUN("toolbar done");
+  RUN("expect Cont necesar");
+  RUN("alert Ok");
+  EXPECT_EQ(screen()->currentLocationType(), 0);
+  EXPECT_EQ(rowText(1), "Locuri de pescuit");
+  finish();
+  RUN("expect Cont necesar");
+  RUN("alert Ok");
+  EXPECT_EQ(requestsTo(kTypeFieldsPath), 2);
+  EXPECT_EQ(requestsTo(kDistrictsPath), 0);
+  EXPECT_EQ(requestsTo(kAddPlacePath), 0);
+  EXPECT_EQ(section(2), "Balta de test");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/picker_view.h"
@@ -182,6 +183,172 @@ TEST_F(DriverTest, TapFindsOneVisibleEnabledViewOrSaysWhy) {
   // What is on screen is listed, the tab titles and the title label among it.
   auto missing = tap("Înregistrare");
   EXPECT_NE(missing.error().message.find("\"Autentificare\""), std::string::npos);
+}
+
+// The form with controls that show no text, named by bundle images.
+class TextlessControlsTest : public DriverTest {
+ protected:
+  void SetUp() override {
+    DriverTest::SetUp();
+    bundle = std::filesystem::temp_directory_path() / ("fishmap-textless-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(bundle);
+    for (const char* name : {"logoutFromAccountBtn.png", "pin_3@2x.png", "friendsNavigationBarButtonItem.png"}) {
+      auto png = ui::Image::filled({20, 20}, 1, 10, 20, 30)->pngData();
+      ASSERT_TRUE(png.ok());
+      ASSERT_TRUE(files::writeAtomically((bundle / name).string(), *png).ok());
+    }
+    phone::setBundle(bundle.string());
+    ui::Image::clearCache();
+  }
+  void TearDown() override {
+    ui::Image::clearCache();
+    std::filesystem::remove_all(bundle);
+    DriverTest::TearDown();
+  }
+  std::filesystem::path bundle;
+};
+
+TEST_F(TextlessControlsTest, ATapThatFindsNothingNamesTheControlsWithoutTextByImageAndTag) {
+  // A button by its image and tag, one by its tag alone, one by its image alone, and a bar item
+  // by its image (the navigation bar's right item).
+  auto logout = std::make_shared<ui::Button>(ui::Rect{20, 280, 40, 40});
+  logout->setImage(ui::Image::named("logoutFromAccountBtn"));
+  logout->setTag(5);
+  form->view()->addSubview(logout);
+  auto tagged = std::make_shared<ui::Button>(ui::Rect{80, 280, 40, 40});
+  tagged->setTag(9);
+  form->view()->addSubview(tagged);
+  auto pictured = std::make_shared<ui::Button>(ui::Rect{140, 280, 40, 40});
+  pictured->setImage(ui::Image::named("pin_3"));
+  form->view()->addSubview(pictured);
+  form->navigationItem().setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(
+      ui::Image::named("friendsNavigationBarButtonItem"), ui::BarButtonItemStyle::Plain, [](ui::BarButtonItem&) {}));
+  // Not listed: a hidden one, one with a text (among the texts), the field (its placeholder).
+  auto hidden = std::make_shared<ui::Button>(ui::Rect{200, 280, 40, 40});
+  hidden->setTag(11);
+  hidden->setHidden(true);
+  form->view()->addSubview(hidden);
+  settle();
+
+  for (const char* target : {"Ieșire", "#404", "@logout"}) {
+    auto missing = tap(target);
+    ASSERT_FALSE(missing.ok()) << target;
+    const std::string& message = missing.error().message;
+    EXPECT_NE(message.find("; controls without text: "), std::string::npos) << message;
+    for (const char* listed : {"@logoutFromAccountBtn #5", "#9", "@pin_3", "@friendsNavigationBarButtonItem"})
+      EXPECT_NE(message.find(listed), std::string::npos) << listed << " in: " << message;
+    for (const char* unlisted : {"#11", "#7", "#212"})
+      EXPECT_EQ(message.find(unlisted), std::string::npos) << unlisted << " in: " << message;
+  }
+  // What it lists can be tapped as listed.
+  int logouts = 0;
+  logout->addAction(ui::ControlEvent::TouchUpInside, [&](ui::Control&) { ++logouts; });
+  ASSERT_TRUE(tap("@logoutFromAccountBtn").ok());
+  ASSERT_TRUE(tap("#5").ok());
+  EXPECT_EQ(logouts, 2);
+}
+
+TEST_F(DriverTest, ANavigationBarTitleCountsOnlyWhereItIsShown) {
+  // The list's tab is titled like its screen: the bar shows the title, so the tab button and the
+  // bar's title are two different things to tap.
+  ASSERT_TRUE(tab(1).ok());
+  auto both = tap("Locații");
+  ASSERT_FALSE(both.ok());
+  EXPECT_NE(both.error().message.find("2 visible views show \"Locații\""), std::string::npos)
+      << both.error().message;
+  // A logo in place of the title: the title is not on screen, so the tab is the one that shows it.
+  auto logo = std::make_shared<ui::ImageView>(ui::Image::filled({80, 20}, 2, 0, 0, 0));
+  table->navigationItem().setTitleView(logo);
+  settle();
+  ASSERT_EQ(findVisibleByText("Locații").size(), 1u);
+  EXPECT_EQ(findVisibleByText("Locații").front()->kind(), "TabBarButton");
+  ASSERT_TRUE(tap("Locații").ok());
+}
+
+TEST_F(DriverTest, WhatCoversTheScreenIsNamedWithHowToClearIt) {
+  ASSERT_TRUE(tab(1).ok());
+  auto delegate = std::shared_ptr<Recorder>(&recorder, [](Recorder*) {});
+  auto box = std::make_shared<ui::AlertView>("Atenție", "Contul nu este confirmat.", delegate, "Ok",
+                                             std::vector<std::string>{"Login"});
+  box->show();
+  settle();
+  const std::string underAlert =
+      "is in the way; answer it with \"alert <button>\" (buttons: \"Ok\", \"Login\")";
+  struct Case {
+    const char* line;
+    const char* message;
+  } alertCases[] = {
+      {"tab 0", "the tab bar is out of reach: the alert \"Atenție\" "},
+      {"row 0 1", "the table is out of reach: the alert \"Atenție\" "},
+      {"scroll 1 5", "the table is out of reach: the alert \"Atenție\" "},
+      {"pull", "the table is out of reach: the alert \"Atenție\" "},
+      {"back", "the navigation bar is out of reach: the alert \"Atenție\" "},
+      {"tap Loc 0.1", "no visible view shows \"Loc 0.1\" (the alert \"Atenție\" "},
+  };
+  for (const auto& c : alertCases) {
+    auto r = runLine(c.line);
+    ASSERT_FALSE(r.ok()) << c.line;
+    EXPECT_NE(r.error().message.find(std::string(c.message) + underAlert), std::string::npos)
+        << c.line << ": " << r.error().message;
+  }
+  EXPECT_TRUE(places->selected.empty());
+  ASSERT_TRUE(alert("Ok").ok());
+
+  auto photo = std::make_shared<ui::ActionSheet>("Sursa fotografiei", delegate, "Anulează", "",
+                                                 std::vector<std::string>{"Fă o fotografie"});
+  photo->showInView(window.get());
+  settle();
+  auto r = runLine("row 0 1");
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().message.find("the table is out of reach: the action sheet \"Sursa fotografiei\" is in the "
+                                   "way; answer it with \"sheet <button>\" (buttons: \"Fă o fotografie\", "
+                                   "\"Anulează\")"),
+            std::string::npos)
+      << r.error().message;
+  ASSERT_TRUE(sheet("Anulează").ok());
+  ASSERT_TRUE(row(0, 1).ok());
+
+  // A screen presented over the tabs, as the sign-in screen is.
+  auto signIn = std::make_shared<FormController>();
+  tabs->present(signIn, false);
+  settle();
+  auto covered = tab(0);
+  ASSERT_FALSE(covered.ok());
+  EXPECT_EQ(covered.error().message,
+            "the tab bar is out of reach: the screen presented over it (showing \"Autentificare\") is in the way");
+  signIn->dismiss(false);
+  settle();
+  ASSERT_TRUE(tab(0).ok());
+}
+
+TEST_F(DriverTest, APickerOrTheKeyboardOverTheTabBarIsNamedWithHowToCloseIt) {
+  struct Waters : ui::PickerViewDataSource, ui::PickerViewDelegate {
+    int numberOfRows(ui::PickerView&, int) override { return 2; }
+    std::string titleForRow(ui::PickerView&, int row, int) override { return row ? "Râu" : "Lac"; }
+  };
+  auto waters = std::make_shared<Waters>();
+  auto wheel = std::make_shared<ui::PickerView>();
+  wheel->setDataSource(waters);
+  wheel->setDelegate(waters);
+  auto kind = std::make_shared<ui::TextField>(ui::Rect{20, 280, 280, 30});
+  kind->setPlaceholder("Tipul apei");
+  kind->setInputView(wheel);
+  kind->setInputAccessoryView(form->email->inputAccessoryView());
+  form->view()->addSubview(kind);
+  settle();
+
+  ASSERT_TRUE(tap("Tipul apei").ok());
+  auto picking = tab(1);
+  ASSERT_FALSE(picking.ok());
+  EXPECT_EQ(picking.error().message,
+            "the tab bar is out of reach: the picker in place of the keyboard is in the way; choose a row with "
+            "\"picker <row title>\" and close it with \"toolbar done\"");
+  ASSERT_TRUE(tap("E-mail").ok());
+  auto typing = tab(1);
+  ASSERT_FALSE(typing.ok());
+  EXPECT_EQ(typing.error().message,
+            "the tab bar is out of reach: the keyboard is in the way; close it with \"toolbar done\"");
+  EXPECT_EQ(tabs->selectedIndex(), 0);
 }
 
 TEST_F(DriverTest, TheNthOfSeveralAndAPointCanBeTapped) {

@@ -16,11 +16,12 @@ using tk::FTWCache;
 
 class Cache : public ::testing::Test {
  protected:
+  // Ages are counted on the phone's clock, which an earlier test in this process may have left
+  // on manual time: age the file from that clock, not from the system's.
   void age(std::string_view key, double seconds) {
     std::string path = FTWCache::pathForKey(key);
-    timeval now{};
-    ::gettimeofday(&now, nullptr);
-    timeval times[2] = {now, {now.tv_sec - static_cast<time_t>(seconds), 0}};
+    const auto now = static_cast<time_t>(fm::Date::now().seconds);
+    timeval times[2] = {{now, 0}, {now - static_cast<time_t>(seconds), 0}};
     ASSERT_EQ(::utimes(path.c_str(), times), 0);
   }
   std::vector<std::filesystem::path> cacheFiles() {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/render/bitmap.h"
+#include "tests/host/test_folder.h"
 
 namespace {
 
@@ -20,16 +21,8 @@ struct Outcome {
   std::string out, err;
 };
 
-class HostScript : public ::testing::Test {
+class HostScript : public fm::testing::InTestFolder {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("fishmap_host_test_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   Outcome runScript(const std::string& script, const std::string& extra = "") {
     fs::path file = dir / "script.fms";
     std::ofstream(file) << script;
@@ -54,8 +47,6 @@ class HostScript : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-
-  fs::path dir;
 };
 
 TEST_F(HostScript, UnknownCommandStopsTheScriptWithItsLineNumber) {

@@ -172,9 +172,9 @@ TEST_F(FriendsList, APullStoresRepliedMembersAndAMemberAddedNowReadsAsAfterARest
        "medalii": []}]})");
   auto refresh = list->refreshControl();
   refresh->pull();
-  EXPECT_EQ(refresh->title().rfind("Ultimul update  ", 0), 0u);
   settle();
   EXPECT_FALSE(refresh->isRefreshing());
+  EXPECT_EQ(refresh->title().rfind("Ultimul update  ", 0), 0u);
   ASSERT_EQ(names().size(), 4u);
   const std::string line = cellAt(3)->activity()->text();
   EXPECT_EQ(line, "2 Locatii | 4 Fotografii | 2 Comentarii");

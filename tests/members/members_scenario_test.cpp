@@ -179,5 +179,52 @@ TEST_F(MembersScenario, AVideoShowsItsStillAndGataEndsIt) {
   }
 }
 
+// After a video has played on the member's own page, its back arrow still leaves the account
+// area: afterwards a place page has its account button, and its "Vezi pe hartă" keeps the places
+// list's navigation bar.
+TEST_F(ScenarioTest, LeavingTheOwnPageAfterAVideoLeavesTheAccountArea) {
+  presetSignedIn();
+  boot();
+  RUN("idle");
+  RUN("wait 3");
+  RUN("drawer right");
+  RUN("wait 1");
+  RUN("tap Profilul meu");
+  RUN("wait 1");
+  RUN("idle");
+  RUN("expect-state isFromRightSideMenu true");
+  RUN("expect-state memberPage.sections [\"Locații\", \"Fotografii\", \"Video-uri\"]");
+  RUN("scroll 2 0");
+  RUN("tap #10000");
+  RUN("wait 1");
+  RUN("expect-state memberPage.playing true");
+  RUN("movie-end");
+  RUN("expect-state memberPage.playing false");
+
+  RUN("tap @back-arrow");
+  RUN("wait 1");
+  RUN("idle");
+  RUN("expect-state isFromRightSideMenu false");
+
+  RUN("drawer close");
+  RUN("wait 1");
+  RUN("tab 1");
+  RUN("wait 1");
+  RUN("row 0 0");
+  RUN("wait 1");
+  auto container = std::static_pointer_cast<fm::drawer::DrawerContainer>(ZPTManager::sharedManager().mainTabMenu());
+  auto tabs = std::dynamic_pointer_cast<fm::ui::TabBarController>(container->centre());
+  auto places = std::dynamic_pointer_cast<fm::ui::NavigationController>(tabs->viewControllers().at(1));
+  auto detail = std::dynamic_pointer_cast<TKLocationDetailViewController>(places->topViewController());
+  ASSERT_TRUE(detail);
+  EXPECT_TRUE(detail->navigationItem().rightBarButtonItem()) << "the account button";
+  RUN("tap Vezi pe hartă");
+  RUN("wait 1");
+  RUN("idle");
+  EXPECT_EQ(tabs->selectedIndex(), 0);
+  EXPECT_EQ(places->viewControllers().size(), 1u);
+  EXPECT_FALSE(places->isNavigationBarHidden()) << "the places list keeps its bar";
+}
+
 }  // namespace
 }  // namespace tk::testing

@@ -7,9 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "core/net/request_type.h"
 #include "core/state/locations_mutable_array.h"
 #include "core/state/zpt_manager.h"
 #include "core/store/tk_core_data.h"
+#include "platform/foundation/calendar.h"
 #include "map/place_detail/location_detail_view_controller.h"
 #include "platform/drawer/drawer_container.h"
 #include "platform/media/image_picker.h"
@@ -66,6 +68,28 @@ class PlaceDetailScenario : public ScenarioTest {
   }
 
   int commentsSection(const TKLocationDetailViewController& d) { return d.isWithMovies() ? 2 : 1; }
+
+  // Writes `text` in the comment box, as a member does, leaving the box without the keyboard.
+  void writeComment(const TKLocationDetailViewController& detail, const std::string& text) {
+    RUN("scroll " + std::to_string(commentsSection(detail)) + " 1");
+    auto cell = std::dynamic_pointer_cast<TKLocationsCell>(
+        detail.tableView()->cellForRow({commentsSection(detail), 1}));
+    ASSERT_TRUE(cell && cell->commentsView());
+    tapInside(*cell->commentsView());
+    RUN("type " + text);
+    RUN("tap Comentarii");
+  }
+  void sendComment() {
+    RUN("tap #" + std::to_string(CellTag::AddComment));
+    RUN("wait 1");
+  }
+  void sendPhoto() {
+    RUN("scroll 0 0");
+    RUN("tap #" + std::to_string(CellTag::AddPhoto));
+    RUN("sheet \"Load photo from Camera Roll\"");
+    RUN(std::string("pick-photo ") + FISHMAP_BUNDLE_DIR + "/trelvikBigLogo@2x.png");
+    RUN("wait 1");
+  }
 
   bool hasComment(const TKLocationDetailViewController& d, const std::string& text) {
     for (std::size_t i = 0; i < d.commentsArray().count(); ++i)
@@ -197,7 +221,7 @@ TEST_F(PlaceDetailScenario, AReplyWithoutValidShowsTheErrorAndStillStoresItsPlac
   fm::Value reply = fm::Value::dict(
       {{"locations", fm::Value::list({fm::Value::dict({{"id", 987654}, {"name", "Balta Nouă"}, {"gps_lat", "45"},
                                                        {"gps_long", "25"}, {"zoom", 12}})})}});
-  detail->didReceiveInfoFromServer(reply);
+  detail->didReceiveInfoFromServer(reply, RequestType::PlacesUpdate);
   RUN("expect Eroare");
   RUN("expect Probleme cu comunicarea către server. Încercați mai târziu.");
   RUN("alert Ok");
@@ -297,6 +321,166 @@ TEST_F(PlaceDetailScenario, SeeOnMapFromTheAccountAreaDismissesItAndLeavesTheAre
   EXPECT_FALSE(manager.isFromRightSideMenu());
   EXPECT_TRUE(manager.isTimeToCloseRightMenuViewController());
   EXPECT_EQ(tabs()->selectedIndex(), 0);
+}
+
+// ---- a comment or photo that does not go through --------------------------------------------
+
+// How a send fails, and what the member is told.
+struct SendFailure {
+  const char* name;
+  int status;        // the stubbed answer's status; 0: the server is down
+  const char* body;  // the stubbed answer
+  const char* contentType;
+  const char* alertTitle;
+  const char* alertMessage;
+};
+
+void PrintTo(const SendFailure& failure, std::ostream* out) { *out << failure.name; }
+
+constexpr const char* kJson = "application/json; charset=utf-8";
+constexpr const char* kRefusalReason = "Membrul nu există sau contul nu este activat.";
+constexpr const char* kGenericRefusal = "Probleme cu comunicarea către server. Încercați mai târziu.";
+constexpr const char* kConnectionProblem = "Probleme cu conexiunea la internet.";
+
+const SendFailure kSendFailures[] = {
+    {"RefusedWithAReason", 200, R"({"valid":false,"errormessage":"Membrul nu există sau contul nu este activat."})",
+     kJson, "Eroare", kRefusalReason},
+    {"RefusedWithoutAReason", 500, R"({"valid":false})", kJson, "Eroare", kGenericRefusal},
+    {"AnsweredWithNoJson", 502, "<html><body>Bad Gateway</body></html>", "text/html", "Înregistrare",
+     kConnectionProblem},
+    {"ServerDown", 0, "", "", "Înregistrare", kConnectionProblem},
+};
+
+class SendFailureScenario : public PlaceDetailScenario, public ::testing::WithParamInterface<SendFailure> {
+ protected:
+  void fail(const std::string& path) {
+    if (GetParam().status == 0)
+      stopServer();
+    else
+      stubReply(path, GetParam().status, GetParam().body, GetParam().contentType);
+  }
+  void recover(const std::string& path) {
+    if (GetParam().status == 0)
+      restartServer();
+    else
+      clearStub(path);
+  }
+  // The member is told, in the one alert, and closes it.
+  void expectTold() {
+    RUN(std::string("expect ") + GetParam().alertTitle);
+    RUN(std::string("expect ") + GetParam().alertMessage);
+    RUN("alert Ok");
+    EXPECT_FALSE(run("alert Ok").ok()) << "one alert";
+  }
+};
+
+// Comments go to the server reduced to ASCII; these are written without diacritics so that the
+// text sent and the text shown are the same.
+TEST_P(SendFailureScenario, ACommentThatFailsStaysInTheBoxAndGoesWhenSentAgain) {
+  bootSignedIn();
+  auto detail = openFirstPlace();
+  ASSERT_TRUE(detail);
+  RUN("wait 1");
+  const fm::Date placesDate = ZPTManager::sharedManager().locationsUpdate();
+  const std::string text = "Salau de 3 kg la lingura";
+  writeComment(*detail, text);
+
+  fail(kCommentPath);
+  sendComment();
+  expectTold();
+  EXPECT_EQ(detail->commentBoxText(), text) << "the text stays until the server takes it";
+  EXPECT_FALSE(detail->isSendingComment());
+  EXPECT_FALSE(hasComment(*detail, text));
+  EXPECT_EQ(ZPTManager::sharedManager().locationsUpdate(), placesDate) << "nothing was updated";
+
+  // Sent again as it stands, once the server takes it.
+  recover(kCommentPath);
+  sendComment();
+  const auto forms = formsSentTo(kCommentPath);
+  ASSERT_FALSE(forms.empty());
+  bool carried = false;
+  for (const auto& [key, value] : forms.back()) carried = carried || (key == "comment" && value == text);
+  EXPECT_TRUE(carried);
+  EXPECT_EQ(detail->commentBoxText(), "") << "taken: the box empties";
+  EXPECT_TRUE(hasComment(*detail, text));
+  RUN("expect " + text);
+}
+
+TEST_P(SendFailureScenario, APhotoThatFailsIsToldAndCanBeSentAgain) {
+  bootSignedIn();
+  auto detail = openFirstPlace();
+  ASSERT_TRUE(detail);
+  RUN("wait 1");
+  const fm::Date placesDate = ZPTManager::sharedManager().locationsUpdate();
+  const std::size_t photosBefore = detail->photosArray().count();
+
+  fail(kPhotoPath);
+  sendPhoto();
+  expectTold();
+  EXPECT_FALSE(detail->isSendingPic());
+  EXPECT_EQ(detail->photosArray().count(), photosBefore);
+  EXPECT_EQ(ZPTManager::sharedManager().locationsUpdate(), placesDate) << "nothing was updated";
+
+  recover(kPhotoPath);
+  sendPhoto();
+  EXPECT_EQ(detail->photosArray().count(), photosBefore + 1);
+  EXPECT_FALSE(run("alert Ok").ok()) << "no alert for a photo the server took";
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, SendFailureScenario, ::testing::ValuesIn(kSendFailures),
+                         [](const ::testing::TestParamInfo<SendFailure>& info) { return info.param.name; });
+
+TEST_F(PlaceDetailScenario, AVisitorsCommentStaysInTheBox) {
+  bootSignedIn();
+  auto detail = openFirstPlace();
+  ASSERT_TRUE(detail);
+  ZPTManager::sharedManager().setInfoUser(fm::Value());
+  writeComment(*detail, "Apa limpede azi");
+  sendComment();
+  RUN("expect Cont necesar");
+  RUN("alert Ok");
+  EXPECT_EQ(detail->commentBoxText(), "Apa limpede azi");
+  EXPECT_TRUE(formsSentTo(kCommentPath).empty());
+}
+
+TEST_F(PlaceDetailScenario, ASecondSendWhileTheCommentIsOutSendsItOnce) {
+  bootSignedIn();
+  auto detail = openFirstPlace();
+  ASSERT_TRUE(detail);
+  detail->userWantsToAddComment("Stiuca la vobler");
+  detail->userWantsToAddComment("Stiuca la vobler");
+  RUN("wait 1");
+  EXPECT_EQ(requestsTo(kCommentPath), 1);
+  EXPECT_TRUE(hasComment(*detail, "Stiuca la vobler"));
+}
+
+// The places date moves with a places update that brought the places, and with nothing else: a
+// comment's reply carries its one place, and a refused update carries none.
+TEST_F(PlaceDetailScenario, OnlyAnUpdateThatBringsThePlacesMovesThePlacesDate) {
+  bootSignedIn();
+  auto detail = openFirstPlace();
+  ASSERT_TRUE(detail);
+  RUN("wait 1");
+  const fm::Date placesDate = ZPTManager::sharedManager().locationsUpdate();
+  stubReply(kUpdatePath, 401, R"({"valid":false,"errormessage":"Cheia API lipsește sau este greșită."})");
+  writeComment(*detail, "Caras la mamaliga");
+  sendComment();
+  EXPECT_TRUE(hasComment(*detail, "Caras la mamaliga")) << "the comment's reply brought its place";
+  EXPECT_EQ(detail->commentBoxText(), "");
+  RUN("expect Eroare");
+  RUN("alert Ok");
+  EXPECT_EQ(ZPTManager::sharedManager().locationsUpdate(), placesDate);
+
+  clearStub(kUpdatePath);
+  const std::string asked = fm::calendar::format(placesDate, "yyyyMMdd");
+  detail->isPerformingAction(true);
+  RUN("wait 1");
+  const auto forms = formsSentTo(kUpdatePath);
+  ASSERT_FALSE(forms.empty());
+  bool sameDay = false;
+  for (const auto& [key, value] : forms.back()) sameDay = sameDay || (key == "date" && value == asked);
+  EXPECT_TRUE(sameDay) << "the update asks from the date before the refusal";
+  EXPECT_GT(ZPTManager::sharedManager().locationsUpdate(), placesDate);
 }
 
 }  // namespace

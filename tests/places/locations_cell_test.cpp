@@ -280,7 +280,7 @@ TEST_F(LocationsCell, AVideoThumbnailIsTheServicesStillOfTheVideosId) {
   EXPECT_EQ(server.hits("/vi/nu-exista/1.jpg"), 1);
 }
 
-TEST_F(LocationsCell, TheCommentBoxReportsItsTextEvenEmptyAndThenEmptiesItself) {
+TEST_F(LocationsCell, TheCommentBoxReportsItsTextEvenEmptyAndKeepsIt) {
   auto cell = TKLocationsCell::initWithStyle(CellStyle::Default, MediaCellType::CommentsOrBox, fm::Value::newList());
   cell->setMediaCellDelegate(delegate);
   cell->addButtonForType(tk::CellButtonKind::CommentBox);
@@ -291,7 +291,9 @@ TEST_F(LocationsCell, TheCommentBoxReportsItsTextEvenEmptyAndThenEmptiesItself) 
 
   cell->commentsView()->setText("Merită, am prins un șalău.");
   tap(*cell, 5);
-  EXPECT_EQ(cell->commentsView()->text(), "");
+  // The box keeps the text until the screen has it taken: a comment that fails can go again.
+  EXPECT_EQ(cell->commentsView()->text(), "Merită, am prins un șalău.");
+  cell->commentsView()->setText("");
   tap(*cell, 5);
   EXPECT_EQ(delegate->comments, (std::vector<std::string>{"Merită, am prins un șalău.", ""}));
   EXPECT_TRUE(delegate->taps.empty());
@@ -313,7 +315,7 @@ TEST_F(LocationsCell, TapsWithoutADelegateOrOnAnUnknownTagDoNothing) {
   cell->addButtonForType(tk::CellButtonKind::CommentBox);
   cell->commentsView()->setText("fără cine să asculte");
   tap(*cell, 5);
-  EXPECT_EQ(cell->commentsView()->text(), "") << "the box still empties";
+  EXPECT_EQ(cell->commentsView()->text(), "fără cine să asculte") << "nobody took it: the text stays";
 
   cell->setMediaCellDelegate(delegate);
   fm::ui::Button other;

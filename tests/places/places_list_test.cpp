@@ -147,10 +147,10 @@ TEST_F(PlacesList, APullWhoseReplyHasNoPlacesStillEndsSetsTheDateAndReloads) {
 
   refresh->pull();
   EXPECT_TRUE(refresh->isRefreshing());
-  EXPECT_EQ(refresh->title().rfind("Ultimul update  ", 0), 0u) << refresh->title();
   settle();
 
   EXPECT_FALSE(refresh->isRefreshing());
+  EXPECT_EQ(refresh->title().rfind("Ultimul update  ", 0), 0u) << refresh->title();
   EXPECT_GE(tk::ZPTManager::sharedManager().locationsUpdate(), before);
   EXPECT_GT(list->tableView()->reloadCount(), reloads);
   ASSERT_EQ(server.requestCount(), 1u);

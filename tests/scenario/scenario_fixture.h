@@ -64,6 +64,8 @@ class ScenarioTest : public ::testing::Test {
   // The reference server (null while stopped).
   fishmap::server::Server* server() { return server_.get(); }
   std::string serverAddress() const;  // "http://127.0.0.1:PORT"
+  // The server's data folder (its database and pictures).
+  const std::string& serverDataDir() const { return dataDir_; }
   void stopServer();
   // Starts it again on the same port over the same data.
   void restartServer();

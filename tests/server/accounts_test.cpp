@@ -178,3 +178,45 @@ TEST_F(AccountsTest, SocialAccountsUseTheSharedPasswordDigest) {
 
 }  // namespace
 }  // namespace fishmap::server::testing
+
+namespace fishmap::server::testing {
+namespace {
+
+TEST_F(ServerTest, TheConfirmationLinkAnswersABrowserWithAPageAndOthersWithJson) {
+  post("/mobileApi/users/addUser", withToken({{"email", "pagina@example.com"},
+                                              {"password", "parola-lunga"},
+                                              {"firstname", "Ana"},
+                                              {"lastname", "Pop"},
+                                              {"method", "app"}}));
+  ASSERT_EQ(server_->confirmationLinks().size(), 1u);
+  const std::string link = server_->confirmationLinks().back();
+  const std::string pathAndQuery = link.substr(link.find('/', 7));
+  httplib::Client client("127.0.0.1", server_->port());
+  const httplib::Headers browser = {{"Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"}};
+
+  auto page = client.Get(pathAndQuery.c_str(), browser);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_NE(page->body.find("<html lang=\"ro\">"), std::string::npos);
+  EXPECT_NE(page->body.find("Contul a fost activat. Vă puteți autentifica."), std::string::npos) << page->body;
+
+  // Used once already: the page says so, with the refusal's status.
+  auto again = client.Get(pathAndQuery.c_str(), browser);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 404);
+  EXPECT_EQ(again->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_NE(again->body.find("Linkul de confirmare nu este valid sau a fost deja folosit."), std::string::npos);
+
+  // Without a preference for HTML (a script, the tests, curl's "*/*"): JSON as before.
+  for (const httplib::Headers& headers : {httplib::Headers{}, httplib::Headers{{"Accept", "*/*"}},
+                                          httplib::Headers{{"Accept", "application/json, text/html;q=0.5"}}}) {
+    const HttpResult r = toResult(client.Get(pathAndQuery.c_str(), headers));
+    EXPECT_EQ(r.status, 404);
+    EXPECT_NE(r.contentType.find("application/json"), std::string::npos);
+    EXPECT_FALSE(r.json["valid"].boolValue());
+  }
+}
+
+}  // namespace
+}  // namespace fishmap::server::testing

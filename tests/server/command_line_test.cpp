@@ -88,3 +88,20 @@ TEST(CommandLine, RefusesToStartWithoutItsSettings) {
 
 }  // namespace
 }  // namespace fishmap::server::testing
+
+namespace fishmap::server::testing {
+namespace {
+
+TEST(CommandLine, HelpPrintsTheUsageAndSucceeds) {
+  const std::string out = freshFolder("help") + "/out.txt";
+  const int status =
+      std::system((std::string(FISHMAP_SERVER_EXECUTABLE) + " --help > " + out + " 2>/dev/null").c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  auto text = fm::files::readText(out);
+  ASSERT_TRUE(text.ok());
+  EXPECT_EQ(text->rfind("usage: fishmap-server --port N --data DIR", 0), 0u) << *text;
+  EXPECT_NE(text->find("--settings FILE"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace fishmap::server::testing

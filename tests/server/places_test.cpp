@@ -1,5 +1,6 @@
 // Places: the update list, comments, photos and new places.
 
+#include <sqlite3.h>
 #include <stb/stb_image.h>
 
 #include <ctime>
@@ -7,6 +8,7 @@
 #include "platform/foundation/crypto.h"
 #include "platform/foundation/json.h"
 #include "server/images.h"
+#include "server/store.h"
 #include "tests/server/server_fixture.h"
 
 namespace fishmap::server::testing {
@@ -413,6 +415,73 @@ TEST(SeedPictures, PlacesWithPicturesOnAnotherOriginAreSentAgain) {
   ASSERT_EQ(members.count(), 2u);
   EXPECT_EQ(members.at(1)["profile_image"].text(), server.baseUrl() + "/media/seed/membru2.png");
   EXPECT_EQ(client.Get("/media/seed/membru2.png")->status, 200);
+}
+
+}  // namespace
+}  // namespace fishmap::server::testing
+
+namespace fishmap::server::testing {
+namespace {
+
+TEST(PublicDocumentText, LocalAddressesGetTheOriginAndUnusualShapesAreLeftToAParse) {
+  const std::string base = "http://127.0.0.1:9";
+  struct Case {
+    const char* name;
+    std::string doc;
+    bool member;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"a place",
+       R"({"id":1,"images":["/media/seed/a_t.png","http://x/media/b.png"],"largeimages":["/media/seed/a.png"],"movies":["/v/abc","http://www.youtube.com/v/abc"],"name":"\"images\":[\"/media/x\"]"})",
+       false,
+       R"({"id":1,"images":["http://127.0.0.1:9/media/seed/a_t.png","http://x/media/b.png"],"largeimages":["http://127.0.0.1:9/media/seed/a.png"],"movies":["http://127.0.0.1:9/v/abc","http://www.youtube.com/v/abc"],"name":"\"images\":[\"/media/x\"]"})"},
+      {"a member with a portrait",
+       R"({"id":2,"profile_image":"/media/seed/membru2.png","images":[],"largeimages":[],"movies":[],"medalii":["x"]})", true,
+       R"({"id":2,"profile_image":"http://127.0.0.1:9/media/seed/membru2.png","images":[],"largeimages":[],"movies":[],"medalii":["x"]})"},
+      {"a member without a portrait",
+       R"({"id":2,"profile_image":"","images":[],"largeimages":[],"movies":[]})", true,
+       R"({"id":2,"profile_image":"","images":[],"largeimages":[],"movies":[]})"},
+      {"nested lists of the same names stay as they are",
+       R"({"informatii_specifice":{"images":["/media/x"]},"images":[],"largeimages":[],"movies":[]})", false,
+       R"({"informatii_specifice":{"images":["/media/x"]},"images":[],"largeimages":[],"movies":[]})"},
+      {"a list missing", R"({"images":[],"largeimages":[]})", false, std::nullopt},
+      {"a member's portrait missing", R"({"images":[],"largeimages":[],"movies":[]})", true, std::nullopt},
+      {"a number among the addresses", R"({"images":[5],"largeimages":[],"movies":[]})", false, std::nullopt},
+      {"an escaped address", R"({"images":["\/media/a.png"],"largeimages":[],"movies":[]})", false, std::nullopt},
+      {"a list named twice", R"({"images":[],"images":[],"largeimages":[],"movies":[]})", false, std::nullopt},
+      {"a list that is no list", R"({"images":"x","largeimages":[],"movies":[]})", false, std::nullopt},
+      {"not JSON", R"({"images":[],"largeimages":[],"movies":[])", false, std::nullopt},
+      {"garbage after it", R"({"images":[],"largeimages":[],"movies":[]}x)", false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(publicDocumentText(c.doc, base, c.member), c.expected);
+  }
+}
+
+TEST_F(ServerTest, PlacesOfAnyStoredShapeAreSentWithAddressesThatWork) {
+  // Stored by hand in shapes the server never writes itself: the reply still has the three
+  // lists, with local addresses made absolute.
+  server_->stop();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dataDir_ + "/fishmap.sqlite").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO places(id, owner_id, type_id, changed_day, doc) VALUES"
+                         " (50, NULL, 2, 20140415, '{\"id\":50,\"name\":\"Fără filme\",\"images\":[\"\\/media\\/seed\\/loc1_0_t.png\"],"
+                         "\"largeimages\":[]}')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  startServer();
+  const auto places = placesSince("19700101");
+  ASSERT_EQ(places.count(50), 1u);
+  const fm::Value place = places.at(50);
+  EXPECT_EQ(place["images"].at(0).text(), server_->baseUrl() + "/media/seed/loc1_0_t.png");
+  EXPECT_TRUE(place["movies"].isList());
+  EXPECT_EQ(place["movies"].count(), 0u);
+  // The usual shape, made public as text, reads the same way.
+  EXPECT_EQ(places.at(1)["images"].at(0).text(), server_->baseUrl() + "/media/seed/loc1_0_t.png");
 }
 
 }  // namespace

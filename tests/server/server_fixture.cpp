@@ -1,8 +1,15 @@
 #include "tests/server/server_fixture.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/foundation/crypto.h"
 #include "platform/foundation/files.h"
@@ -283,5 +290,80 @@ long long ServerTest::makeConfirmedAccount(const std::string& email, const std::
   EXPECT_TRUE(in.json["valid"].boolValue()) << in.body;
   return in.json["user"].last()["id"].intValue();
 }
+
+RawConnection::RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  connected_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
+
+std::size_t answersIn(const std::string& bytes) {
+  std::size_t count = 0;
+  for (std::size_t at = bytes.find("HTTP/1.1 "); at != std::string::npos; at = bytes.find("HTTP/1.1 ", at + 1))
+    ++count;
+  return count;
+}
+
+std::string chunk(const std::string& bytes) {
+  char size[32];
+  std::snprintf(size, sizeof size, "%zx\r\n", bytes.size());
+  return size + bytes + "\r\n";
+}
+
+std::string formPost(const std::string& path, const std::string& body) {
+  return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n" +
+         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+ServerProcess::ServerProcess() {
+  const std::string seed = freshFolder("process-seed");
+  const std::string data = freshFolder("process-data");
+  writeSmallSeed(seed);
+  const std::string settings = seed + "/settings.json";
+  std::ofstream(settings) << R"({"apiToken": ")" << kToken << R"(", "socialAccountPassword": ")" << kSocialPassword
+                          << R"("})";
+  int out[2];
+  if (::pipe(out) != 0) return;
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    // Only async-signal-safe calls between fork and exec.
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    ::dup2(out[1], STDOUT_FILENO);
+    ::dup2(quiet, STDERR_FILENO);
+    ::close(out[0]);
+    ::close(out[1]);
+    ::execl(FISHMAP_SERVER_EXECUTABLE, FISHMAP_SERVER_EXECUTABLE, "--port", "0", "--data", data.c_str(), "--seed",
+            seed.c_str(), "--settings", settings.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  FILE* stream = ::fdopen(out[0], "r");
+  char line[256] = {0};
+  if (stream && std::fgets(line, sizeof line, stream)) std::sscanf(line, "listening on 127.0.0.1:%d", &port_);
+  if (stream) std::fclose(stream);
+}
+
+ServerProcess::~ServerProcess() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+}
+
+namespace {
+double statusMiB(pid_t pid, const std::string& key) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(key + ":", 0) == 0) return std::stod(line.substr(key.size() + 1)) / 1024.0;
+  }
+  return -1;
+}
+}  // namespace
+
+double ServerProcess::residentMiB() const { return statusMiB(pid_, "VmRSS"); }
+double ServerProcess::peakMiB() const { return statusMiB(pid_, "VmHWM"); }
 
 }  // namespace fishmap::server::testing

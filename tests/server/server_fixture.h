@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -66,5 +71,82 @@ class ServerTest : public ::testing::Test {
 };
 
 HttpResult toResult(const httplib::Result& r);
+
+using Clock = std::chrono::steady_clock;
+
+// A raw loopback connection, closed when it goes.
+class RawConnection {
+ public:
+  explicit RawConnection(int port);
+  ~RawConnection() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  bool connected() const { return connected_; }
+  int fd() const { return fd_; }
+  bool send(const std::string& bytes) const {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+      const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      sent += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  void finishSending() const { ::shutdown(fd_, SHUT_WR); }
+  // Everything the server sends until it closes, or until `limit` passes.
+  std::string readUntilClosed(std::chrono::milliseconds limit) const {
+    std::string out;
+    const auto until = Clock::now() + limit;
+    char buffer[16384];
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+      if (left.count() <= 0) break;
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) {
+        closedByServer_ = true;
+        break;
+      }
+      out.append(buffer, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+  bool closedByServer() const { return closedByServer_; }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+  mutable bool closedByServer_ = false;
+};
+
+
+// How many answers (status lines) the bytes hold.
+std::size_t answersIn(const std::string& bytes);
+// One chunk of a chunked body.
+std::string chunk(const std::string& bytes);
+// A whole form POST with its length.
+std::string formPost(const std::string& path, const std::string& body);
+
+// The fishmap-server executable over a small seed, in a process of its own: what it holds in
+// memory is measured apart from the test's own.
+class ServerProcess {
+ public:
+  ServerProcess();
+  ~ServerProcess();
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+  int port() const { return port_; }
+  // Resident size now and at its peak, in MiB.
+  double residentMiB() const;
+  double peakMiB() const;
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
 
 }  // namespace fishmap::server::testing

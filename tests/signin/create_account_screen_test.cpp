@@ -4,6 +4,7 @@
 #include "core/state/zpt_manager.h"
 #include "members/login/sign_in_support.h"
 #include "members/login/sign_up_checks.h"
+#include "platform/social/session.h"
 #include "tests/signin/sign_in_helpers.h"
 
 namespace tk::testing {
@@ -169,7 +170,7 @@ TEST_F(CreateAccountTest, AnEmailSignUpAfterARefusedSocialOneEntersTheVisitingMo
   bootToAccountCreation();
   // A social profile whose address an e-mail member already has: refused.
   RUN("tap Înregistrare cu Facebook");
-  RUN(R"(social ok {"email": "ion.popescu@example.com", "first_name": "Ion", "last_name": "Popescu", "name": "Ion Popescu", "timezone": 2, "id": "100555"})");
+  RUN(std::string("social ok ") + kEmailMembersSocialProfile);
   RUN("idle");
   ASSERT_EQ(alerts().size(), 1u);
   EXPECT_EQ(alerts()[0]->title(), "Eroare");
@@ -196,7 +197,7 @@ TEST_F(CreateAccountTest, ASignInThatReachesThisScreenIsIgnored) {
 TEST_F(CreateAccountTest, ASocialProfileWithoutAnEmailSendsNothingAndSaysWhy) {
   bootToAccountCreation();
   RUN("tap Înregistrare cu Facebook");
-  RUN(R"(social ok {"first_name": "Ana", "last_name": "Lac", "name": "Ana Lac", "id": "100777"})");
+  RUN(std::string("social ok ") + kProfileWithoutEmail);
   RUN("idle");
   EXPECT_EQ(alertShown(), std::string("Înregistrare / ") + kSocialProfileWithoutEmailMessage);
   EXPECT_EQ(requestsTo(kSocialSignUpPath), 0);
@@ -209,10 +210,96 @@ TEST_F(CreateAccountTest, AServerOutOfReachKeepsTheForm) {
   stopServer();
   RUN("tap Creează contul");
   RUN("idle");
-  EXPECT_EQ(alertShown(), std::string("Înregistrare / ") + kConnectionProblemMessage);
+  EXPECT_EQ(alertShown(), std::string("Înregistrare / ") + kConnectionAlertMessage);
   EXPECT_EQ(texts(), newMember("mihai.pescaru@example.com"));
   EXPECT_FALSE(loaderShown());
   RUN("expect-state isJustVisiting false");
+}
+
+// A character with no base letter would reach the server as "?", and "пароль12" would make the
+// same account as "абвгде12": such a password is refused with every field kept. Letters with
+// diacritics remain allowed and reach the server as their base letters, as before.
+TEST_F(CreateAccountTest, APasswordThatWouldReachTheServerChangedIsRefusedAndKept) {
+  bootToAccountCreation();
+  const std::array<std::string, kSignUpFieldCount> typed = {
+      "Mihai", "Pescaru", "mihai.pescaru@example.com", "mihai.pescaru@example.com", "пароль12", "пароль12"};
+  fill(typed);
+  RUN("tap Creează contul");
+  RUN("idle");
+  EXPECT_EQ(alertShown(), std::string("Înregistrare / ") + kPasswordCharactersMessage);
+  EXPECT_EQ(firstResponder(), form->passwordTextField());
+  EXPECT_EQ(texts(), typed);
+  EXPECT_FALSE(loaderShown());
+  EXPECT_EQ(requestsTo(kSignUpPath), 0);
+  RUN("alert Ok");
+
+  fill({"Mihai", "Pescaru", "mihai.pescaru@example.com", "mihai.pescaru@example.com", "știucă1234",
+        "știucă1234"});
+  RUN("toolbar done");
+  RUN("tap Creează contul");
+  RUN("idle");
+  RUN("wait 1");
+  RUN("expect-state isJustVisiting true");
+  auto forms = formsSentTo(kSignUpPath);
+  ASSERT_EQ(forms.size(), 1u);
+  EXPECT_EQ(forms[0], (FormFields{{"email", "mihai.pescaru@example.com"},
+                                  {"firstname", "Mihai"},
+                                  {"lastname", "Pescaru"},
+                                  {"method", "app"},
+                                  {"password", "stiuca1234"}}));
+}
+
+// A refusal is told in the server's words, or in ours when it has none.
+TEST_F(CreateAccountTest, ARefusalWithoutTheServersWordsIsToldInOurs) {
+  bootToAccountCreation();
+  stubReply(kSignUpPath, 200, R"({"valid": false})");
+  fill(newMember("mihai.pescaru@example.com"));
+  RUN("tap Creează contul");
+  RUN("idle");
+  EXPECT_EQ(alertShown(), std::string("Eroare / ") + TKCreateNewAccountViewController::kSignUpRefusedMessage);
+  RUN("expect-state isJustVisiting false");
+  RUN("expect-state loginStatus 203");
+}
+
+// A Facebook sign-up that gave no account closes the social sign-in, so the next tap asks the
+// member afresh; a yes without the member's record is no account either.
+TEST_F(CreateAccountTest, ASocialSignUpThatEndsWithoutAnAccountAsksAfreshAtTheNextTap) {
+  const struct {
+    const char* name;
+    const char* profile;
+    bool stubbed;  // the sign-up answered with a yes without a record
+    std::string alertStart;
+  } cases[] = {
+      {"a profile without an e-mail", kProfileWithoutEmail, false,
+       std::string("Înregistrare / ") + kSocialProfileWithoutEmailMessage},
+      {"a refused sign-up", kEmailMembersSocialProfile, false, "Eroare / Există deja un cont"},
+      {"a yes without a member record", kNewSocialProfile, true,
+       std::string("Înregistrare / ") + kNoMemberRecordMessage},
+  };
+  bootToAccountCreation();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.stubbed) stubReply(kSocialSignUpPath, 200, R"({"valid": true, "user": [{"nume": "Vasile Nou"}]})");
+    RUN("tap Înregistrare cu Facebook");
+    RUN(std::string("social ok ") + c.profile);
+    RUN("idle");
+    EXPECT_EQ(alertShown().rfind(c.alertStart, 0), 0u) << alertShown();
+    RUN("alert Ok");
+    EXPECT_FALSE(fm::social::Session::activeSession()->isOpen());
+    EXPECT_EQ(accountScreen(), form);
+    RUN("expect-state loginStatus 203");
+    RUN("expect-state isTimeToSendToApp false");
+    RUN("expect-state infoUser null");
+    clearStub(kSocialSignUpPath);
+  }
+  // Asked afresh, the member chooses an account the server can make.
+  RUN("tap Înregistrare cu Facebook");
+  RUN(std::string("social ok ") + kNewSocialProfile);
+  RUN("idle");
+  RUN("wait 1");
+  EXPECT_EQ(signInNavigation(), nullptr);
+  RUN("expect-state loginStatus 201");
+  RUN("expect-state infoUser.0.nume \"Vasile Nou\"");
 }
 
 }  // namespace

@@ -26,6 +26,14 @@ inline constexpr const char* kSocialSignUpPath = "/mobileApi/users/addFacebookUs
 inline constexpr const char* kSeedSocialProfile =
     R"({"email": "elena.stanescu@example.com", "first_name": "Elena", "last_name": "Stănescu",)"
     R"( "name": "Elena Stănescu", "timezone": 2, "id": "100004"})";
+// A profile whose member declined to share the e-mail address.
+inline constexpr const char* kProfileWithoutEmail =
+    R"({"first_name": "Ana", "last_name": "Lac", "name": "Ana Lac", "id": "100777"})";
+// A social profile with the address of a seeded e-mail member: the server neither signs it in nor
+// makes an account of it.
+inline constexpr const char* kEmailMembersSocialProfile =
+    R"({"email": "ion.popescu@example.com", "first_name": "Ion", "last_name": "Popescu",)"
+    R"( "name": "Ion Popescu", "timezone": 2, "id": "100555"})";
 // Someone the server has never seen.
 inline constexpr const char* kNewSocialProfile =
     R"({"email": "vasile.nou@example.com", "first_name": "Vasile", "last_name": "Nou",)"

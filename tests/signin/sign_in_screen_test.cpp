@@ -5,8 +5,10 @@
 
 #include "core/state/zpt_manager.h"
 #include "members/login/sign_in_support.h"
+#include "members/login/sign_up_checks.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/settings.h"
+#include "platform/social/session.h"
 #include "tests/signin/sign_in_helpers.h"
 
 namespace tk::testing {
@@ -133,7 +135,7 @@ TEST_F(SignInTest, ACancelledSocialSignInLeavesTheScreenAsItWas) {
 TEST_F(SignInTest, ASocialProfileWithoutAnEmailSendsNothingAndSaysWhy) {
   bootToSignIn();
   RUN("tap Conectare cu Facebook");
-  RUN(R"(social ok {"first_name": "Ana", "last_name": "Lac", "name": "Ana Lac", "id": "100777"})");
+  RUN(std::string("social ok ") + kProfileWithoutEmail);
   RUN("idle");
   EXPECT_EQ(alertShown(), std::string("Înregistrare / ") + kSocialProfileWithoutEmailMessage);
   EXPECT_FALSE(loaderShown());
@@ -197,7 +199,7 @@ TEST_F(SignInTest, ARefusedSocialSignUpIsNotMistakenForALaterWrongPassword) {
   bootToSignIn();
   // The address belongs to an e-mail member: the social sign-in and then the sign-up are refused.
   RUN("tap Conectare cu Facebook");
-  RUN(R"(social ok {"email": "ion.popescu@example.com", "first_name": "Ion", "last_name": "Popescu", "name": "Ion Popescu", "timezone": 2, "id": "100555"})");
+  RUN(std::string("social ok ") + kEmailMembersSocialProfile);
   RUN("idle");
   EXPECT_EQ(requestsTo(kSocialSignUpPath), 1);
   EXPECT_EQ(alertShown(), std::string("Înregistrare / ") + TKLoginViewController::kSignUpFailedMessage);
@@ -211,7 +213,7 @@ TEST_F(SignInTest, AServerOutOfReachIsAConnectionProblem) {
   bootToSignIn();
   stopServer();
   signInWith(kSeedEmail, kSeedPassword);
-  EXPECT_EQ(alertShown(), std::string("Înregistrare / ") + kConnectionProblemMessage);
+  EXPECT_EQ(alertShown(), std::string("Înregistrare / ") + kConnectionAlertMessage);
   EXPECT_FALSE(loaderShown());
   EXPECT_NE(loginScreen(), nullptr);
   RUN("expect-state loginStatus 203");
@@ -266,6 +268,127 @@ TEST_F(SignInTest, ComingBackFromAccountCreationLetsInOnlyWithAResult) {
   RUN("expect-state isTimeToSendToApp false");
   RUN("expect-state infoUser null");
   EXPECT_EQ(window()->layer().transitions().back().subtype, fm::ui::TransitionSubtype::FromTop);
+}
+
+// A character with no base letter would reach the server as "?": such a password is never sent,
+// and the member is told why with the password kept. Letters with diacritics reduce to their
+// base letters, as the accounts on the server were made with them.
+TEST_F(SignInTest, APasswordThatWouldReachTheServerChangedIsNotSent) {
+  bootToSignIn();
+  signInWith(kSeedEmail, "пароль12");
+  EXPECT_EQ(alertShown(), std::string("Înregistrare / ") + kPasswordCharactersMessage);
+  auto screen = loginScreen();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(firstResponder(), screen->passwordTextField());
+  EXPECT_FALSE(loaderShown());
+  EXPECT_EQ(requestsTo(kSignInPath), 0);
+  RUN("alert Ok");
+  EXPECT_EQ(screen->usernameTextField()->value(), kSeedEmail);
+  EXPECT_EQ(screen->passwordTextField()->value(), "пароль12");
+  RUN("expect-state loginStatus 203");
+
+  screen->passwordTextField()->setText("undită2014");
+  RUN("toolbar done");
+  RUN("tap Autentificare");
+  RUN("idle");
+  RUN("expect-state loginStatus 201");
+  auto forms = formsSentTo(kSignInPath);
+  ASSERT_EQ(forms.size(), 1u);
+  EXPECT_EQ(forms[0], (FormFields{{"email", kSeedEmail}, {"password", kSeedPassword}}));
+}
+
+// "valid" alone signs nobody in: the reply must carry the member's record (a list whose last
+// element is the member with an id), or every request that names the member goes without one.
+TEST_F(SignInTest, AYesWithoutAMemberRecordIsAFailure) {
+  const char* users[] = {
+      R"("user": "oops")",
+      R"("user": [])",
+      R"("user": ["oops"])",
+      R"("user": [{"username": "ion"}])",
+      R"("user": [{"id": ""}])",
+      R"("user": [{"id": null}])",
+      R"("user": [{"id": [1]}])",
+      R"("user": {"id": 1})",
+      R"("user": [{"id": 1}, "oops"])",
+      R"("user": null)",
+      R"("errormessage": "")",
+  };
+  bootToSignIn();
+  auto screen = loginScreen();
+  ASSERT_NE(screen, nullptr);
+  screen->usernameTextField()->setText(kSeedEmail);
+  screen->passwordTextField()->setText(kSeedPassword);
+  for (const char* user : users) {
+    SCOPED_TRACE(user);
+    stubReply(kSignInPath, 200, std::string(R"({"valid": true, )") + user + "}");
+    RUN("tap Autentificare");
+    RUN("idle");
+    EXPECT_EQ(alertShown(), std::string("Înregistrare / ") + kNoMemberRecordMessage);
+    EXPECT_FALSE(loaderShown());
+    EXPECT_EQ(loginScreen(), screen);
+    RUN("expect-state loginStatus 203");
+    RUN("expect-state infoUser null");
+    EXPECT_EQ(screen->passwordTextField()->value(), kSeedPassword) << "the fields keep their text";
+    RUN("alert Ok");
+  }
+  // A record whose id is a text is a record.
+  stubReply(kSignInPath, 200, R"({"valid": true, "user": [{"id": "12", "username": "ion"}]})");
+  RUN("tap Autentificare");
+  RUN("idle");
+  EXPECT_EQ(alertShown(), "");
+  RUN("expect-state loginStatus 201");
+  RUN("expect-state infoUser.0.id \"12\"");
+}
+
+// A Facebook sign-in that gave no account closes the social sign-in: the member who is asked to
+// allow the e-mail, or who met a refusal, is asked afresh at the next tap instead of the same
+// profile being used again.
+TEST_F(SignInTest, ASocialSignInThatEndsWithoutAnAccountAsksAfreshAtTheNextTap) {
+  const struct {
+    const char* name;
+    const char* profile;
+    const char* stubbedPath;  // answered with a yes without a record, when set
+    bool serverDown;
+    std::string alert;
+  } cases[] = {
+      {"a profile without an e-mail", kProfileWithoutEmail, nullptr, false,
+       kSocialProfileWithoutEmailMessage},
+      {"a refused sign-up", kEmailMembersSocialProfile, nullptr, false,
+       TKLoginViewController::kSignUpFailedMessage},
+      {"a yes without a member record", kSeedSocialProfile, kSocialSignInPath, false, kNoMemberRecordMessage},
+      {"a server out of reach", kSeedSocialProfile, nullptr, true, kConnectionAlertMessage},
+  };
+  bootToSignIn();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.stubbedPath) stubReply(c.stubbedPath, 200, R"({"valid": true, "user": "oops"})");
+    if (c.serverDown) stopServer();
+    RUN("tap Conectare cu Facebook");
+    RUN(std::string("social ok ") + c.profile);
+    RUN("idle");
+    EXPECT_EQ(alertShown(), "Înregistrare / " + c.alert);
+    RUN("alert Ok");
+    RUN("expect-state loginStatus 203");
+    EXPECT_FALSE(fm::social::Session::activeSession()->isOpen());
+    EXPECT_FALSE(fm::social::Session::activeSession()->hasCachedToken());
+    if (c.stubbedPath) clearStub(c.stubbedPath);
+    if (c.serverDown) restartServer();
+
+    // The next tap opens the social sign-in again, and another account can be chosen.
+    RUN("tap Conectare cu Facebook");
+    RUN(std::string("social ok ") + kSeedSocialProfile);
+    RUN("idle");
+    EXPECT_EQ(alertShown(), "");
+    RUN("expect-state loginStatus 201");
+    RUN("expect-state infoUser.0.nume \"Elena Stănescu\"");
+    // Signed out again through the account menu, for the next case.
+    RUN("wait 1");
+    RUN("drawer right");
+    RUN("wait 1");
+    RUN("tap @logoutFromAccountBtn");
+    RUN("wait 1");
+    ASSERT_NE(loginScreen(), nullptr);
+  }
 }
 
 }  // namespace

@@ -39,6 +39,12 @@ TEST(SignUpChecks, OnlyTheFirstFailingCheckIsReported) {
       {"bad format and a short password", with({{2, "mihai"}, {4, "scurt"}}), kSignUpEmailFormatMessage, 2, {2, 3}},
       {"a short password before an e-mail mismatch", with({{3, "altul@pescari.ro"}, {4, "scurt"}}),
        kSignUpShortPasswordMessage, 4, {4, 5}},
+      // Kept as typed: the member sees which characters to change.
+      {"a Cyrillic password", with({{4, "пароль12"}, {5, "пароль12"}}), kPasswordCharactersMessage, 4, {}},
+      {"an emoji before a password mismatch", with({{4, "parola🎣12"}, {5, "parola12"}}),
+       kPasswordCharactersMessage, 4, {}},
+      {"a short password before its characters", with({{4, "пар"}, {5, "пар"}}), kSignUpShortPasswordMessage,
+       4, {4, 5}},
       {"everything right", filled(), nullptr, 0, {}},
   };
   for (const auto& c : cases) {
@@ -54,6 +60,32 @@ TEST(SignUpChecks, OnlyTheFirstFailingCheckIsReported) {
     EXPECT_EQ(problem->cleared, c.cleared);
     EXPECT_EQ(problem->emptyField, std::string(c.message) == kSignUpEmptyFieldMessage);
   }
+}
+
+// The body's reduction to ASCII keeps what it can reduce to a base letter; every other character
+// would arrive as "?", and two such passwords would open one account.
+TEST(SignUpChecks, APasswordMustReachTheServerAsItself) {
+  const struct {
+    const char* password;
+    bool survives;
+  } cases[] = {
+      {"parola123", true},
+      {"p@r0la&=+% ?!", true},  // ASCII signs, a literal question mark included
+      {"știucă și țipar", true},  // Romanian diacritics become base letters
+      {"crème brûlée ñ", true},
+      {"ştiucă", true},  // s and t with cedilla, as older keyboards type them
+      {"pa" "\xCC\x81" "rola", true},  // a typed as a plus a combining acute accent
+      {"пароль12", false},
+      {"абвгде12", false},
+      {"parola🎣", false},
+      {"parolaß12", false},  // no canonical decomposition
+      {"preț 10€", false},
+      {"ø123456789", false},
+      {"\xCC\x81" "parola12", false},  // a combining accent with no letter under it
+      {"?", true},
+      {"", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(passwordSurvivesAsciiReduction(c.password), c.survives) << c.password;
 }
 
 }  // namespace

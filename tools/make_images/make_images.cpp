@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/command_line.h"
+
 namespace {
 
 constexpr double kScale = 2;
@@ -189,10 +191,11 @@ void star(cairo_t* cr, double cx, double cy, double outer, double inner) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <bundle folder>\n", argv[0]);
-    return 2;
-  }
+  if (auto done = fm::tools::checkArguments(
+          argc, argv, 1,
+          "usage: fishmap-make-images <bundle folder>\n"
+          "Draws every image resource of the application into the folder, at scale 2 (name@2x.png).\n"))
+    return *done;
   std::string dir = argv[1];
 
   draw(dir, "navigationBarLogo", 120, 30, [](cairo_t* cr) {

@@ -3,13 +3,15 @@
 
 #include <cstdio>
 
+#include "tools/command_line.h"
 #include "tools/make_prepopulated/prepopulate.h"
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s <places.json> <members.json> <out.sqlite>\n", argv[0]);
-    return 2;
-  }
+  if (auto done = fm::tools::checkArguments(
+          argc, argv, 3,
+          "usage: fishmap-make-prepopulated <places.json> <members.json> <out.sqlite>\n"
+          "Makes the store the application ships with from a places reply and a members reply.\n"))
+    return *done;
   auto made = tk::makePrepopulatedStore(argv[1], argv[2], argv[3]);
   if (!made.ok()) {
     std::fprintf(stderr, "%s\n", made.error().description().c_str());

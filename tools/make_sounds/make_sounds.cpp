@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/command_line.h"
+
 namespace {
 
 constexpr std::uint32_t kSampleRate = 44100;
@@ -301,10 +303,12 @@ bool writeFile(const std::string& path, const Bytes& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <bundle folder>\n", argv[0]);
-    return 2;
-  }
+  if (auto done = fm::tools::checkArguments(
+          argc, argv, 1,
+          "usage: fishmap-make-sounds <bundle folder>\n"
+          "Makes the application's two short sounds in the folder: addLocationMove.m4a and\n"
+          "addLocationLongGesture.m4a.\n"))
+    return *done;
   std::string dir = argv[1];
   struct Sound {
     const char* name;
