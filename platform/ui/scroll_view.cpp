@@ -12,6 +12,8 @@ ScrollView::ScrollView() { setClipsToBounds(true); }
 ScrollView::ScrollView(Rect frame) : View(frame) { setClipsToBounds(true); }
 
 void ScrollView::setContentSize(Size size) {
+  // The same size again changes nothing, so a layout that sets it does not ask for another.
+  if (size == contentSize_) return;
   contentSize_ = size;
   setNeedsLayout();
 }

@@ -190,7 +190,8 @@ TEST_F(SignInTest, TheBarIsMadeOpaqueOnlyFromSystem7On) {
     auto nav = signInNavigation();
     ASSERT_NE(nav, nullptr);
     EXPECT_TRUE(nav->isNavigationBarHidden());
-    EXPECT_EQ(nav->navigationBar().isTranslucent(), version < 7.0);
+    // Before 7 the bar keeps the platform's own default (opaque there); from 7 on it is made opaque.
+    EXPECT_EQ(nav->navigationBar().isTranslucent(), version < 7.0 && fm::ui::NavigationBar().isTranslucent());
   }
 }
 

@@ -1,5 +1,9 @@
 #include "tests/ui/ui_test_support.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace fm::ui::testing {
 namespace {
 
@@ -290,6 +294,82 @@ TEST_F(ControlsTest, LabelsShrinkToFitButNeverGrowAndMeasureThroughTheHook) {
   Size s = multi->sizeThatFits({300, 0});
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(s.height, std::ceil(2 * Font::system().lineHeight()));  // limited to two lines
+}
+
+// Whatever order a layout sets a text view up in, it scrolls exactly to the end of the text as it
+// is drawn: the content is measured with the font, width and insets in force at the end.
+TEST_F(ControlsTest, ATextViewMeasuresItsContentWithWhatIsInForceAtTheEnd) {
+  const std::string text(600, 'a');
+  const EdgeInsets wide{20, 12, 30, 12};
+  auto expected = [&](const TextView& t) {
+    EdgeInsets in = t.textContainerInset();
+    double width = t.bounds().width() - in.left - in.right - 2 * TextView::kLinePadding;
+    return measureText(text, t.font(), width, LineBreakMode::WordWrap).height + in.top + in.bottom;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(TextView&)> setUp;
+  };
+  const std::vector<Case> cases = {
+      {"text, then a larger font", [&](TextView& t) { t.setText(text); t.setFont(Font("Arial", 14)); }},
+      {"text, then a smaller font", [&](TextView& t) { t.setText(text); t.setFont(Font("Arial", 9)); }},
+      {"text, then narrower", [&](TextView& t) { t.setText(text); t.setFrame({10, 10, 150, 300}); }},
+      {"text, then wider", [&](TextView& t) { t.setText(text); t.setFrame({10, 10, 310, 300}); }},
+      {"text, then insets", [&](TextView& t) { t.setText(text); t.setTextContainerInset(wide); }},
+      {"text, then resized by its superview",
+       [&](TextView& t) {
+         t.setAutoresizingMask(autoresizing::FlexibleWidth);
+         t.setText(text);
+         t.superview()->setFrame({0, 0, 200, 400});
+       }},
+      {"font, insets and width first", [&](TextView& t) {
+         t.setFont(Font("Arial", 14));
+         t.setTextContainerInset(wide);
+         t.setFrame({10, 10, 150, 300});
+         t.setText(text);
+       }}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto page = std::make_shared<View>(Rect{0, 0, 320, 400});
+    auto terms = std::make_shared<TextView>(Rect{10, 10, 300, 300});
+    page->addSubview(terms);
+    c.setUp(*terms);
+    EXPECT_EQ(terms->contentSize().height, expected(*terms));
+    EXPECT_EQ(terms->contentSize().width, terms->bounds().width());
+  }
+}
+
+// The keyboard tells the screens where it will stand as it rises, each time it serves another
+// field or changes its toolbar, and as it goes; a second tap in the same field tells nothing.
+TEST_F(ControlsTest, TheKeyboardTellsWhereItWillStandAndWhenItGoes) {
+  std::vector<std::string> heard;
+  std::vector<Rect> frames;
+  auto listener = std::make_shared<int>(0);
+  auto& centre = NotificationCenter::defaultCenter();
+  for (const char* name : {kKeyboardWillShowNotification, kKeyboardWillHideNotification})
+    centre.addObserver(listener, name, w.get(), [&](const Notification& n) {
+      heard.push_back(n.name);
+      frames.push_back(keyboardFrameEnd(n.userInfo));
+      EXPECT_EQ(n.userInfo[kKeyboardAnimationDurationKey].doubleValue(), kKeyboardAnimationDuration);
+    });
+  auto first = std::make_shared<TextField>(Rect{10, 100, 300, 30});
+  auto second = std::make_shared<TextField>(Rect{10, 140, 300, 30});
+  screen->view()->addSubview(first);
+  screen->view()->addSubview(second);
+
+  ASSERT_TRUE(first->becomeFirstResponder());
+  ASSERT_TRUE(first->becomeFirstResponder());  // already editing: nothing moves
+  auto toolbar = std::make_shared<Toolbar>(Rect{0, 0, 320, 44});
+  second->setInputAccessoryView(toolbar);
+  ASSERT_TRUE(second->becomeFirstResponder());
+  screen->view()->endEditing(true);
+  EXPECT_EQ(heard, (std::vector<std::string>{kKeyboardWillShowNotification, kKeyboardWillShowNotification,
+                                             kKeyboardWillHideNotification}));
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0], (Rect{0, 568 - KeyboardView::kHeight, 320, KeyboardView::kHeight}));
+  EXPECT_EQ(frames[1], (Rect{0, 568 - KeyboardView::kHeight - 44, 320, KeyboardView::kHeight + 44}))
+      << "the toolbar riding on the keys is part of the keyboard";
+  EXPECT_EQ(frames[2].minY(), 568) << "it goes below the screen";
 }
 
 }  // namespace
