@@ -18,6 +18,12 @@ void ScrollView::setContentSize(Size size) {
   setNeedsLayout();
 }
 
+void ScrollView::setContentInset(EdgeInsets inset) {
+  inset_ = inset;
+  Point now = contentOffset(), allowed = clamp(now);
+  if (allowed != now) setContentOffset(allowed, false);
+}
+
 Point ScrollView::minContentOffset() const { return {-inset_.left, -inset_.top}; }
 
 Point ScrollView::maxContentOffset() const {

@@ -38,7 +38,9 @@ class ScrollView : public View {
   // offset slides there on the clock; the delegate hears each step and the end.
   void setContentOffset(Point offset, bool animated = false);
   EdgeInsets contentInset() const { return inset_; }
-  void setContentInset(EdgeInsets inset) { inset_ = inset; }
+  // New insets; an offset the new ones no longer allow comes back within them at once (room
+  // taken away below the content, when the keyboard goes, leaves no gap past its end).
+  void setContentInset(EdgeInsets inset);
   // Scrolls the least amount that brings `rect` (content coordinates) into view.
   void scrollRectToVisible(Rect rect, bool animated);
   // The offsets the content may take (inset included).

@@ -264,6 +264,45 @@ TEST_F(ControlsTest, PagingScrollViewSettlesOnWholePagesWithinItsContent) {
   EXPECT_FALSE(gallery->isScrollAnimating());
 }
 
+// Room added around the content and taken away again (the keyboard's room below a form, a
+// refresh control's above a list): an offset the smaller insets no longer allow comes back to
+// the nearest one they allow, at once and told to the delegate; one they allow stays.
+TEST_F(ControlsTest, AnOffsetPastTheContentComesBackWhenTheInsetsShrink) {
+  struct Counter : ScrollViewDelegate {
+    int scrolled = 0;
+    void scrollViewDidScroll(ScrollView&) override { ++scrolled; }
+  };
+  struct Case {
+    const char* what;
+    EdgeInsets before;
+    double offset;
+    EdgeInsets after;
+    double expected;
+  } cases[] = {
+      {"the keyboard's room goes at the end", {0, 0, 260, 0}, 860, {0, 0, 0, 0}, 600},
+      {"part of the room goes", {0, 0, 260, 0}, 860, {0, 0, 100, 0}, 700},
+      {"the room goes above the end", {0, 0, 260, 0}, 500, {0, 0, 0, 0}, 500},
+      {"the room above goes while pulled", {60, 0, 0, 0}, -60, {0, 0, 0, 0}, 0},
+      {"more room keeps the offset", {0, 0, 0, 0}, 600, {0, 0, 260, 0}, 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto form = std::make_shared<ScrollView>(Rect{0, 64, 320, 400});
+    form->setContentSize({320, 1000});
+    screen->view()->addSubview(form);
+    form->setContentInset(c.before);
+    form->setContentOffset({0, c.offset}, false);
+    auto counter = std::make_shared<Counter>();
+    form->setScrollDelegate(counter);
+    form->setContentInset(c.after);
+    EXPECT_EQ(form->contentOffset().y, c.expected);
+    EXPECT_EQ(form->presentationContentOffset().y, c.expected);
+    EXPECT_EQ(counter->scrolled, c.expected == c.offset ? 0 : 1);
+    EXPECT_EQ(form->contentInset(), c.after);
+    form->removeFromSuperview();
+  }
+}
+
 TEST_F(ControlsTest, LabelsShrinkToFitButNeverGrowAndMeasureThroughTheHook) {
   auto label = std::make_shared<Label>(Rect{0, 0, 100, 20});
   label->setFont(Font("Arial-BoldMT", 16));
