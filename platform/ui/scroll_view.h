@@ -32,6 +32,7 @@ class ScrollView : public View {
   std::string kind() const override { return "ScrollView"; }
 
   Size contentSize() const { return contentSize_; }
+  // A new size; an offset past the end of smaller content comes back to its end at once.
   void setContentSize(Size size);
   Point contentOffset() const { return bounds().origin; }
   // Moves to an offset. Unanimated: at once, telling the delegate it scrolled. Animated: the
@@ -78,6 +79,8 @@ class ScrollView : public View {
 
  private:
   Point clamp(Point p) const;
+  // An offset the content and insets no longer allow moves, unanimated, to the nearest they do.
+  void keepOffsetWithinContent();
   void notifyScrolled();
 
   Size contentSize_;

@@ -99,7 +99,12 @@ TEST_F(KeyboardTest, TheFieldBeingTypedInStaysAboveTheKeyboardOnBothHeights) {
       expectShownAboveKeyboard(*field, barBottom, "the account field being typed in");
       RUN("toolbar next");
     }
+    // Done: the form's content is its own size again, and the form stands within it.
     RUN("toolbar done");
+    RUN("wait 0.5");
+    const auto& form = account->contentScrollView();
+    EXPECT_EQ(form->contentSize().height, TKCreateNewAccountViewController::kContentHeight);
+    EXPECT_LE(form->contentOffset().y, form->maxContentOffset().y) << "no offset past the end of the form";
     RUN("back");
     RUN("wait 1");
 
