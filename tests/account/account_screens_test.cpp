@@ -6,7 +6,7 @@
 
 #include "core/state/codes.h"
 #include "core/util/hex_color.h"
-#include "map/drawer_cell/side_menu_table_cell.h"
+#include "members/drawer_cell/side_menu_table_cell.h"
 #include "members/info_pages/about_page_view_controller.h"
 #include "members/info_pages/terms_of_conditions_view_controller.h"
 #include "members/login/login_view_controller.h"

@@ -6,7 +6,7 @@
 
 #include "core/util/hex_color.h"
 #include "finder_test_support.h"
-#include "map/drawer_cell/side_menu_table_cell.h"
+#include "members/drawer_cell/side_menu_table_cell.h"
 #include "map/finder/side_menu_manager.h"
 #include "map/markers/tk_pin_image.h"
 #include "platform/render/renderer.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/startup/main_menu_view_controller.h"
+#include "root/main_menu_view_controller.h"
 #include "core/state/zpt_manager.h"
 #include "core/util/hex_color.h"
 #include "map/finder/side_menu_manager.h"
