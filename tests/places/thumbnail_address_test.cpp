@@ -63,7 +63,7 @@ TEST_F(ThumbnailAddress, AVideoLinkAsksForAStillOnlyWhenItsIdIsPlain) {
       {service + "abc#t=10", ""},
       {service + "abc%2F..%2Fx", ""},
       {service + "ab c", ""},
-      {service + "\xc4\x83bc", ""},  // a letter outside ASCII
+      {service + "\xc4\x83" "bc", ""},  // a letter outside ASCII
       {service + "abc\n", ""},
       {service, ""},
   };
