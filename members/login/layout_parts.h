@@ -21,11 +21,6 @@ void styleLinkButton(fm::ui::Button& button);
 // A centred white label.
 void styleWhiteLabel(fm::ui::Label& label, fm::ui::Font font);
 
-// While the keyboard serves a field inside `body`, the body rides up with it, so that the field
-// and `alsoShown` (a rectangle of the body, such as the button that sends the form) stand above
-// the keyboard and its toolbar; when the keyboard goes, the body goes back to where it was.
-void keepAboveKeyboard(fm::ui::View& body, fm::ui::Rect alsoShown);
-
 // The interface resources "TKLoginViewController" and "TKCreateNewAccountViewController",
 // declared on the first call (each screen's constructor calls its own).
 void declareLoginLayout();

@@ -4,6 +4,7 @@
 // above the keyboard.
 
 #include "core/util/hex_color.h"
+#include "core/widgets/keyboard_lift.h"
 #include "members/login/layout_parts.h"
 #include "members/login/login_view_controller.h"
 #include "platform/ui/image_view.h"

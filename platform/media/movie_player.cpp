@@ -1,12 +1,12 @@
 #include "platform/media/movie_player.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "platform/dispatch/dispatch.h"
 #include "platform/foundation/settings.h"
+#include "platform/media/video_still.h"
 #include "platform/net/http_client.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/notification_center.h"
@@ -47,13 +47,6 @@ ui::ImageRef playMarkImage() {
     }
   }
   return std::make_shared<const ui::Image>(side, side, 2.0, std::move(rgba));
-}
-
-bool isPlainVideoId(const std::string& id) {
-  if (id.empty()) return false;
-  for (char c : id)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
-  return true;
 }
 
 constexpr double kBarHeight = 44;
@@ -120,13 +113,10 @@ MoviePlayerController::MoviePlayerController(std::string contentURL)
 MoviePlayerController::~MoviePlayerController() = default;
 
 std::string MoviePlayerController::stillAddressFor(const std::string& contentURL) {
-  const Settings& s = settings();
-  if (s.videoServiceAddress.empty() || s.videoImageHost.empty()) return {};
+  if (settings().videoServiceAddress.empty()) return {};
   std::string prefix = videoLinkPrefix();
   if (contentURL.compare(0, prefix.size(), prefix) != 0) return {};
-  std::string id = contentURL.substr(prefix.size());
-  if (!isPlainVideoId(id)) return {};
-  return videoThumbnailAddress(id);
+  return videoStillAddress(contentURL.substr(prefix.size()));
 }
 
 void MoviePlayerController::setControlStyle(ControlStyle style) {

@@ -85,7 +85,7 @@ class MoviePlayerController : public std::enable_shared_from_this<MoviePlayerCon
   bool finish(FinishReason reason);
 
   // Where the video's still comes from: the video service's image host for a link of that
-  // service whose id is a plain one (letters, digits, "-" and "_"); empty otherwise.
+  // service whose id is a plain one (videoStillAddress); empty otherwise.
   static std::string stillAddressFor(const std::string& contentURL);
 
  private:

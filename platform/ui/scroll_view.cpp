@@ -16,6 +16,17 @@ void ScrollView::setContentSize(Size size) {
   if (size == contentSize_) return;
   contentSize_ = size;
   setNeedsLayout();
+  keepOffsetWithinContent();
+}
+
+void ScrollView::setContentInset(EdgeInsets inset) {
+  inset_ = inset;
+  keepOffsetWithinContent();
+}
+
+void ScrollView::keepOffsetWithinContent() {
+  Point now = contentOffset(), allowed = clamp(now);
+  if (allowed != now) setContentOffset(allowed, false);
 }
 
 Point ScrollView::minContentOffset() const { return {-inset_.left, -inset_.top}; }

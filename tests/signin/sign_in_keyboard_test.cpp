@@ -1,6 +1,6 @@
-// The sign-in and account-creation screens while the keyboard is up, on both phone heights: the
-// field being typed in, and on the sign-in screen the button that sends it, stay in view above
-// the keyboard and its toolbar.
+// The sign-in and account-creation screens on both phone heights: the sign-in block stands below
+// the status bar, and while the keyboard is up the field being typed in, and on the sign-in
+// screen the button that sends it, stay in view above the keyboard and its toolbar.
 
 #include "core/state/codes.h"
 #include "core/state/zpt_manager.h"
@@ -33,6 +33,28 @@ class KeyboardTest : public SignInTest {
     EXPECT_LE(at.maxY(), keyboardTop()) << what;
   }
 };
+
+// The sign-in block is centred on the screen, but never starts under the status bar: where it
+// fits it stands as it always has, and on the 480-point phone it stands just below the bar, whole.
+TEST_F(KeyboardTest, TheSignInBlockStandsBelowTheStatusBarOnBothHeights) {
+  struct Case {
+    double height;
+    double top;
+  } cases[] = {{568, (568 - 452 - 20) / 2.0}, {480, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    bootAtHeight(c.height);
+    auto screen = loginScreen();
+    ASSERT_TRUE(screen);
+    window()->layoutIfNeeded();
+    EXPECT_EQ(screen->pageBody()->frameInWindow(), (fm::ui::Rect{20, c.top, 280, 452}));
+    for (const auto& part : screen->pageBody()->subviews()) {
+      fm::ui::Rect at = part->frameInWindow();
+      EXPECT_GE(at.minY(), fm::ui::statusBarHeight()) << part->kind() << " " << part->text();
+      EXPECT_LE(at.maxY(), c.height) << part->kind() << " " << part->text();
+    }
+  }
+}
 
 // On the sign-in screen the block of fields rides up so that the field and the sign-in button
 // below it show; the account-creation screen scrolls each of its six fields into view.
@@ -77,7 +99,12 @@ TEST_F(KeyboardTest, TheFieldBeingTypedInStaysAboveTheKeyboardOnBothHeights) {
       expectShownAboveKeyboard(*field, barBottom, "the account field being typed in");
       RUN("toolbar next");
     }
+    // Done: the form's content is its own size again, and the form stands within it.
     RUN("toolbar done");
+    RUN("wait 0.5");
+    const auto& form = account->contentScrollView();
+    EXPECT_EQ(form->contentSize().height, TKCreateNewAccountViewController::kContentHeight);
+    EXPECT_LE(form->contentOffset().y, form->maxContentOffset().y) << "no offset past the end of the form";
     RUN("back");
     RUN("wait 1");
 

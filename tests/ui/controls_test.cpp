@@ -264,6 +264,50 @@ TEST_F(ControlsTest, PagingScrollViewSettlesOnWholePagesWithinItsContent) {
   EXPECT_FALSE(gallery->isScrollAnimating());
 }
 
+// Content or room around it taken away (the keyboard's room below a form, a refresh control's
+// above a list, a form back to its own size): an offset the scroll view no longer allows comes
+// back to the nearest one it allows, at once and told to the delegate; one it allows stays.
+TEST_F(ControlsTest, AnOffsetPastTheContentComesBackWhenTheContentOrItsInsetsShrink) {
+  struct Counter : ScrollViewDelegate {
+    int scrolled = 0;
+    void scrollViewDidScroll(ScrollView&) override { ++scrolled; }
+  };
+  auto inset = [](EdgeInsets to) { return [to](ScrollView& s) { s.setContentInset(to); }; };
+  auto height = [](double to) { return [to](ScrollView& s) { s.setContentSize({320, to}); }; };
+  struct Case {
+    const char* what;
+    EdgeInsets before;
+    double offset;
+    std::function<void(ScrollView&)> change;
+    double expected;
+  } cases[] = {
+      {"the keyboard's room goes at the end", {0, 0, 260, 0}, 860, inset({0, 0, 0, 0}), 600},
+      {"part of the room goes", {0, 0, 260, 0}, 860, inset({0, 0, 100, 0}), 700},
+      {"the room goes above the end", {0, 0, 260, 0}, 500, inset({0, 0, 0, 0}), 500},
+      {"the room above goes while pulled", {60, 0, 0, 0}, -60, inset({0, 0, 0, 0}), 0},
+      {"more room keeps the offset", {0, 0, 0, 0}, 600, inset({0, 0, 260, 0}), 600},
+      {"the content shrinks below the offset", {0, 0, 0, 0}, 600, height(634), 234},
+      {"the content shrinks under the view", {0, 0, 0, 0}, 600, height(300), 0},
+      {"the content shrinks with room below", {0, 0, 260, 0}, 860, height(634), 494},
+      {"the content grows", {0, 0, 0, 0}, 600, height(2000), 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto form = std::make_shared<ScrollView>(Rect{0, 64, 320, 400});
+    form->setContentSize({320, 1000});
+    screen->view()->addSubview(form);
+    form->setContentInset(c.before);
+    form->setContentOffset({0, c.offset}, false);
+    auto counter = std::make_shared<Counter>();
+    form->setScrollDelegate(counter);
+    c.change(*form);
+    EXPECT_EQ(form->contentOffset().y, c.expected);
+    EXPECT_EQ(form->presentationContentOffset().y, c.expected);
+    EXPECT_EQ(counter->scrolled, c.expected == c.offset ? 0 : 1);
+    form->removeFromSuperview();
+  }
+}
+
 TEST_F(ControlsTest, LabelsShrinkToFitButNeverGrowAndMeasureThroughTheHook) {
   auto label = std::make_shared<Label>(Rect{0, 0, 100, 20});
   label->setFont(Font("Arial-BoldMT", 16));
