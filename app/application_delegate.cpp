@@ -1,6 +1,6 @@
 #include "app/application_delegate.h"
 
-#include "core/startup/app_delegate.h"
+#include "root/main_menu_view_controller.h"
 
 namespace fm::host {
 

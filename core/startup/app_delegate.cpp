@@ -1,6 +1,5 @@
 #include "core/startup/app_delegate.h"
 
-#include "core/startup/main_menu_view_controller.h"
 #include "core/util/hex_color.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/settings.h"
@@ -24,10 +23,6 @@ std::shared_ptr<AppDelegate> AppDelegate::shared() {
   return fm::ui::Application::shared().delegateAs<AppDelegate>();
 }
 
-std::shared_ptr<fm::ui::ApplicationDelegate> makeApplicationDelegate() {
-  return std::make_shared<AppDelegate>();
-}
-
 bool AppDelegate::didFinishLaunching(fm::ui::Application& application, const fm::Value&) {
   window_ = std::make_shared<fm::ui::Window>(fm::ui::Screen::main().bounds());
 
@@ -45,7 +40,7 @@ bool AppDelegate::didFinishLaunching(fm::ui::Application& application, const fm:
   bars.barStyle = fm::ui::BarStyle::Black;
   bars.alpha = 1.0;
 
-  window_->setRootViewController(TKMainMenuViewController::initMainMenuController());
+  window_->setRootViewController(buildRoot_());
 
   if (fm::ui::systemVersion() >= 7.0) application.setStatusBarStyle(fm::ui::StatusBarStyle::LightContent);
 

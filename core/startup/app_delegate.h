@@ -9,6 +9,7 @@
 //
 // Everything here runs on the main queue.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,11 @@ class AppDelegate : public fm::ui::ApplicationDelegate,
   static constexpr const char* kRetryMessagePrefix =
       "Please retry. \n\n If the problem persists contact us and mention this error code: ";
   static constexpr const char* kAlertButton = "Cancel";
+
+  // Builds the window's root at launch. The root composes every screen of the application, so
+  // it is handed in from above rather than known here.
+  using RootBuilder = std::function<fm::ui::ViewControllerRef()>;
+  explicit AppDelegate(RootBuilder buildRoot) : buildRoot_(std::move(buildRoot)) {}
 
   // The running application's delegate, or nullptr when another delegate runs.
   static std::shared_ptr<AppDelegate> shared();
@@ -92,6 +98,7 @@ class AppDelegate : public fm::ui::ApplicationDelegate,
  private:
   void readProfile(bool forRegistration);
 
+  RootBuilder buildRoot_;
   fm::ui::WindowRef window_;
   std::weak_ptr<TKFacebookStatesProtocolDelegate> facebookDelegate_;
   bool isRegistratingViaFacebook_ = false;
@@ -101,8 +108,5 @@ class AppDelegate : public fm::ui::ApplicationDelegate,
   std::shared_ptr<fm::ui::NavigationController> navBarController_;
   std::shared_ptr<fm::drawer::DrawerContainer> container_;
 };
-
-// A new application delegate, for the host to launch the application with.
-std::shared_ptr<fm::ui::ApplicationDelegate> makeApplicationDelegate();
 
 }  // namespace tk

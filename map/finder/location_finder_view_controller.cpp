@@ -2,7 +2,7 @@
 
 #include "core/state/locations_mutable_array.h"
 #include "core/util/hex_color.h"
-#include "map/drawer_cell/side_menu_table_cell.h"
+#include "members/drawer_cell/side_menu_table_cell.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/string_table.h"
 

@@ -2,6 +2,7 @@
 
 #include "map/place_cell/media_cell_delegate.h"
 #include "platform/foundation/settings.h"
+#include "platform/media/video_still.h"
 
 namespace tk {
 
@@ -18,7 +19,7 @@ std::string videoIdFromLink(const std::string& link, const std::string& prefix) 
 
 std::string thumbnailAddress(int kind, const std::string& link) {
   if (kind != MediaKind::Video) return link;
-  return fm::videoThumbnailAddress(videoIdFromLink(link, fm::videoLinkPrefix()));
+  return fm::media::videoStillAddress(videoIdFromLink(link, fm::videoLinkPrefix()));
 }
 
 }  // namespace tk

@@ -11,7 +11,9 @@ namespace tk {
 // The link with every occurrence of `prefix` taken out.
 std::string videoIdFromLink(const std::string& link, const std::string& prefix);
 
-// The address of the thumbnail of a link in a strip of `kind` (MediaKind).
+// The address of the thumbnail of a link in a strip of `kind` (MediaKind): empty for a video
+// whose id is not a plain one (the same check as the movie player's still), so that no stored
+// link changes the path asked of the video service.
 std::string thumbnailAddress(int kind, const std::string& link);
 
 }  // namespace tk

@@ -15,6 +15,7 @@
 #include "core/store/location_import.h"
 #include "core/util/app_settings.h"
 #include "core/util/hex_color.h"
+#include "core/widgets/connection_alert.h"
 #include "core/widgets/window_transition.h"
 #include "map/gallery/slide_show_view_controller.h"
 #include "map/gallery/youtube_movies_player_view_controller.h"
@@ -45,8 +46,6 @@ constexpr const char* kErrorMessage = "Probleme cu comunicarea către server. Î
 constexpr const char* kErrorButton = "Ok";
 // A comment or photo that could not reach the server: the alert the other screens show when the
 // connection fails.
-constexpr const char* kConnectionTitle = "Înregistrare";
-constexpr const char* kConnectionMessage = "Probleme cu conexiunea la internet.";
 constexpr const char* kSheetTitle = "Select source for profile photo:";
 // Said when a comment or photo cannot name its sender, and when the phone has no camera.
 constexpr const char* kNoMemberTitle = "Cont necesar";
@@ -568,10 +567,10 @@ void TKLocationDetailViewController::fetchingLocationsFailedWithError(const fm::
   fm::log::line("error " + error.description());
   if (requestType == RequestType::Comment) {
     isSendingComment_ = false;
-    showAlert(kConnectionTitle, kConnectionMessage);
+    showAlert(kConnectionAlertTitle, kConnectionAlertMessage);
   } else if (requestType == RequestType::Photo) {
     if (photosSending_ > 0) --photosSending_;
-    showAlert(kConnectionTitle, kConnectionMessage);
+    showAlert(kConnectionAlertTitle, kConnectionAlertMessage);
   }
   // A places update that failed changes nothing: the next one asks from the same date.
 }

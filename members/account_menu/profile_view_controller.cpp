@@ -5,7 +5,7 @@
 #include "core/state/zpt_manager.h"
 #include "core/store/tk_core_data.h"
 #include "core/util/hex_color.h"
-#include "map/drawer_cell/side_menu_table_cell.h"
+#include "members/drawer_cell/side_menu_table_cell.h"
 #include "members/account_area/account_area.h"
 #include "members/account_menu/signed_in_state.h"
 #include "members/friend_detail/friend_detail_view_controller.h"

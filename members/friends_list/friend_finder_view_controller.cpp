@@ -1,7 +1,7 @@
 #include "members/friends_list/friend_finder_view_controller.h"
 
 #include "core/util/hex_color.h"
-#include "map/drawer_cell/side_menu_table_cell.h"
+#include "members/drawer_cell/side_menu_table_cell.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/string_table.h"
 

@@ -11,6 +11,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/text_view.h"
 
 namespace tk {
@@ -99,15 +100,19 @@ void declareInfoPagesLayouts() {
         readOnlyText({10, 10, 300, 480}, kTermsText).outlet(&Owner::textView_)));
   });
 
+  // The page arranges these from the top to fit the screen it is on (TKAboutPageViewController
+  // layoutPage); what does not fit scrolls.
   declareOnce("TKAboutPageViewController", [] {
     using Owner = TKAboutPageViewController;
-    return items(view<View>({0, 0, 320, 504}).background(colorWithHexString("042e37")).children(
-        view<ImageView>({110, 16, 100, 100}).image("trelvikBigLogo.png").contentMode(ContentMode::ScaleAspectFit),
+    return items(view<ScrollView>({0, 0, 320, 504}).background(colorWithHexString("042e37")).children(
+        view<ImageView>({110, 16, 100, 100}).image("trelvikBigLogo.png").contentMode(ContentMode::ScaleAspectFit)
+            .outlet(&Owner::logoView),
         view<Label>({20, 130, 280, 250}).text(kAboutText).font(Font("Arial", 15)).textColor(colors::white())
             .set([](Label& l) {
               l.setNumberOfLines(0);
               l.setTextAlignment(TextAlignment::Center);
-            }),
+            })
+            .outlet(&Owner::aboutText),
         view<Button>({40, 400, 240, 44}).title("Înapoi la autentificare").background(colorWithHexString("38b7ae"))
             .set([](Button& b) { b.setTitleColor(colors::white()); })
             .outlet(&Owner::backToLoginVC).action(&Owner::loadLoginPageVC)));

@@ -175,7 +175,7 @@ void TKCreateNewAccountViewController::fetchingLocationsFailedWithError(const fm
   removeLoader(loaderForHeavyWork_);
   if (isWithFacebook_) endSocialSignIn();
   fm::log::line(error.description());
-  showSignInAlert(kSignInAlertTitle, kConnectionProblemMessage);
+  showSignInAlert(kConnectionAlertTitle, kConnectionAlertMessage);
 }
 
 // ---- keyboard -------------------------------------------------------------------------------

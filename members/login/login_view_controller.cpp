@@ -1,5 +1,7 @@
 #include "members/login/login_view_controller.h"
 
+#include <algorithm>
+
 #include "core/net/request_type.h"
 #include "core/net/server_reply.h"
 #include "core/startup/app_delegate.h"
@@ -41,7 +43,10 @@ void TKLoginViewController::viewDidLoad() {
   fm::ui::Size screen = fm::ui::Screen::main().bounds().size;
   if (auto body = pageBody()) {
     fm::ui::Size size = body->frame().size;
-    body->setOrigin({(screen.width - size.width) / 2, (screen.height - size.height - 20) / 2});
+    // Centred, but on a screen too short for that the block starts below the status bar rather
+    // than under it.
+    double centred = (screen.height - size.height - 20) / 2;
+    body->setOrigin({(screen.width - size.width) / 2, std::max(centred, fm::ui::statusBarHeight())});
   }
   if (auto bg = loginBg()) bg->setFrame({0, -25, screen.width, screen.height + 25});
 
@@ -191,7 +196,7 @@ void TKLoginViewController::didReceiveInfoFromServer(const ServerReply& reply) {
 void TKLoginViewController::fetchingLocationsFailedWithError(const fm::Error&) {
   removeLoader(loaderForHeavyWork_);
   if (isSocialRequestPending()) endSocialSignIn();
-  showSignInAlert(kSignInAlertTitle, kConnectionProblemMessage);
+  showSignInAlert(kConnectionAlertTitle, kConnectionAlertMessage);
 }
 
 void TKLoginViewController::sendUserToTheApp() {

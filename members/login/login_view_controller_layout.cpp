@@ -1,8 +1,10 @@
 // The sign-in screen's layout: a full-screen background, and in the middle a block with the
 // logo, the two fields, the two sign-in buttons and the two links. The screen centres the block
-// and stretches the background when its view loads.
+// and stretches the background when its view loads; while a field is typed in, the block rides
+// above the keyboard.
 
 #include "core/util/hex_color.h"
+#include "core/widgets/keyboard_lift.h"
 #include "members/login/layout_parts.h"
 #include "members/login/login_view_controller.h"
 #include "platform/ui/image_view.h"
@@ -16,6 +18,7 @@ void declareLoginLayout() {
   using Owner = TKLoginViewController;
   constexpr int kFlexible = autoresizing::FlexibleWidth | autoresizing::FlexibleHeight;
   constexpr double kWidth = 280;
+  constexpr Rect kSignInButtonFrame{0, 308, kWidth, 44};
 
   declareOnce("TKLoginViewController", [] {
     return items(
@@ -29,6 +32,8 @@ void declareLoginLayout() {
                     .outlet(&Owner::setLoginBg),
                 view<View>({20, 48, kWidth, 452})
                     .outlet(&Owner::setPageBody)
+                    // Typing, the fields and the sign-in button below them stay above the keyboard.
+                    .set([](View& body) { keepAboveKeyboard(body, kSignInButtonFrame); })
                     .children(
                         view<ImageView>({(kWidth - 130) / 2, 0, 130, 130}).image("trelvikBigLogo.png"),
                         view<Label>({0, 136, kWidth, 34})
@@ -47,7 +52,7 @@ void declareLoginLayout() {
                             .placeholder("Parola")
                             .set([](TextField& f) { styleFormField(f, KeyboardType::Default, true); })
                             .outlet(&Owner::setPasswordTextField),
-                        view<Button>({0, 308, kWidth, 44})
+                        view<Button>(kSignInButtonFrame)
                             .tag(0)
                             .title("Autentificare")
                             .set([](Button& b) { styleFilledButton(b, "38b7ae"); })

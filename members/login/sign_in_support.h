@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/net/informations_manager_delegate.h"
+#include "core/widgets/connection_alert.h"
 #include "core/widgets/loader.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/view_controller.h"
@@ -17,7 +18,6 @@ namespace tk {
 inline constexpr const char* kSignInAlertTitle = "Înregistrare";
 inline constexpr const char* kSignInAlertButton = "Ok";
 inline constexpr const char* kSendingCaption = "Se trimit informațiile către server.";
-inline constexpr const char* kConnectionProblemMessage = "Probleme cu conexiunea la internet.";
 // A social profile that came without its e-mail address (the member declined that permission).
 inline constexpr const char* kSocialProfileWithoutEmailMessage =
     "Contul de Facebook nu ne-a dat adresa ta de e-mail. Permite accesul la e-mail și mai încearcă.";

@@ -154,6 +154,11 @@ void MapView::animateToCamera(Camera camera, double duration) {
   a.duration = duration;
   a.generation = ++animationGeneration_;
   animation_ = a;
+  // The info window rides with its marker: both follow the camera's curve to where they rest.
+  if (infoWindow_ && selected_) {
+    Point to = infoWindowOrigin(Projection(a.to, viewSize()));
+    ui::animate(duration, {0, ui::AnimationCurve::EaseInOut}, [&] { infoWindow_->setOrigin(to); });
+  }
   int generation = a.generation;
   std::weak_ptr<MapView> weak = self();
   dispatch::afterFor<MapView>(duration, weak, [generation](MapView& m) {
@@ -311,11 +316,43 @@ void MapView::hideInfoWindow() {
   if (view->superview() == this) view->removeFromSuperview();
 }
 
+Point MapView::infoWindowOrigin(const Projection& projection) const {
+  Rect icon = iconFrameIn(projection, *selected_);
+  Size size = infoWindow_->frame().size;
+  return {icon.midX() - size.width / 2, icon.minY() - kInfoWindowGap - size.height};
+}
+
 void MapView::positionInfoWindow() {
   if (!infoWindow_ || !selected_) return;
-  Rect icon = iconFrame(*selected_);
-  Size size = infoWindow_->frame().size;
-  infoWindow_->setOrigin({icon.midX() - size.width / 2, icon.minY() - kInfoWindowGap - size.height});
+  // While the camera moves, the window already stands where the camera comes to rest and is
+  // on its way there.
+  Camera resting = animation_ ? animation_->to : camera_;
+  infoWindow_->setOrigin(infoWindowOrigin(Projection(resting, viewSize())));
+}
+
+std::optional<Camera> MapView::cameraShowingInfoWindow() const {
+  if (!infoWindow_ || !selected_) return std::nullopt;
+  Size view = viewSize();
+  if (view.width <= 0 || view.height <= 0) return std::nullopt;
+  Projection p = projection();
+  Rect shown = iconFrameIn(p, *selected_).united(Rect{infoWindowOrigin(p), infoWindow_->frame().size});
+  double minX = shown.minX(), maxX = shown.maxX(), minY = shown.minY(), maxY = shown.maxY();
+  // How far the content must move (points) to stand within the margins; what cannot fit keeps
+  // its top, or its middle across.
+  auto shift = [](double low, double high, double extent) {
+    double room = extent - 2 * kInfoWindowMargin;
+    if (high - low > room) return extent / 2 - (low + high) / 2;
+    if (low < kInfoWindowMargin) return kInfoWindowMargin - low;
+    if (high > extent - kInfoWindowMargin) return extent - kInfoWindowMargin - high;
+    return 0.0;
+  };
+  double dx = shift(minX, maxX, view.width);
+  double dy = maxY - minY > view.height - 2 * kInfoWindowMargin ? kInfoWindowMargin - minY
+                                                                 : shift(minY, maxY, view.height);
+  if (std::abs(dx) < 0.5 && std::abs(dy) < 0.5) return std::nullopt;
+  Camera c = camera();
+  c.target = p.coordinateForPoint({view.width / 2 - dx, view.height / 2 - dy});
+  return c;
 }
 
 void MapView::layoutSubviews() { positionInfoWindow(); }
@@ -366,6 +403,8 @@ void MapView::tap(Point point) {
   if (MarkerRef marker = markerAt(point)) {
     if (auto d = delegate(); d && d->didTapMarker(*this, marker)) return;
     setSelectedMarker(marker);
+    if (selected_ == marker)
+      if (auto showing = cameraShowingInfoWindow()) animateToCamera(*showing);
     return;
   }
   setSelectedMarker(nullptr);

@@ -50,6 +50,8 @@ class MapControlsView : public ui::View {
 inline constexpr double kCameraAnimationDuration = 0.3;
 // How far (points) the info window stands above the marker's icon.
 inline constexpr double kInfoWindowGap = 2;
+// How far (points) from the map's edges a tapped marker's info window is brought into view.
+inline constexpr double kInfoWindowMargin = 8;
 
 // Where a marker's icon is drawn under a projection, in view points (at full size).
 Rect iconFrameIn(const Projection& projection, const Marker& marker);
@@ -115,7 +117,9 @@ class MapView : public ui::View {
   void pinch(double scale, Point focus);
   // Turns the map by `degrees` clockwise; nothing while rotation gestures are off.
   void rotate(double degrees);
-  // A tap: the info window, then the topmost marker, then the map itself.
+  // A tap: the info window, then the topmost marker, then the map itself. A marker tapped into
+  // selection has the camera moved, animated, so that it and its whole info window are in view
+  // (as the phone's map does unless the delegate takes the tap over).
   void tap(Point point);
   // A long press: on a draggable marker it picks the marker up and puts it down again;
   // elsewhere the delegate hears the coordinate.
@@ -146,6 +150,11 @@ class MapView : public ui::View {
   void scheduleIdle();
   void deliverIdle();
   void positionInfoWindow();
+  // Where the info window stands for the selected marker under a projection.
+  Point infoWindowOrigin(const Projection& projection) const;
+  // The camera that shows the selected marker and its info window whole, moved as little as it
+  // can be; none when they are in view already.
+  std::optional<Camera> cameraShowingInfoWindow() const;
   void showInfoWindow();
   void hideInfoWindow();
   void goToMyLocation();

@@ -2,14 +2,20 @@
 
 // The movie player: plays a content address in its own view, embedded in a page or full
 // screen. Nothing is decoded here: playing is a state, and the end of playback comes from the
-// host or from tests through simulation. When playback ends the player posts
-// kPlaybackDidFinishNotification through the default notification centre with itself as the
-// sender and the reason (a FinishReason as a number) under kFinishReasonKey.
+// person's "Gata" on the full-screen controls, or from the host or tests through simulation.
+// When playback ends the player posts kPlaybackDidFinishNotification through the default
+// notification centre with itself as the sender and the reason (a FinishReason as a number)
+// under kFinishReasonKey.
+//
+// The picture: for a video of the video service (a link under its address, settings) the
+// service's still of that video, once it arrives; otherwise, or when the service has none, a dark
+// frame with a play mark. The address itself is never shown.
 
 #include <memory>
 #include <string>
 
-#include "platform/ui/label.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/view.h"
 
 namespace fm::media {
@@ -21,16 +27,30 @@ enum class FinishReason { PlaybackEnded = 0, PlaybackError = 1, UserExited = 2 }
 inline constexpr const char* kPlaybackDidFinishNotification = "MoviePlayerPlaybackDidFinish";
 inline constexpr const char* kFinishReasonKey = "reason";
 
-// The player's view: black, with the address it plays.
+// The full-screen controls' button that ends playback.
+inline constexpr const char* kDoneTitle = "Gata";
+
+// The player's view: black, showing the video's still or a play mark, and, in full screen, a
+// bar at the top with the "Gata" button.
 class MoviePlayerView : public ui::View {
  public:
   MoviePlayerView();
   std::string kind() const override { return "MoviePlayer"; }
-  std::string text() const override;
-  void setCaption(const std::string& text);
+  void layoutSubviews() override;
+
+  // The video's still (nothing: the dark frame with the play mark).
+  void setStill(ui::ImageRef still);
+  const std::shared_ptr<ui::ImageView>& stillView() const { return still_; }
+  const std::shared_ptr<ui::ImageView>& playMark() const { return playMark_; }
+  const std::shared_ptr<ui::View>& controlsBar() const { return bar_; }
+  const std::shared_ptr<ui::Button>& doneButton() const { return done_; }
+  void setControlsShown(bool shown);
 
  private:
-  std::shared_ptr<ui::Label> caption_;
+  std::shared_ptr<ui::ImageView> still_;
+  std::shared_ptr<ui::ImageView> playMark_;
+  std::shared_ptr<ui::View> bar_;
+  std::shared_ptr<ui::Button> done_;
 };
 
 class MoviePlayerController : public std::enable_shared_from_this<MoviePlayerController> {
@@ -42,7 +62,7 @@ class MoviePlayerController : public std::enable_shared_from_this<MoviePlayerCon
 
   const std::string& contentURL() const { return url_; }
   ControlStyle controlStyle() const { return style_; }
-  void setControlStyle(ControlStyle style) { style_ = style; }
+  void setControlStyle(ControlStyle style);
   bool shouldAutoplay() const { return autoplay_; }
   void setShouldAutoplay(bool autoplay) { autoplay_ = autoplay; }
 
@@ -60,13 +80,19 @@ class MoviePlayerController : public std::enable_shared_from_this<MoviePlayerCon
   PlaybackState playbackState() const { return state_; }
   bool isLoaded() const { return loaded_; }
 
-  // Playback ends (the end of the movie, an error, or the person's "done"): the player stops,
+  // Playback ends (the end of the movie, an error, or the person's "Gata"): the player stops,
   // leaves full screen and posts the notification. False when it was not playing or paused.
   bool finish(FinishReason reason);
+
+  // Where the video's still comes from: the video service's image host for a link of that
+  // service whose id is a plain one (videoStillAddress); empty otherwise.
+  static std::string stillAddressFor(const std::string& contentURL);
 
  private:
   explicit MoviePlayerController(std::string contentURL);
   void loaded();
+  void fetchStill();
+  void updateControls();
 
   std::string url_;
   ControlStyle style_ = ControlStyle::Default;

@@ -215,10 +215,18 @@ void paintTextView(cairo_t* cr, const ui::TextView& view, const ui::Rect& b) {
   style.font = font.name();
   style.size = font.pointSize();
   style.wrap = Wrap::Words;
-  // The text sits 8 points from the top and 5 from the sides, as on the phone.
-  ui::Rect box{5 - offset.x, 8 - offset.y, std::max(1.0, b.width() - 10), 1e6};
+  // Where the view measures its content: inside the container's insets and line padding.
+  ui::EdgeInsets inset = view.textContainerInset();
+  double pad = ui::TextView::kLinePadding;
+  ui::Rect box{inset.left + pad - offset.x, inset.top - offset.y,
+               std::max(1.0, b.width() - inset.left - inset.right - 2 * pad), 1e6};
   style.width = box.width();
+  // The text scrolls inside the view: what lies beyond its frame is not drawn.
+  cairo_save(cr);
+  cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
+  cairo_clip(cr);
   drawText(cr, view.text(), style, box, view.textColor(), VAlign::Top);
+  cairo_restore(cr);
 }
 
 Color barBackground(ui::BarStyle style, std::optional<Color> barTint) {

@@ -57,6 +57,14 @@ struct Rect {
     if (x1 <= x0 || y1 <= y0) return {};
     return {x0, y0, x1 - x0, y1 - y0};
   }
+  // The smallest rectangle holding both; an empty one adds nothing.
+  Rect united(const Rect& o) const {
+    if (o.isEmpty()) return *this;
+    if (isEmpty()) return o;
+    double x0 = std::min(minX(), o.minX()), y0 = std::min(minY(), o.minY());
+    double x1 = std::max(maxX(), o.maxX()), y1 = std::max(maxY(), o.maxY());
+    return {x0, y0, x1 - x0, y1 - y0};
+  }
   Rect offsetBy(double dx, double dy) const {
     return {origin.x + dx, origin.y + dy, size.width, size.height};
   }

@@ -6,6 +6,7 @@
 #include "platform/foundation/log.h"
 #include "platform/ui/label.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/window.h"
 
 namespace fm::ui {
 
@@ -44,6 +45,8 @@ NavigationBarAppearance& NavigationBar::appearance() {
 }
 
 NavigationBar::NavigationBar() : View(Rect{0, 0, Screen::main().bounds().width(), kHeight}) {
+  // Translucent bars became the platform's default with system 7; before, bars are opaque.
+  translucent_ = systemVersion() >= 7;
   setBackgroundColor(Color{0.97, 0.97, 0.97, 1});
   applyAppearance();
 }
@@ -319,6 +322,9 @@ void NavigationController::transition(ViewControllerRef from, ViewControllerRef 
     tv->setFrame(contentFrame());
   }
   bool onScreen = v && isOnScreen();
+  // The screen that comes may not show in the orientation the one that goes was turned to.
+  if (onScreen && from != to)
+    if (Window* w = v->window()) w->turnToSupportedOrientation(animated ? kPushDuration : 0);
   if (onScreen && from != to) {
     if (from) from->beginAppearanceTransition(false, animated);
     if (to) to->beginAppearanceTransition(true, animated);

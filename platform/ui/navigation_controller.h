@@ -6,7 +6,8 @@
 //
 // Layout: the bar is 44 points high under the 20-point status bar (from system 7 on, views
 // reach under the status bar). The top controller's view fills the area under an opaque bar,
-// or the whole controller when the bar is translucent or hidden.
+// or the whole controller when the bar is translucent or hidden. Bars are translucent unless told
+// otherwise from system 7 on, opaque before.
 
 #include <functional>
 #include <optional>
@@ -117,7 +118,7 @@ class NavigationBar : public View {
   bool ownStyle_ = false, ownTranslucent_ = false, ownBarTint_ = false, ownTitleColor_ = false,
        ownTitleFont_ = false;
   BarStyle style_ = BarStyle::Default;
-  bool translucent_ = true;
+  bool translucent_ = true;  // set from the system version when made
   std::optional<Color> barTint_;
   Color titleColor_ = Color::black();
   Font titleFont_ = Font::boldSystem(17);

@@ -12,8 +12,21 @@ ScrollView::ScrollView() { setClipsToBounds(true); }
 ScrollView::ScrollView(Rect frame) : View(frame) { setClipsToBounds(true); }
 
 void ScrollView::setContentSize(Size size) {
+  // The same size again changes nothing, so a layout that sets it does not ask for another.
+  if (size == contentSize_) return;
   contentSize_ = size;
   setNeedsLayout();
+  keepOffsetWithinContent();
+}
+
+void ScrollView::setContentInset(EdgeInsets inset) {
+  inset_ = inset;
+  keepOffsetWithinContent();
+}
+
+void ScrollView::keepOffsetWithinContent() {
+  Point now = contentOffset(), allowed = clamp(now);
+  if (allowed != now) setContentOffset(allowed, false);
 }
 
 Point ScrollView::minContentOffset() const { return {-inset_.left, -inset_.top}; }

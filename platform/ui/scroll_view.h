@@ -32,13 +32,16 @@ class ScrollView : public View {
   std::string kind() const override { return "ScrollView"; }
 
   Size contentSize() const { return contentSize_; }
+  // A new size; an offset past the end of smaller content comes back to its end at once.
   void setContentSize(Size size);
   Point contentOffset() const { return bounds().origin; }
   // Moves to an offset. Unanimated: at once, telling the delegate it scrolled. Animated: the
   // offset slides there on the clock; the delegate hears each step and the end.
   void setContentOffset(Point offset, bool animated = false);
   EdgeInsets contentInset() const { return inset_; }
-  void setContentInset(EdgeInsets inset) { inset_ = inset; }
+  // New insets; an offset the new ones no longer allow comes back within them at once (room
+  // taken away below the content, when the keyboard goes, leaves no gap past its end).
+  void setContentInset(EdgeInsets inset);
   // Scrolls the least amount that brings `rect` (content coordinates) into view.
   void scrollRectToVisible(Rect rect, bool animated);
   // The offsets the content may take (inset included).
@@ -76,6 +79,8 @@ class ScrollView : public View {
 
  private:
   Point clamp(Point p) const;
+  // An offset the content and insets no longer allow moves, unanimated, to the nearest they do.
+  void keepOffsetWithinContent();
   void notifyScrolled();
 
   Size contentSize_;

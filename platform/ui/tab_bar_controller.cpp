@@ -28,6 +28,8 @@ bool TabBarButton::handleTap(Point) {
 }
 
 TabBar::TabBar() : View(Rect{0, 0, Screen::main().bounds().width(), kHeight}) {
+  // Translucent bars became the platform's default with system 7; before, bars are opaque.
+  translucent_ = systemVersion() >= 7;
   setBackgroundColor(Color{0.97, 0.97, 0.97, 1});
 }
 

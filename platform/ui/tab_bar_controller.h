@@ -116,7 +116,7 @@ class TabBar : public View {
  private:
   void rebuild();
   BarStyle style_ = BarStyle::Default;
-  bool translucent_ = true;
+  bool translucent_ = true;  // set from the system version when made
   std::optional<Color> barTint_, selectedTint_;
   std::vector<std::shared_ptr<TabBarItem>> items_;
   int selected_ = -1;

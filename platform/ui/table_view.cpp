@@ -774,13 +774,15 @@ void RefreshControl::showRefreshing(bool on) {
   if (!sv) return;
   EdgeInsets inset = sv->contentInset();
   inset.top = std::max(0.0, inset.top + (on ? kHeight : -kHeight));
-  sv->setContentInset(inset);
   Point o = sv->contentOffset();
   if (on) {
+    sv->setContentInset(inset);
     sv->setContentOffset({o.x, -inset.top}, false);
-  } else if (o.y < sv->minContentOffset().y) {
-    sv->setContentOffset({o.x, sv->minContentOffset().y}, true);
+    return;
   }
+  // The rows slide back up over the control, rather than jumping there with the new inset.
+  if (o.y < -inset.top) sv->setContentOffset({o.x, -inset.top}, true);
+  sv->setContentInset(inset);
 }
 
 void RefreshControl::beginRefreshing() {

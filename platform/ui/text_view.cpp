@@ -12,13 +12,28 @@ void TextView::setText(std::string text) {
   updateContentSize();
 }
 
+void TextView::setFont(Font font) {
+  font_ = std::move(font);
+  updateContentSize();
+}
+
+void TextView::setTextContainerInset(EdgeInsets inset) {
+  textInset_ = inset;
+  updateContentSize();
+}
+
+void TextView::boundsSizeChanged(Size oldSize) {
+  ScrollView::boundsSizeChanged(oldSize);
+  if (oldSize.width != bounds().width()) updateContentSize();
+}
+
 void TextView::setEditable(bool editable) {
   editable_ = editable;
   if (!editable && isFirstResponder()) resignFirstResponder();
 }
 
 void TextView::updateContentSize() {
-  double w = bounds().width() - textInset_.left - textInset_.right - 10;
+  double w = bounds().width() - textInset_.left - textInset_.right - 2 * kLinePadding;
   Size s = measureText(text_, font_, w > 0 ? w : 0, LineBreakMode::WordWrap);
   setContentSize({bounds().width(), s.height + textInset_.top + textInset_.bottom});
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-// A multi-line text view (editable or not) inside a scroll view.
+// A multi-line text view (editable or not) inside a scroll view. Its content is measured again
+// whenever what it depends on changes (text, font, width, insets), so it always scrolls to the
+// end of the text as drawn, whatever order a layout sets them in.
 
 #include <memory>
 
@@ -29,6 +31,9 @@ class TextViewDelegate {
 
 class TextView : public ScrollView {
  public:
+  // The text sits this far inside the container's sides, as on the phone.
+  static constexpr double kLinePadding = 5;
+
   TextView();
   explicit TextView(Rect frame);
 
@@ -36,7 +41,7 @@ class TextView : public ScrollView {
   std::string text() const override { return text_; }
   void setText(std::string text);
   Font font() const { return font_; }
-  void setFont(Font font) { font_ = std::move(font); }
+  void setFont(Font font);
   Color textColor() const { return textColor_; }
   void setTextColor(Color color) { textColor_ = color; }
   TextAlignment textAlignment() const { return alignment_; }
@@ -46,7 +51,7 @@ class TextView : public ScrollView {
   bool isSelectable() const { return selectable_; }
   void setSelectable(bool selectable) { selectable_ = selectable; }
   EdgeInsets textContainerInset() const { return textInset_; }
-  void setTextContainerInset(EdgeInsets inset) { textInset_ = inset; }
+  void setTextContainerInset(EdgeInsets inset);
 
   std::weak_ptr<TextViewDelegate> delegate() const { return delegate_; }
   void setDelegate(std::weak_ptr<TextViewDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -62,6 +67,7 @@ class TextView : public ScrollView {
   void deleteBackward();
 
  protected:
+  void boundsSizeChanged(Size oldSize) override;
   bool shouldBecomeFirstResponder() override;
   void didBecomeFirstResponder() override;
   bool shouldResignFirstResponder() override;

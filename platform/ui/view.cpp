@@ -447,6 +447,13 @@ bool View::becomeFirstResponder() {
   if (!w) return false;
   if (isFirstResponder()) return true;
   auto self = weak_from_this().lock();
+  // From one responder to the next the keyboard stays up: it is updated once, at the end.
+  w->holdKeyboard(true);
+  struct Release {
+    Window* window;
+    std::shared_ptr<View> keep;  // the window lives until it is released
+    ~Release() { window->holdKeyboard(false); }
+  } release{w, w->weak_from_this().lock()};
   if (auto current = w->firstResponder(); current && !current->resignFirstResponder()) return false;
   if (!shouldBecomeFirstResponder()) return false;
   if (window() != w) return false;  // the delegate moved us away

@@ -7,6 +7,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
 #include "platform/ui/gesture.h"
+#include "platform/ui/notification_center.h"
 #include "platform/ui/screen.h"
 
 namespace fm::ui {
@@ -166,7 +167,20 @@ void Window::setFirstResponder(View* view) {
     firstResponder_ = view->weak_from_this();
 }
 
+void Window::holdKeyboard(bool hold) {
+  if (hold) {
+    ++keyboardHolds_;
+    return;
+  }
+  if (keyboardHolds_ > 0 && --keyboardHolds_ == 0 && keyboardUpdateWaiting_) updateKeyboard();
+}
+
 void Window::updateKeyboard() {
+  if (keyboardHolds_ > 0) {
+    keyboardUpdateWaiting_ = true;
+    return;
+  }
+  keyboardUpdateWaiting_ = false;
   KeyboardState k;
   ViewRef fr = firstResponder();
   const double W = bounds().width(), H = bounds().height();
@@ -196,8 +210,31 @@ void Window::updateKeyboard() {
       k.accessoryView->setFrame(k.accessoryFrame);
     }
   }
+  KeyboardState before = std::move(keyboard_);
   keyboard_ = k;
   restack();
+  // Told last, with everything in place: an observer may move views or the responder.
+  Rect all = k.frame.united(k.accessoryFrame);
+  auto values = [&all] {
+    return Value::dict({{kKeyboardFrameEndKey, Value::dict({{"x", all.x()},
+                                                             {"y", all.y()},
+                                                             {"width", all.width()},
+                                                             {"height", all.height()}})},
+                        {kKeyboardAnimationDurationKey, kKeyboardAnimationDuration}});
+  };
+  if (k.shown && (!before.shown || before.responder != k.responder || before.frame != k.frame ||
+                  before.accessoryFrame != k.accessoryFrame)) {
+    NotificationCenter::defaultCenter().post(kKeyboardWillShowNotification, this, values());
+  } else if (!k.shown && before.shown) {
+    all = before.frame.united(before.accessoryFrame);
+    all.origin.y = bounds().height();  // gone below the screen
+    NotificationCenter::defaultCenter().post(kKeyboardWillHideNotification, this, values());
+  }
+}
+
+Rect keyboardFrameEnd(const Value& userInfo) {
+  const Value& f = userInfo[kKeyboardFrameEndKey];
+  return {f["x"].doubleValue(), f["y"].doubleValue(), f["width"].doubleValue(), f["height"].doubleValue()};
 }
 
 // ---- touches --------------------------------------------------------------------------------
@@ -267,6 +304,21 @@ void Window::rotate(InterfaceOrientation to, double duration) {
       [chain, from](bool) {
         for (auto& c : chain) c->didRotateFromInterfaceOrientation(from);
       });
+}
+
+void Window::turnToSupportedOrientation(double duration) {
+  if (!root_) return;
+  ViewControllerRef top;
+  for (auto c = root_->topPresented(); c; c = c->primaryChild()) top = c;
+  if (!top) return;
+  int supported = top->supportedInterfaceOrientations();
+  if (supported & orientations::maskOf(orientation_)) return;
+  for (InterfaceOrientation o : {InterfaceOrientation::Portrait, InterfaceOrientation::LandscapeLeft,
+                                 InterfaceOrientation::LandscapeRight, InterfaceOrientation::PortraitUpsideDown})
+    if (supported & orientations::maskOf(o)) {
+      rotate(o, duration);
+      return;
+    }
 }
 
 void Window::layoutSubviews() {

@@ -23,6 +23,19 @@ struct KeyboardState {
   Rect accessoryFrame;    // in window coordinates; empty without accessory
 };
 
+// Posted by the window (as the sender) through the default notification centre as the
+// keyboard comes up, moves or changes what it serves (another field), and as it goes. Their
+// values: kKeyboardFrameEndKey, where the keyboard stands once there, accessory included, in
+// window coordinates, as {"x", "y", "width", "height"}; kKeyboardAnimationDurationKey, the
+// seconds its move takes.
+inline constexpr const char* kKeyboardWillShowNotification = "KeyboardWillShow";
+inline constexpr const char* kKeyboardWillHideNotification = "KeyboardWillHide";
+inline constexpr const char* kKeyboardFrameEndKey = "frameEnd";
+inline constexpr const char* kKeyboardAnimationDurationKey = "duration";
+inline constexpr double kKeyboardAnimationDuration = 0.25;
+// The keyboard's end frame read back from one of those notifications' values.
+Rect keyboardFrameEnd(const Value& userInfo);
+
 // The view standing for the system keyboard's keys.
 class KeyboardView : public View {
  public:
@@ -71,6 +84,10 @@ class Window : public View {
   // calls, the frame changes inside an animation of `duration`.
   InterfaceOrientation orientation() const { return orientation_; }
   void rotate(InterfaceOrientation to, double duration = 0.4);
+  // When the screen now on view cannot show in the window's orientation (a portrait page come
+  // back from a gallery turned to landscape), the content turns, with the rotation calls, to
+  // the first orientation that screen supports, portrait first.
+  void turnToSupportedOrientation(double duration);
 
   // Keeps the layers in order (presented views over the root, then keyboard, then overlays).
   void restack();
@@ -79,6 +96,9 @@ class Window : public View {
   void addOverlay(const ViewRef& view);
   void setFirstResponder(View* view);
   void updateKeyboard();
+  // While held (responders changing hands), keyboard updates wait for the release, which runs
+  // the last one asked for.
+  void holdKeyboard(bool hold);
   // Asks for a layout pass of the whole window on the main queue (views that changed ask).
   void scheduleLayout();
 
@@ -91,6 +111,8 @@ class Window : public View {
   bool visible_ = false;
   std::weak_ptr<View> firstResponder_;
   KeyboardState keyboard_;
+  int keyboardHolds_ = 0;
+  bool keyboardUpdateWaiting_ = false;
   ViewRef keyboardHost_;
   std::shared_ptr<KeyboardView> keys_;
   std::vector<std::weak_ptr<View>> presented_;

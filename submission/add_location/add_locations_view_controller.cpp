@@ -7,6 +7,8 @@
 #include "core/net/request_type.h"
 #include "core/state/zpt_manager.h"
 #include "core/util/app_settings.h"
+#include "core/widgets/connection_alert.h"
+#include "core/widgets/keyboard_lift.h"
 #include "map/markers/tk_pin_image.h"
 #include "platform/device/sound.h"
 #include "platform/dispatch/dispatch.h"
@@ -41,8 +43,6 @@ constexpr int kDescriptionSection = 3;
 using add_place::kCountySection;
 
 // What the member is told when a request is not answered as asked.
-constexpr const char* kConnectionTitle = "Înregistrare";
-constexpr const char* kConnectionMessage = "Probleme cu conexiunea la internet.";
 constexpr const char* kRefusalTitle = "Eroare";
 constexpr const char* kFormNotLoadedMessage = "Formularul tipului de locație nu a putut fi încărcat. Încearcă din nou.";
 constexpr const char* kCountiesNotLoadedMessage = "Lista județelor nu a putut fi încărcată. Încearcă din nou.";
@@ -54,6 +54,8 @@ constexpr const char* kNoPositionMessage =
     "Poziția telefonului nu este cunoscută, așa că pinul nu a fost pus. Ține apăsat pe hartă în locul "
     "locației.";
 constexpr double kFormHeaderHeight = 200;
+// The titled headers of the other sections; the one of the section on top stays pinned there.
+constexpr double kSectionHeaderHeight = 50;
 constexpr double kNavigationAndStatusHeight = 64;
 
 std::weak_ptr<TKAddLocationsViewController> currentScreen;
@@ -380,7 +382,7 @@ void TKAddLocationsViewController::fetchingLocationsFailedWithError(const fm::Er
   pending_.reset();
   stopLoader();
   if (changingType) showConfirmedType();
-  showAlert(kConnectionTitle, kConnectionMessage, 0);
+  showAlert(kConnectionAlertTitle, kConnectionAlertMessage, 0);
 }
 
 // A type change that did not come through leaves the type and its form as they were: the type
@@ -492,6 +494,12 @@ void TKAddLocationsViewController::buildStepTwo() {
   Rect bounds = Screen::main().bounds();
   Rect frame{0, 0, bounds.width(), bounds.height() - kNavigationAndStatusHeight};
   auto table = std::make_shared<TableView>(frame, TableViewStyle::Plain);
+  // The form fills its page, which takes the map's place between the navigation bar and the tab
+  // bar, so that its end is never under the tab bar.
+  table->setAutoresizingMask(autoresizing::FlexibleWidth | autoresizing::FlexibleHeight);
+  // The field being typed in shows above the keyboard, and every row, the finish and cancel
+  // buttons at the end included, can be scrolled there while it is up.
+  scrollAboveKeyboard(*table, kSectionHeaderHeight);
   table->setDataSource(std::weak_ptr<TableViewDataSource>(self()));
   table->setDelegate(std::weak_ptr<TableViewDelegate>(self()));
   table->registerHeaderFooterClass<TKAddLocationStep2HeaderView>(kStep2HeaderIdentifier);
@@ -552,7 +560,7 @@ void TKAddLocationsViewController::scrollSectionToTop(int section) {
   // the first boxes of a group are not hidden under their own title.
   if (section == 0) return;
   Point offset = addLocationStep2_->contentOffset();
-  double below = std::max(0.0, addLocationStep2_->rectForRow({section, 0}).y() - 50.0);
+  double below = std::max(0.0, addLocationStep2_->rectForRow({section, 0}).y() - kSectionHeaderHeight);
   if (offset.y > below) addLocationStep2_->setContentOffset({offset.x, below}, false);
 }
 
@@ -688,7 +696,7 @@ std::optional<double> TKAddLocationsViewController::heightForRow(TableView&, Ind
 }
 
 std::optional<double> TKAddLocationsViewController::heightForHeader(TableView&, int section) {
-  return section == 0 ? kFormHeaderHeight : 50.0;
+  return section == 0 ? kFormHeaderHeight : kSectionHeaderHeight;
 }
 
 std::optional<double> TKAddLocationsViewController::heightForFooter(TableView&, int) { return 0.1; }

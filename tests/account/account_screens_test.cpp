@@ -6,13 +6,17 @@
 
 #include "core/state/codes.h"
 #include "core/util/hex_color.h"
-#include "map/drawer_cell/side_menu_table_cell.h"
+#include "members/drawer_cell/side_menu_table_cell.h"
+#include "members/info_pages/about_page_view_controller.h"
 #include "members/info_pages/terms_of_conditions_view_controller.h"
 #include "members/login/login_view_controller.h"
 #include "members/notifications/notifications_table_view_cell.h"
 #include "platform/foundation/calendar.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/text_metrics.h"
+#include "platform/ui/text_view.h"
 #include "tests/account/account_support.h"
 #include "tests/scenario/scenario_fixture.h"
 
@@ -271,6 +275,66 @@ TEST_F(ScenarioTest, TheTermsTextIsShorterOnAScreenThatIsNot568High) {
     ASSERT_TRUE(terms->textView()) << height;
     EXPECT_EQ(terms->textView()->frame().height(), height == 568 ? 480 : 380) << height;
     relaunch();
+  }
+}
+
+// The terms are read by scrolling their text view: however far a member swipes, the last line
+// drawn in the page's font comes into view, on either screen.
+TEST_F(ScenarioTest, TheTermsCanBeReadToTheirEnd) {
+  presetSignedIn();
+  for (double height : {568.0, 480.0}) {
+    launchAtHeight(height);
+    RUN("wait 1");
+    RUN("drawer right");
+    RUN("wait 1");
+    RUN("tap Termeni și condiții");
+    RUN("wait 1");
+    auto terms = std::dynamic_pointer_cast<fm::ui::NavigationController>(presentedOverApplication());
+    ASSERT_TRUE(terms) << height;
+    auto page = std::dynamic_pointer_cast<TKTermsOfConditionsViewController>(terms->topViewController());
+    ASSERT_TRUE(page && page->textView()) << height;
+    auto text = page->textView();
+    RUN("swipe up");  // the terms are longer than the page
+    for (int i = 0; i < 20 && run("swipe up").ok(); ++i) {
+    }
+    RUN("wait 1");
+    fm::ui::EdgeInsets inset = text->textContainerInset();
+    double width = text->bounds().width() - inset.left - inset.right - 2 * fm::ui::TextView::kLinePadding;
+    double drawn = fm::ui::measureText(text->text(), text->font(), width, fm::ui::LineBreakMode::WordWrap).height;
+    EXPECT_GE(text->contentOffset().y + text->bounds().height(), inset.top + drawn) << height;
+    EXPECT_NE(text->text().find("7. Schimbări"), std::string::npos);
+    EXPECT_EQ(fm::ui::Screen::main().bounds().height(), height);
+  }
+}
+
+// The about page fits the screen it is on: pushed from the sign-in screen, its text and its
+// button back stand whole between the bar and the screen's bottom, and the button takes the
+// member back; opened from the menu it has no button. On both phone heights.
+TEST_F(ScenarioTest, TheAboutPageShowsWholeOnBothScreens) {
+  for (double height : {568.0, 480.0}) {
+    SCOPED_TRACE(height);
+    launchAtHeight(height);
+    RUN("wait 1");
+    RUN("tap Despre aplicație");
+    RUN("wait 1");
+    auto signIn = std::dynamic_pointer_cast<fm::ui::NavigationController>(presentedOverApplication());
+    ASSERT_TRUE(signIn);
+    auto about = std::dynamic_pointer_cast<TKAboutPageViewController>(signIn->topViewController());
+    ASSERT_TRUE(about && about->backToLoginVC && about->aboutText);
+    fm::ui::Rect page = about->view()->frameInWindow();
+    fm::ui::Rect text = about->aboutText->frameInWindow();
+    fm::ui::Rect button = about->backToLoginVC->frameInWindow();
+    EXPECT_GE(page.minY(), signIn->navigationBar().frameInWindow().maxY());
+    EXPECT_LE(page.maxY(), height);
+    EXPECT_GE(text.minY(), page.minY());
+    EXPECT_LE(text.maxY(), button.minY()) << "the button stands below the text";
+    EXPECT_LE(button.maxY(), page.maxY()) << "the button shows whole";
+    double drawn = fm::ui::measureText(about->aboutText->text(), about->aboutText->font(), text.width(),
+                                       fm::ui::LineBreakMode::WordWrap).height;
+    EXPECT_GE(text.height(), drawn) << "the text is not cut";
+    RUN("tap Înapoi la autentificare");
+    RUN("wait 1");
+    EXPECT_EQ(signIn->topViewController()->kind(), "TKLoginViewController");
   }
 }
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "core/state/codes.h"
-#include "map/drawer_cell/side_menu_table_cell.h"
+#include "members/drawer_cell/side_menu_table_cell.h"
 #include "platform/drawer/drawer_container.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/navigation_controller.h"

@@ -6,10 +6,12 @@
 
 #include "core/util/hex_color.h"
 #include "finder_test_support.h"
-#include "map/drawer_cell/side_menu_table_cell.h"
+#include "members/drawer_cell/side_menu_table_cell.h"
 #include "map/finder/side_menu_manager.h"
 #include "map/markers/tk_pin_image.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/string_table.h"
+#include "platform/ui/text_metrics.h"
 
 namespace tk {
 namespace {
@@ -127,6 +129,21 @@ TEST_F(LocationFinderTest, ReusedRowsShowOnlyTheirOwnPinAndSelection) {
   EXPECT_EQ(rowCell(0)->contentView()->backgroundColor(), colorWithHexString("063b45"));
   EXPECT_EQ(rowCell(2)->contentView()->backgroundColor(), colorWithHexString("01161b"));
   EXPECT_EQ(selectedTypes(), (std::vector<fm::Value>{fm::Value("Locuri de pescuit"), fm::Value("Magazine de pescuit")}));
+}
+
+// Each row's label is read whole: drawn in the row's font, it fits the title's width.
+TEST_F(LocationFinderTest, EveryRowsLabelFitsItsTitle) {
+  fm::render::installTextMeasurer();
+  for (int row = 0; row < 18; ++row) {
+    table->scrollToRow({0, row}, fm::ui::ScrollPosition::Top, false);
+    window->layoutIfNeeded();
+    auto cell = rowCell(row);
+    ASSERT_TRUE(cell) << row;
+    const auto& title = *cell->cellTitle();
+    fm::ui::Size needed = fm::ui::measureText(title.text(), title.effectiveFont(), 0, fm::ui::LineBreakMode::Clip);
+    EXPECT_LE(needed.width, title.frame().width()) << row << " \"" << title.text() << "\"";
+    EXPECT_EQ(title.effectiveFont().pointSize(), title.font().pointSize()) << row;
+  }
 }
 
 TEST_F(LocationFinderTest, ASearchIsPassedOnAsAPlacesSearch) {

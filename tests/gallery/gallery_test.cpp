@@ -5,6 +5,7 @@
 #include "core/state/zpt_manager.h"
 #include "map/gallery/slide_show_view_controller.h"
 #include "map/gallery/youtube_movies_player_view_controller.h"
+#include "map/place_detail/location_detail_view_controller.h"
 #include "platform/dispatch/dispatch.h"
 #include "platform/drawer/drawer_container.h"
 #include "platform/foundation/settings.h"
@@ -186,6 +187,48 @@ TEST_F(GalleryTest, AFailedPlayerPageStopsTheIndicatorAndShowsNoMessage) {
   RUN("wait 1");
   EXPECT_FALSE(page->loader()->isAnimating());
   EXPECT_TRUE(fm::ui::Application::shared().keyWindow()->overlays().empty());
+}
+
+// A gallery turned to landscape and left by its back button: the place page below supports only
+// portrait, so the phone's screen turns back with it and the page is laid out for portrait
+// again, without the member turning the phone.
+TEST_F(GalleryTest, ThePlacePageComesBackFromALandscapeGalleryInPortrait) {
+  for (double height : {568.0, 480.0}) {
+    SCOPED_TRACE(height);
+    launchAtHeight(height);
+    RUN("wait 3");
+    RUN("map camera 44.95 28.93 9");
+    RUN("wait 1");
+    RUN("map marker 44.88 28.93");
+    RUN("wait 1");
+    RUN("map callout");
+    RUN("wait 1");
+    auto place = std::dynamic_pointer_cast<TKLocationDetailViewController>(mapNavigation()->topViewController());
+    ASSERT_TRUE(place);
+    RUN("scroll 0 0");
+    RUN("tap #12");  // the second photo
+    RUN("wait 1");
+    ASSERT_TRUE(std::dynamic_pointer_cast<TKSlideShowViewController>(mapNavigation()->topViewController()));
+    auto window = fm::ui::Application::shared().keyWindow();
+    RUN("rotate landscape-left");
+    RUN("wait 1");
+    ASSERT_EQ(window->orientation(), InterfaceOrientation::LandscapeLeft);
+
+    RUN("back");
+    RUN("wait 1");
+    RUN("idle");
+    EXPECT_EQ(mapNavigation()->topViewController(), place);
+    EXPECT_EQ(window->orientation(), InterfaceOrientation::Portrait);
+    EXPECT_EQ(window->bounds().size, (fm::ui::Size{320, height}));
+    window->layoutIfNeeded();
+    EXPECT_EQ(place->view()->frameInWindow().width(), 320);
+    EXPECT_EQ(place->view()->frameInWindow().maxY(), tabs()->tabBar().frameInWindow().minY());
+    EXPECT_EQ(place->tableView()->frameInWindow().width(), 320);
+    EXPECT_EQ(place->headerView()->frameInWindow().width(), 320);
+    EXPECT_FALSE(tabs()->tabBar().isHidden());
+    RUN("back");
+    RUN("wait 1");
+  }
 }
 
 }  // namespace

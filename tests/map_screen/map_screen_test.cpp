@@ -40,8 +40,10 @@ namespace runloop = fm::dispatch::runloop;
 using fm::Value;
 
 constexpr const char* kPlacesPath = "/mobileApi/locations/getAllLocations";
-// The one seed place that shows at the default camera (zoom 5): Lacul Babadag.
+// One of the seed's main waters, shown from the country view (zoom 5) on: Lacul Babadag.
 constexpr double kBabadagLat = 44.88, kBabadagLon = 28.80;
+// How many seed places the country view, the map's first camera, shows: the main waters.
+constexpr int kCountryViewMarkers = 21;
 
 class MapScreenTest : public ScenarioTest {
  protected:
@@ -154,7 +156,7 @@ TEST_F(MapScreenTest, AfterSignInTheStoreIsReadOnceBehindTheOverlay) {
   RUN("wait 3");
   EXPECT_FALSE(loaderOnScreen());
   // The default camera over Romania shows the places of the widest zoom.
-  RUN("expect-state mapMarkers 1");
+  RUN("expect-state mapMarkers " + std::to_string(kCountryViewMarkers));
   RUN("map camera 45.0 28.5 7");
   std::size_t atSeven = state().mapMarkers().size();
   EXPECT_GT(atSeven, 1u) << "zooming in refreshes the markers";
@@ -169,6 +171,25 @@ TEST_F(MapScreenTest, AfterSignInTheStoreIsReadOnceBehindTheOverlay) {
   EXPECT_EQ(requestsTo(kPlacesPath), 1);
   EXPECT_EQ(places(), 271u) << "known places are updated in place";
   EXPECT_EQ(placeIds().size(), 271u);
+}
+
+// A member opening the map sees the country's main fishing places, spread over the whole of
+// it, not one pin for all of Romania: every quarter of the country around its middle has some.
+TEST_F(MapScreenTest, TheCountryViewShowsTheMainWatersAcrossTheCountry) {
+  presetSignedIn();
+  boot();
+  RUN("idle");
+  RUN("wait 3");
+  auto markers = TKMapMarker::currentMarkers();
+  EXPECT_GE(markers.size(), 15u);
+  EXPECT_LE(markers.size(), 25u);
+  std::set<std::string> quarters;
+  for (const auto& m : markers) {
+    EXPECT_LE(m->userData()["zoom_level"].intValue(), 5) << m->userData()["name"].text();
+    const auto& at = m->position();
+    quarters.insert(std::string(at.latitude > 45.9 ? "north" : "south") + (at.longitude > 25.0 ? "-east" : "-west"));
+  }
+  EXPECT_EQ(quarters, (std::set<std::string>{"north-east", "north-west", "south-east", "south-west"}));
 }
 
 TEST_F(MapScreenTest, TheOverlayKeepsMovingWhileTheStoreLoads) {
@@ -431,6 +452,8 @@ TEST_F(MapScreenTest, TheCalloutShowsThePlaceAndOpensItsDetail) {
   boot();
   RUN("idle");
   RUN("wait 3");
+  // Close enough that no neighbouring pin covers Babadag's.
+  RUN("map camera 44.95 28.80 9");
   RUN("map marker 44.88 28.80");
   auto callout = std::dynamic_pointer_cast<TKMapDetailView>(map()->mapView()->infoWindow());
   ASSERT_TRUE(callout);
@@ -451,6 +474,58 @@ TEST_F(MapScreenTest, TheCalloutShowsThePlaceAndOpensItsDetail) {
   EXPECT_EQ(detail->info()["id"].intValue(), 144);
 }
 
+// A marker tapped near the top of the map (its callout would stand under the bar) or near a side
+// has the map move so that the marker and its whole callout show, on either screen.
+TEST_F(MapScreenTest, ATappedMarkerNearAnEdgeBringsItsWholeCalloutIntoView) {
+  presetSignedIn();
+  for (double height : {568.0, 480.0}) {
+    SCOPED_TRACE(height);
+    launchAtHeight(height);
+    RUN("idle");
+    RUN("wait 3");
+    struct Case {
+      std::string camera;
+      const char* marker;
+      const char* name;
+    } cases[] = {
+        // Near the top: its callout would stand under the bar (the shorter map sees less north).
+        {height == 568 ? "map camera 44.45 26.1 13" : "map camera 44.46 26.09 13", "map marker 44.475 26.082",
+         "Lacul Herăstrău"},
+        {"map camera 44.464 26.095 14", "map marker 44.466 26.105", "Lacul Floreasca"},  // near the right side
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      map()->mapView()->setSelectedMarker(nullptr);  // the last case's callout is closed
+      RUN(c.camera);
+      RUN("wait 1");
+      RUN(c.marker);
+      RUN("wait 1");
+      auto mapView = map()->mapView();
+      auto callout = std::dynamic_pointer_cast<TKMapDetailView>(mapView->infoWindow());
+      ASSERT_TRUE(callout);
+      EXPECT_EQ(callout->locationName()->text(), c.name);
+      fm::ui::Rect shown = callout->frame();
+      fm::ui::Rect icon = mapView->iconFrame(*mapView->selectedMarker());
+      fm::ui::Rect bounds = mapView->bounds();
+      EXPECT_GE(shown.minY(), bounds.minY());
+      EXPECT_GE(shown.minX(), bounds.minX());
+      EXPECT_LE(shown.maxX(), bounds.maxX());
+      EXPECT_LE(icon.maxY(), bounds.maxY());
+      EXPECT_EQ(callout->presentationFrame(), shown) << "the callout has come to rest";
+      RUN(std::string("expect ") + c.name);
+      // The camera's stop refreshed the markers and kept the one that was tapped.
+      EXPECT_EQ(map()->justALittleBitOfInfo()["name"].text(), c.name);
+      RUN("map callout");
+      RUN("wait 1");
+      auto detail = std::dynamic_pointer_cast<TKLocationDetailViewController>(mapNavigation()->topViewController());
+      ASSERT_TRUE(detail);
+      EXPECT_EQ(detail->info()["name"].text(), c.name);
+      RUN("back");
+      RUN("wait 1");
+    }
+  }
+}
+
 TEST_F(MapScreenTest, AVisitorsCalloutTapOpensNothing) {
   presetVisiting();
   boot();
@@ -468,6 +543,8 @@ TEST_F(MapScreenTest, TwoPlacesAtOnePositionKeepOneCalloutOwner) {
   boot();
   RUN("idle");
   RUN("wait 3");
+  RUN("map camera 44.95 28.80 9");
+  std::size_t shown = state().mapMarkers().size();
   // A place received later at Babadag's very position.
   TKLocationsMutableArray::locationsArray().append(Value::dict({{"id", Value(9001LL)},
                                                                 {"name", Value("Alt loc la Babadag")},
@@ -479,7 +556,7 @@ TEST_F(MapScreenTest, TwoPlacesAtOnePositionKeepOneCalloutOwner) {
                                                                 {"views", Value(3LL)}}));
   RUN("map pan 1 1");
   RUN("map pan -1 -1");
-  RUN("expect-state mapMarkers 1");
+  EXPECT_EQ(state().mapMarkers().size(), shown) << "the later place gets no marker of its own";
   for (int i = 0; i < 2; ++i) {
     RUN("map marker 44.88 28.80");
     auto callout = std::dynamic_pointer_cast<TKMapDetailView>(map()->mapView()->infoWindow());

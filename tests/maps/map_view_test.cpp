@@ -217,6 +217,80 @@ TEST_F(MapViewTest, TheInfoWindowStandsAboveTheSelectedMarkerAndReportsItsTap) {
   EXPECT_EQ(delegate->window->superview(), nullptr);
 }
 
+// A tapped marker near an edge has the camera moved, animated, so that it and its whole info
+// window come into view; the window rides along with its marker meanwhile. One already in view
+// moves nothing.
+TEST_F(MapViewTest, ATappedMarkerBringsItsWholeInfoWindowIntoView) {
+  struct Case {
+    const char* name;
+    Point at;  // where the marker stands when tapped, in view points
+    bool moves;
+  } cases[] = {
+      {"in the middle", {160, 300}, false},
+      {"near the top", {160, 60}, true},
+      {"at the top left", {12, 40}, true},
+      {"at the top right", {310, 40}, true},
+      {"on the left edge", {4, 400}, true},
+      {"on the right edge", {318, 400}, true},
+      {"at the bottom", {160, 566}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    map->clear();
+    map->setCamera(Camera::at(45, 25, 10));
+    runloop::runUntilIdle();
+    delegate->window = std::make_shared<ui::View>(ui::Rect{0, 0, 228, 154});
+    delegate->idles.clear();
+    auto marker = addMarker(map->coordinateForPoint(c.at));
+    Camera before = map->camera();
+    map->tap({map->iconFrame(*marker).midX(), map->iconFrame(*marker).midY()});
+    ASSERT_EQ(map->selectedMarker(), marker);
+    EXPECT_EQ(map->isAnimatingCamera(), c.moves);
+
+    // Halfway, the window is drawn where the marker is drawn.
+    runloop::advance(kCameraAnimationDuration / 2);
+    Rect icon = map->iconFrame(*marker);
+    Rect drawn = delegate->window->presentationFrame();
+    EXPECT_NEAR(drawn.midX(), icon.midX(), 0.5);
+    EXPECT_NEAR(drawn.maxY(), icon.minY() - kInfoWindowGap, 0.5);
+
+    runloop::advance(1);
+    runloop::runUntilIdle();
+    EXPECT_FALSE(map->isAnimatingCamera());
+    icon = map->iconFrame(*marker);
+    Rect window = delegate->window->presentationFrame();
+    EXPECT_EQ(window, delegate->window->frame());
+    EXPECT_GE(std::min(icon.minX(), window.minX()), kInfoWindowMargin - 1e-6);
+    EXPECT_LE(std::max(icon.maxX(), window.maxX()), 320 - kInfoWindowMargin + 1e-6);
+    EXPECT_GE(std::min(icon.minY(), window.minY()), kInfoWindowMargin - 1e-6);
+    EXPECT_LE(std::max(icon.maxY(), window.maxY()), 568 - kInfoWindowMargin + 1e-6);
+    EXPECT_EQ(window.midX(), icon.midX());
+    if (c.moves) {
+      EXPECT_NE(map->camera(), before);
+      EXPECT_EQ(map->camera().zoom, before.zoom);
+      EXPECT_EQ(delegate->idles.size(), 1u) << "the move ends in one idle report";
+    } else {
+      EXPECT_EQ(map->camera(), before);
+      EXPECT_TRUE(delegate->idles.empty());
+    }
+  }
+
+  // A delegate that takes the tap over gets no selection and no move.
+  struct TakesTaps : Recorder {
+    bool didTapMarker(MapView&, const MarkerRef&) override { return true; }
+  };
+  auto taker = std::make_shared<TakesTaps>();
+  taker->window = std::make_shared<ui::View>(ui::Rect{0, 0, 228, 154});
+  map->setDelegate(taker);
+  map->clear();
+  auto marker = addMarker(map->coordinateForPoint({160, 40}));
+  Camera before = map->camera();
+  map->tap(map->iconFrame(*marker).center());
+  EXPECT_EQ(map->selectedMarker(), nullptr);
+  EXPECT_FALSE(map->isAnimatingCamera());
+  EXPECT_EQ(map->camera(), before);
+}
+
 TEST_F(MapViewTest, ALongPressReportsItsCoordinateUnlessItPicksUpADraggableMarker) {
   map->setCamera(Camera::at(45, 25, 12));
   map->longPress({160, 284});

@@ -14,7 +14,9 @@
 #include "platform/drawer/drawer_container.h"
 #include "platform/foundation/calendar.h"
 #include "platform/media/movie_player.h"
+#include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/window.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "tests/scenario/scenario_fixture.h"
 
@@ -44,6 +46,15 @@ class MembersScenario : public ScenarioTest {
   std::shared_ptr<Screen> top() {
     return std::dynamic_pointer_cast<Screen>(membersNavigation()->topViewController());
   }
+  // Narrows the list with the member finder's search.
+  void searchMembers(const std::string& text) {
+    RUN("drawer left");
+    RUN("wait 0.5");
+    RUN("tap Caută un membru");
+    RUN("type " + text);
+    RUN("toolbar Caută");
+    RUN("wait 0.5");
+  }
   std::string rowText(int row) {
     return friendActivityLine(membersList()->friendsArray().at(static_cast<std::size_t>(row)));
   }
@@ -66,12 +77,7 @@ TEST_F(MembersScenario, AMemberFindsAnotherOpensTheirPageAndItsPlacePhotoAndVide
   EXPECT_FALSE(membersList()->refreshControl()->isRefreshing());
   RUN("expect-state membersListRows 30");
 
-  RUN("drawer left");
-  RUN("wait 0.5");
-  RUN("tap Caută un membru");
-  RUN("type Maria");
-  RUN("toolbar Caută");
-  RUN("wait 0.5");
+  searchMembers("Maria");
   RUN("idle");
   RUN("expect-state membersListRows 1");
   EXPECT_EQ(rowText(0), "9 Locatii | 6 Fotografii | 8 Comentarii");
@@ -166,6 +172,47 @@ TEST_F(MembersScenario, AMembersUpdateRefusedByTheServerMovesNoDateAndTheNextPul
   EXPECT_GE(ZPTManager::sharedManager().friendsUpdate(), pulled);
   EXPECT_FALSE(membersList()->refreshControl()->isRefreshing());
   RUN("expect-state membersListRows 30");
+}
+
+// A member's video plays full screen over the video service's still of it, never its address;
+// "Gata" ends it as its end would. Without the service (the server stopped) the player shows a
+// dark frame with its play mark instead.
+TEST_F(MembersScenario, AVideoShowsItsStillAndGataEndsIt) {
+  bootOnTheMembersTab();
+  searchMembers("Maria");
+  RUN("row 0 0");
+  RUN("wait 1");
+  RUN("idle");
+  auto page = top<TKFriendDetailViewController>();
+  ASSERT_TRUE(page);
+  for (bool serviceUp : {true, false}) {
+    SCOPED_TRACE(serviceUp ? "with the video service" : "without it");
+    if (!serviceUp) stopServer();
+    RUN("scroll 2 0");
+    RUN("tap #10000");
+    RUN("wait 1");
+    RUN("idle");
+    RUN("expect-state memberPage.playing true");
+    auto player = page->moviePlayer();
+    ASSERT_TRUE(player);
+    auto view = player->view();
+    EXPECT_EQ(view->frameInWindow(), fm::ui::Application::shared().keyWindow()->bounds());
+    EXPECT_FALSE(run("expect " + player->contentURL()).ok()) << "the address is not shown";
+    if (serviceUp) {
+      ASSERT_TRUE(view->stillView()->image());
+      EXPECT_EQ(view->stillView()->image()->pixelWidth(), 120) << "the service's still of that video";
+      EXPECT_FALSE(view->stillView()->isHidden());
+      EXPECT_TRUE(view->playMark()->isHidden());
+    } else {
+      EXPECT_FALSE(view->stillView()->image());
+      EXPECT_FALSE(view->playMark()->isHidden());
+    }
+    RUN("tap Gata");
+    RUN("idle");
+    RUN("expect-state memberPage.playing false");
+    EXPECT_EQ(view->superview(), nullptr);
+    EXPECT_EQ(top<TKFriendDetailViewController>(), page);
+  }
 }
 
 // After a video has played on the member's own page, its back arrow still leaves the account

@@ -176,5 +176,31 @@ TEST_F(PlacesListScenario, APullRefusedByTheServerMovesNoDateAndTheNextPullAsksA
   EXPECT_FALSE(placesList()->refreshControl()->isRefreshing());
 }
 
+// Before system 7 the platform's bars are opaque and the list leaves them as they are; from 7 on
+// it makes its bar opaque itself. Either way the first row starts below the navigation bar and
+// the last visible one ends above the tab bar.
+TEST_F(PlacesListScenario, TheFirstRowStandsBelowTheNavigationBarOnEverySystem) {
+  for (double version : {7.0, 6.1}) {
+    SCOPED_TRACE(version);
+    options.systemVersion = version;
+    if (version == 7.0) {
+      bootWithPlacesLoaded();
+    } else {
+      relaunch();
+      RUN("wait 3");
+    }
+    RUN("tab 1");
+    RUN("wait 1");
+    auto list = placesList();
+    auto row0 = list->tableView()->cellForRow({0, 0});
+    ASSERT_TRUE(row0);
+    auto& bar = list->navigationController()->navigationBar();
+    EXPECT_GE(row0->frameInWindow().minY(), bar.frameInWindow().maxY());
+    auto tabs = list->tabBarController();
+    ASSERT_TRUE(tabs);
+    EXPECT_LE(list->tableView()->frameInWindow().maxY(), tabs->tabBar().frameInWindow().minY());
+  }
+}
+
 }  // namespace
 }  // namespace tk::testing

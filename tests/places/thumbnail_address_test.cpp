@@ -6,6 +6,7 @@
 
 #include "map/place_cell/media_cell_delegate.h"
 #include "platform/foundation/settings.h"
+#include "platform/media/movie_player.h"
 #include "tests/places/places_fixture.h"
 
 namespace {
@@ -43,6 +44,40 @@ TEST_F(ThumbnailAddress, APhotoIsItsOwnAddressAndAVideoAStillOnTheServicesImageH
   fm::overrideServerHost("127.0.0.1:40404");
   EXPECT_EQ(tk::thumbnailAddress(MediaKind::Video, "http://127.0.0.1:40404/v/abc"),
             "http://127.0.0.1:40404/vi/abc/1.jpg");
+}
+
+// One check decides for the place cell's video thumbnails and for the movie player's still: a
+// link asks for the still of its id only when the id is a plain one, so a stored link can never
+// change the path asked of the video service.
+TEST_F(ThumbnailAddress, AVideoLinkAsksForAStillOnlyWhenItsIdIsPlain) {
+  const std::string service = fm::videoLinkPrefix();
+  struct Case {
+    std::string link;
+    std::string id;  // the id whose still is asked for; empty: nothing is asked
+  } cases[] = {
+      {service + "yCWKRh6p_bq", "yCWKRh6p_bq"},
+      {service + "a-b_c9", "a-b_c9"},
+      {service + "abc/../../media/seed/x", ""},
+      {service + "../../index.php", ""},
+      {service + "abc?x=1", ""},
+      {service + "abc#t=10", ""},
+      {service + "abc%2F..%2Fx", ""},
+      {service + "ab c", ""},
+      {service + "\xc4\x83" "bc", ""},  // a letter outside ASCII
+      {service + "abc\n", ""},
+      {service, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    std::string still = c.id.empty() ? "" : fm::videoThumbnailAddress(c.id);
+    EXPECT_EQ(tk::thumbnailAddress(MediaKind::Video, c.link), still);
+    EXPECT_EQ(fm::media::MoviePlayerController::stillAddressFor(c.link), still);
+  }
+  // A strip's bare id and a link with the prefix twice keep their ids; the check still applies.
+  EXPECT_EQ(tk::thumbnailAddress(MediaKind::Video, "yCWKRh6p_bq"), fm::videoThumbnailAddress("yCWKRh6p_bq"));
+  EXPECT_EQ(tk::thumbnailAddress(MediaKind::Video, service + service + "ab"), fm::videoThumbnailAddress("ab"));
+  EXPECT_EQ(tk::thumbnailAddress(MediaKind::Video, "ab/../x"), "");
+  EXPECT_EQ(tk::thumbnailAddress(MediaKind::Video, ""), "");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/ui/toolbar.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_metrics.h"
+#include "platform/ui/text_view.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 
@@ -142,20 +143,25 @@ TEST(RenderView, MatchesTheGoldenPicture) {
   EXPECT_TRUE(status.ok()) << status.error().message;
 }
 
-// How many rows of the picture, inside a column range, carry dark ink.
-std::pair<int, int> inkRows(const Bitmap& b, int x0, int x1) {
+// The first and last rows (of the columns from x0 to x1), or columns (of the rows from x0 to x1),
+// with dark ink; -1 when none.
+std::pair<int, int> inkSpan(const Bitmap& b, bool rows, int from, int to) {
   int first = -1, last = -1;
-  for (int y = 0; y < b.height; ++y)
-    for (int x = x0; x < x1; ++x) {
-      Rgba p = pixel(b, x, y);
+  const int lines = rows ? b.height : b.width;
+  for (int i = 0; i < lines; ++i)
+    for (int j = from; j < to; ++j) {
+      Rgba p = rows ? pixel(b, j, i) : pixel(b, i, j);
       if (p.a > 0 && p.r < 128) {
-        if (first < 0) first = y;
-        last = y;
+        if (first < 0) first = i;
+        last = i;
         break;
       }
     }
   return {first, last};
 }
+
+std::pair<int, int> inkRows(const Bitmap& b, int x0, int x1) { return inkSpan(b, true, x0, x1); }
+std::pair<int, int> inkColumns(const Bitmap& b, int y0, int y1) { return inkSpan(b, false, y0, y1); }
 
 TEST(RenderView, TextIsDrawnWithinTheHeightItMeasures) {
   const char* text = "Lacul are maluri accesibile si adancimi de pana la 9 metri, bun pentru crap";
@@ -192,6 +198,29 @@ TEST(RenderView, LabelCutsLinesThatDoNotFit) {
   // Two lines, centred vertically: the ink spans about two line heights.
   EXPECT_LE(last - first, static_cast<int>(2 * line) + 1);
   EXPECT_GT(last - first, static_cast<int>(line));
+}
+
+// A text view's text is drawn inside its insets and no further than its own frame: a long text
+// scrolls, it does not spill over the views below.
+TEST(RenderView, ATextViewDrawsItsTextWithinItsInsetsAndFrame) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "Respectă legea pescuitului și regulile fiecărei ape. ";
+  auto root = std::make_shared<ui::View>(ui::Rect{0, 0, 200, 200});
+  root->setBackgroundColor(Color::white());
+  auto terms = std::make_shared<ui::TextView>(ui::Rect{0, 0, 200, 100});
+  terms->setFont(ui::Font("Arial", 14));
+  terms->setTextContainerInset({30, 20, 8, 20});
+  terms->setText(text);
+  terms->setBackgroundColor(Color::clear());
+  root->addSubview(terms);
+  Bitmap b = renderView(*root, 1);
+  auto [first, last] = inkRows(b, 0, b.width);
+  ASSERT_GE(first, 0);
+  EXPECT_GE(first, 30) << "the text starts below the top inset";
+  EXPECT_LT(last, 100) << "nothing is drawn below the text view";
+  auto [left, right] = inkColumns(b, 0, b.height);
+  EXPECT_GE(left, 20 + static_cast<int>(ui::TextView::kLinePadding)) << "inside the left inset";
+  EXPECT_LE(right, 200 - 20 - static_cast<int>(ui::TextView::kLinePadding)) << "inside the right inset";
 }
 
 TEST(ImageFromView, HasThePixelSizeOfTheScale) {

@@ -149,6 +149,14 @@ void ScenarioTest::relaunch() {
   boot();
 }
 
+void ScenarioTest::launchAtHeight(double height) {
+  options.screenHeight = height;
+  if (booted_)
+    relaunch();
+  else
+    boot();
+}
+
 fm::Result<std::string> ScenarioTest::run(const std::string& line) { return fm::automation::runLine(line); }
 
 fm::Value ScenarioTest::post(const std::string& path, FormFields fields) {

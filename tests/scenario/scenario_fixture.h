@@ -57,6 +57,9 @@ class ScenarioTest : public ::testing::Test {
   // Ends the running application and launches it again over the same home (what a member does
   // when the phone kills the application and they open it again).
   void relaunch();
+  // On a phone whose screen is `height` points high: boots the first time, relaunches over the
+  // same home after (for a test that walks one screen at several heights).
+  void launchAtHeight(double height);
 
   // Runs one line of the host's language; the answer is what the command printed.
   fm::Result<std::string> run(const std::string& line);

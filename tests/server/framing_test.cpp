@@ -123,7 +123,9 @@ TEST_F(FramingTest, EachByteStreamGetsItsAnswersAndNoHiddenRequestRuns) {
     EXPECT_TRUE(connection.closedByServer());
     EXPECT_EQ(answer.rfind("HTTP/1.1 " + std::to_string(c.status) + " ", 0), 0u) << answer.substr(0, 300);
     EXPECT_EQ(answersIn(answer), c.answers) << answer.substr(0, 600);
-    if (c.status >= 400) EXPECT_NE(answer.find("Connection: close"), std::string::npos);
+    if (c.status >= 400) {
+      EXPECT_NE(answer.find("Connection: close"), std::string::npos);
+    }
     const std::size_t after = placesSince("19700101")[2]["last_comments"].count();
     EXPECT_EQ(after, before + (c.hiddenRuns ? 1 : 0));
   }

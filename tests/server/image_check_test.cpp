@@ -108,7 +108,9 @@ TEST(ImageCheck, PicturesWithoutDataForTheirSizeAreRefusedAndWholeOnesPass) {
     SCOPED_TRACE(c.name);
     const ImageCheck check = checkImageData(c.bytes);
     EXPECT_EQ(check.ok, c.ok) << check.reason;
-    if (!c.ok) EXPECT_FALSE(check.reason.empty());
+    if (!c.ok) {
+      EXPECT_FALSE(check.reason.empty());
+    }
   }
 }
 
@@ -160,7 +162,9 @@ TEST(JsonDepth, WhatIsReadCanBeWrittenBackAndOneLevelMoreIsRefused) {
     SCOPED_TRACE(c.name);
     const auto read = fm::json::parse(c.text);
     EXPECT_EQ(read.ok(), c.readable);
-    if (read.ok()) EXPECT_EQ(fm::json::write(*read), c.text);
+    if (read.ok()) {
+      EXPECT_EQ(fm::json::write(*read), c.text);
+    }
   }
 }
 

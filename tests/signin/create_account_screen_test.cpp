@@ -210,7 +210,7 @@ TEST_F(CreateAccountTest, AServerOutOfReachKeepsTheForm) {
   stopServer();
   RUN("tap Creează contul");
   RUN("idle");
-  EXPECT_EQ(alertShown(), std::string("Înregistrare / ") + kConnectionProblemMessage);
+  EXPECT_EQ(alertShown(), std::string("Înregistrare / ") + kConnectionAlertMessage);
   EXPECT_EQ(texts(), newMember("mihai.pescaru@example.com"));
   EXPECT_FALSE(loaderShown());
   RUN("expect-state isJustVisiting false");

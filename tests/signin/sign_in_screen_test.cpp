@@ -190,7 +190,8 @@ TEST_F(SignInTest, TheBarIsMadeOpaqueOnlyFromSystem7On) {
     auto nav = signInNavigation();
     ASSERT_NE(nav, nullptr);
     EXPECT_TRUE(nav->isNavigationBarHidden());
-    EXPECT_EQ(nav->navigationBar().isTranslucent(), version < 7.0);
+    // Before 7 the bar keeps the platform's own default (opaque there); from 7 on it is made opaque.
+    EXPECT_EQ(nav->navigationBar().isTranslucent(), version < 7.0 && fm::ui::NavigationBar().isTranslucent());
   }
 }
 
@@ -212,7 +213,7 @@ TEST_F(SignInTest, AServerOutOfReachIsAConnectionProblem) {
   bootToSignIn();
   stopServer();
   signInWith(kSeedEmail, kSeedPassword);
-  EXPECT_EQ(alertShown(), std::string("Înregistrare / ") + kConnectionProblemMessage);
+  EXPECT_EQ(alertShown(), std::string("Înregistrare / ") + kConnectionAlertMessage);
   EXPECT_FALSE(loaderShown());
   EXPECT_NE(loginScreen(), nullptr);
   RUN("expect-state loginStatus 203");
@@ -355,7 +356,7 @@ TEST_F(SignInTest, ASocialSignInThatEndsWithoutAnAccountAsksAfreshAtTheNextTap) 
       {"a refused sign-up", kEmailMembersSocialProfile, nullptr, false,
        TKLoginViewController::kSignUpFailedMessage},
       {"a yes without a member record", kSeedSocialProfile, kSocialSignInPath, false, kNoMemberRecordMessage},
-      {"a server out of reach", kSeedSocialProfile, nullptr, true, kConnectionProblemMessage},
+      {"a server out of reach", kSeedSocialProfile, nullptr, true, kConnectionAlertMessage},
   };
   bootToSignIn();
   for (const auto& c : cases) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/startup/main_menu_view_controller.h"
+#include <optional>
+
+#include "root/main_menu_view_controller.h"
 #include "core/state/zpt_manager.h"
 #include "core/util/hex_color.h"
 #include "map/finder/side_menu_manager.h"
@@ -108,12 +110,11 @@ TEST_F(Launch, BarAppearanceFollowsTheSystemVersion) {
     double version;
     fm::ui::StatusBarStyle statusBar;
     fm::ui::BarStyle tabBarStyle;
-    bool tabBarTranslucent;
+    std::optional<bool> tabBarTranslucent;  // none: the platform's own default on that version
     bool tabBarTinted;
   };
   const Case cases[] = {
-      {6.1, fm::ui::StatusBarStyle::Default, fm::ui::TabBar().barStyle(), fm::ui::TabBar().isTranslucent(),
-       false},
+      {6.1, fm::ui::StatusBarStyle::Default, fm::ui::TabBar().barStyle(), std::nullopt, false},
       {7.0, fm::ui::StatusBarStyle::LightContent, fm::ui::BarStyle::Black, false, true},
       {8.1, fm::ui::StatusBarStyle::LightContent, fm::ui::BarStyle::Black, false, true},
   };
@@ -126,7 +127,7 @@ TEST_F(Launch, BarAppearanceFollowsTheSystemVersion) {
     EXPECT_EQ(fm::ui::Application::shared().statusBarStyle(), c.statusBar);
     auto& bar = tabs()->tabBar();
     EXPECT_EQ(bar.barStyle(), c.tabBarStyle);
-    EXPECT_EQ(bar.isTranslucent(), c.tabBarTranslucent);
+    EXPECT_EQ(bar.isTranslucent(), c.tabBarTranslucent.value_or(fm::ui::TabBar().isTranslucent()));
     if (c.tabBarTinted) {
       EXPECT_EQ(bar.tintColor(), tk::colorWithHexString("38b7ae"));
     } else {

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/dispatch/dispatch.h"
+#include "platform/foundation/phone.h"
+#include "platform/foundation/settings.h"
 #include "platform/ui/notification_center.h"
 #include "platform/ui/window.h"
 
@@ -94,6 +100,83 @@ TEST_F(MoviePlayer, APlayerReleasedBeforeItLoadsIsForgotten) {
   runloop::runUntilIdle();
   EXPECT_TRUE(weak.expired());
   EXPECT_FALSE(fm::media::simulation::currentPlayer());
+}
+
+// Every text the player's view shows, and whether one of them is a visible "Gata".
+std::vector<std::string> textsShown(const fm::ui::View& view) {
+  std::vector<std::string> out;
+  std::function<void(const fm::ui::View&)> walk = [&](const fm::ui::View& v) {
+    if (v.isHidden()) return;
+    if (!v.text().empty()) out.push_back(v.text());
+    for (const auto& sub : v.subviews()) walk(*sub);
+  };
+  walk(view);
+  return out;
+}
+
+// Full screen, the player offers "Gata", which ends playback as the movie's end does (the
+// person's own end); the address it plays is never shown, embedded or full screen.
+TEST_F(MoviePlayer, GataEndsFullScreenPlaybackAndTheAddressIsNeverShown) {
+  auto window = std::make_shared<fm::ui::Window>(fm::ui::Rect(0, 0, 320, 568));
+  window->makeKeyAndVisible();
+  auto page = std::make_shared<fm::ui::View>(fm::ui::Rect(0, 0, 320, 568));
+  window->addSubview(page);
+  const std::string address = "http://video.example/watch?v=abc";
+  auto player = MoviePlayerController::make(address);
+  player->setControlStyle(fm::media::ControlStyle::Embedded);
+  player->view()->setFrame({10, 100, 300, 200});
+  page->addSubview(player->view());
+  runloop::runUntilIdle();
+  using Texts = std::vector<std::string>;
+  EXPECT_EQ(textsShown(*player->view()), Texts{}) << "embedded: no controls, no address";
+  EXPECT_FALSE(player->view()->playMark()->isHidden()) << "no still from elsewhere: the play mark";
+
+  player->setFullscreen(true, true);
+  window->layoutIfNeeded();
+  EXPECT_EQ(textsShown(*player->view()), Texts{fm::media::kDoneTitle});
+  auto observer = std::make_shared<int>(0);
+  std::vector<int> reasons;
+  fm::ui::NotificationCenter::defaultCenter().addObserver(
+      observer, fm::media::kPlaybackDidFinishNotification, player.get(), [&](const fm::ui::Notification& n) {
+        reasons.push_back(static_cast<int>(n.userInfo[fm::media::kFinishReasonKey].intValue()));
+      });
+  auto done = player->view()->doneButton();
+  ASSERT_EQ(window->tapAt(done->frameInWindow().center()), done);
+  EXPECT_EQ(reasons, std::vector<int>{static_cast<int>(fm::media::FinishReason::UserExited)});
+  EXPECT_EQ(player->playbackState(), PlaybackState::Stopped);
+  EXPECT_FALSE(player->isFullscreen());
+  EXPECT_EQ(player->view()->superview(), page.get());
+  EXPECT_EQ(textsShown(*player->view()), Texts{});
+
+  // With no controls asked for, none show full screen either.
+  auto bare = MoviePlayerController::make(address);
+  bare->setControlStyle(fm::media::ControlStyle::None);
+  page->addSubview(bare->view());
+  bare->setFullscreen(true, false);
+  EXPECT_EQ(textsShown(*bare->view()), Texts{});
+}
+
+// A still is asked of the video service only for a plain video id under the service's address.
+TEST_F(MoviePlayer, TheStillComesFromTheVideoServiceForAPlainIdOnly) {
+  fm::phone::setBundle(FISHMAP_BUNDLE_DIR);
+  fm::reloadSettings();
+  const std::string service = fm::videoLinkPrefix();
+  ASSERT_GT(service.size(), std::string("/v/").size()) << "the bundle names the video service";
+  struct Case {
+    std::string link;
+    std::string still;
+  } cases[] = {
+      {service + "yxh12GM3JPo", fm::videoThumbnailAddress("yxh12GM3JPo")},
+      {service + "a-b_c9", fm::videoThumbnailAddress("a-b_c9")},
+      {service, ""},
+      {service + "abc/../../media/seed/x", ""},
+      {service + "abc?x=1", ""},
+      {service + "abc%2F", ""},
+      {"http://other.example/v/abc", ""},
+      {"abc", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MoviePlayerController::stillAddressFor(c.link), c.still) << c.link;
+  fm::reloadSettings();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/foundation/phone.h"
 #include "platform/social/session.h"
 #include "platform/ui/application.h"
+#include "root/main_menu_view_controller.h"
 #include "tests/support/fresh_phone.h"
 
 namespace tk::testing {

@@ -142,6 +142,34 @@ TEST_F(ControllerTest, OpaqueBarPutsContentUnderItAndHiddenBarGivesAllTheScreen)
   EXPECT_EQ(a->view()->frame(), (Rect{0, 0, 320, 568}));
 }
 
+// Translucent bars are the default from system 7 on; before, a screen's content starts under
+// its bars unless the bars were made translucent.
+TEST_F(ControllerTest, BarsAreOpaqueUnlessToldOtherwiseBeforeSystem7) {
+  struct Case {
+    double version;
+    bool translucent;
+    Rect content;  // in the navigation controller's view
+  } cases[] = {
+      {7.0, true, {0, 0, 320, 568}},  // under both bars: the whole screen
+      {7.1, true, {0, 0, 320, 568}},
+      {6.1, false, {0, 44, 320, 455}},  // between the bars (the status bar is above the window's content)
+  };
+  for (const auto& c : cases) {
+    phone::setSystemVersion(c.version);
+    auto a = make("A");
+    auto nav = std::make_shared<NavigationController>(a);
+    auto tabs = std::make_shared<TabBarController>();
+    tabs->setViewControllers({nav});
+    auto w = showWindow(tabs);
+    w->layoutIfNeeded();
+    EXPECT_EQ(nav->navigationBar().isTranslucent(), c.translucent) << c.version;
+    EXPECT_EQ(tabs->tabBar().isTranslucent(), c.translucent) << c.version;
+    EXPECT_EQ(a->view()->frame(), c.content) << c.version;
+    nav->navigationBar().setTranslucent(!c.translucent);  // what a screen sets stays set
+    EXPECT_EQ(nav->navigationBar().isTranslucent(), !c.translucent) << c.version;
+  }
+}
+
 TEST_F(ControllerTest, AppWideBarAppearanceReachesBarsMadeBeforeItWasSet) {
   auto nav = std::make_shared<NavigationController>(make("A"));  // made first, as start-up does
   nav->navigationBar().setTranslucent(false);                    // set on the bar: it stays
@@ -377,6 +405,41 @@ TEST_F(ControllerTest, RotationAsksTheVisibleScreenAndCallsItInsideTheAnimation)
   EXPECT_EQ(w->orientation(), InterfaceOrientation::LandscapeLeft);
   ASSERT_EQ(g->seen.size(), 1u);
   EXPECT_EQ(g->seen[0], (Size{568, 320}));
+}
+
+// Going back from a screen turned to landscape to one that shows only in portrait turns the
+// window back along with the pop; the screen below hears the rotation and is laid out for it.
+TEST_F(ControllerTest, APopToAPortraitScreenTurnsTheWindowBack) {
+  struct Page : Recorder {
+    using Recorder::Recorder;
+    std::vector<std::string> calls;
+    void willAnimateRotationToInterfaceOrientation(InterfaceOrientation to, double) override {
+      calls.push_back(isPortrait(to) ? "animate to portrait" : "animate to landscape");
+    }
+  };
+  struct Gallery : Recorder {
+    using Recorder::Recorder;
+    int supportedInterfaceOrientations() const override { return orientations::All; }
+  };
+  auto page = std::make_shared<Page>("Loc", journal);
+  auto nav = std::make_shared<NavigationController>(page);
+  auto w = showWindow(nav);
+  nav->pushViewController(std::make_shared<Gallery>("Galerie", journal), false);
+  w->rotate(InterfaceOrientation::LandscapeRight, 0.4);
+  advance(1);
+  ASSERT_EQ(w->orientation(), InterfaceOrientation::LandscapeRight);
+
+  nav->popViewController(true);
+  advance(1);
+  EXPECT_EQ(w->orientation(), InterfaceOrientation::Portrait);
+  EXPECT_EQ(page->calls, std::vector<std::string>{"animate to portrait"});
+  w->layoutIfNeeded();
+  EXPECT_EQ(page->view()->frameInWindow().size, (Size{320, 568}));
+
+  // A pop that lands on a screen showing in the window's orientation turns nothing.
+  nav->pushViewController(std::make_shared<Gallery>("Galerie", journal), false);
+  nav->popViewController(false);
+  EXPECT_EQ(page->calls.size(), 1u);
 }
 
 TEST_F(ControllerTest, RotationReachesAScreenUnderDrawerTabsAndNavigation) {

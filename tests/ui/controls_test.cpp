@@ -1,5 +1,9 @@
 #include "tests/ui/ui_test_support.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace fm::ui::testing {
 namespace {
 
@@ -260,6 +264,50 @@ TEST_F(ControlsTest, PagingScrollViewSettlesOnWholePagesWithinItsContent) {
   EXPECT_FALSE(gallery->isScrollAnimating());
 }
 
+// Content or room around it taken away (the keyboard's room below a form, a refresh control's
+// above a list, a form back to its own size): an offset the scroll view no longer allows comes
+// back to the nearest one it allows, at once and told to the delegate; one it allows stays.
+TEST_F(ControlsTest, AnOffsetPastTheContentComesBackWhenTheContentOrItsInsetsShrink) {
+  struct Counter : ScrollViewDelegate {
+    int scrolled = 0;
+    void scrollViewDidScroll(ScrollView&) override { ++scrolled; }
+  };
+  auto inset = [](EdgeInsets to) { return [to](ScrollView& s) { s.setContentInset(to); }; };
+  auto height = [](double to) { return [to](ScrollView& s) { s.setContentSize({320, to}); }; };
+  struct Case {
+    const char* what;
+    EdgeInsets before;
+    double offset;
+    std::function<void(ScrollView&)> change;
+    double expected;
+  } cases[] = {
+      {"the keyboard's room goes at the end", {0, 0, 260, 0}, 860, inset({0, 0, 0, 0}), 600},
+      {"part of the room goes", {0, 0, 260, 0}, 860, inset({0, 0, 100, 0}), 700},
+      {"the room goes above the end", {0, 0, 260, 0}, 500, inset({0, 0, 0, 0}), 500},
+      {"the room above goes while pulled", {60, 0, 0, 0}, -60, inset({0, 0, 0, 0}), 0},
+      {"more room keeps the offset", {0, 0, 0, 0}, 600, inset({0, 0, 260, 0}), 600},
+      {"the content shrinks below the offset", {0, 0, 0, 0}, 600, height(634), 234},
+      {"the content shrinks under the view", {0, 0, 0, 0}, 600, height(300), 0},
+      {"the content shrinks with room below", {0, 0, 260, 0}, 860, height(634), 494},
+      {"the content grows", {0, 0, 0, 0}, 600, height(2000), 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto form = std::make_shared<ScrollView>(Rect{0, 64, 320, 400});
+    form->setContentSize({320, 1000});
+    screen->view()->addSubview(form);
+    form->setContentInset(c.before);
+    form->setContentOffset({0, c.offset}, false);
+    auto counter = std::make_shared<Counter>();
+    form->setScrollDelegate(counter);
+    c.change(*form);
+    EXPECT_EQ(form->contentOffset().y, c.expected);
+    EXPECT_EQ(form->presentationContentOffset().y, c.expected);
+    EXPECT_EQ(counter->scrolled, c.expected == c.offset ? 0 : 1);
+    form->removeFromSuperview();
+  }
+}
+
 TEST_F(ControlsTest, LabelsShrinkToFitButNeverGrowAndMeasureThroughTheHook) {
   auto label = std::make_shared<Label>(Rect{0, 0, 100, 20});
   label->setFont(Font("Arial-BoldMT", 16));
@@ -290,6 +338,82 @@ TEST_F(ControlsTest, LabelsShrinkToFitButNeverGrowAndMeasureThroughTheHook) {
   Size s = multi->sizeThatFits({300, 0});
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(s.height, std::ceil(2 * Font::system().lineHeight()));  // limited to two lines
+}
+
+// Whatever order a layout sets a text view up in, it scrolls exactly to the end of the text as it
+// is drawn: the content is measured with the font, width and insets in force at the end.
+TEST_F(ControlsTest, ATextViewMeasuresItsContentWithWhatIsInForceAtTheEnd) {
+  const std::string text(600, 'a');
+  const EdgeInsets wide{20, 12, 30, 12};
+  auto expected = [&](const TextView& t) {
+    EdgeInsets in = t.textContainerInset();
+    double width = t.bounds().width() - in.left - in.right - 2 * TextView::kLinePadding;
+    return measureText(text, t.font(), width, LineBreakMode::WordWrap).height + in.top + in.bottom;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(TextView&)> setUp;
+  };
+  const std::vector<Case> cases = {
+      {"text, then a larger font", [&](TextView& t) { t.setText(text); t.setFont(Font("Arial", 14)); }},
+      {"text, then a smaller font", [&](TextView& t) { t.setText(text); t.setFont(Font("Arial", 9)); }},
+      {"text, then narrower", [&](TextView& t) { t.setText(text); t.setFrame({10, 10, 150, 300}); }},
+      {"text, then wider", [&](TextView& t) { t.setText(text); t.setFrame({10, 10, 310, 300}); }},
+      {"text, then insets", [&](TextView& t) { t.setText(text); t.setTextContainerInset(wide); }},
+      {"text, then resized by its superview",
+       [&](TextView& t) {
+         t.setAutoresizingMask(autoresizing::FlexibleWidth);
+         t.setText(text);
+         t.superview()->setFrame({0, 0, 200, 400});
+       }},
+      {"font, insets and width first", [&](TextView& t) {
+         t.setFont(Font("Arial", 14));
+         t.setTextContainerInset(wide);
+         t.setFrame({10, 10, 150, 300});
+         t.setText(text);
+       }}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto page = std::make_shared<View>(Rect{0, 0, 320, 400});
+    auto terms = std::make_shared<TextView>(Rect{10, 10, 300, 300});
+    page->addSubview(terms);
+    c.setUp(*terms);
+    EXPECT_EQ(terms->contentSize().height, expected(*terms));
+    EXPECT_EQ(terms->contentSize().width, terms->bounds().width());
+  }
+}
+
+// The keyboard tells the screens where it will stand as it rises, each time it serves another
+// field or changes its toolbar, and as it goes; a second tap in the same field tells nothing.
+TEST_F(ControlsTest, TheKeyboardTellsWhereItWillStandAndWhenItGoes) {
+  std::vector<std::string> heard;
+  std::vector<Rect> frames;
+  auto listener = std::make_shared<int>(0);
+  auto& centre = NotificationCenter::defaultCenter();
+  for (const char* name : {kKeyboardWillShowNotification, kKeyboardWillHideNotification})
+    centre.addObserver(listener, name, w.get(), [&](const Notification& n) {
+      heard.push_back(n.name);
+      frames.push_back(keyboardFrameEnd(n.userInfo));
+      EXPECT_EQ(n.userInfo[kKeyboardAnimationDurationKey].doubleValue(), kKeyboardAnimationDuration);
+    });
+  auto first = std::make_shared<TextField>(Rect{10, 100, 300, 30});
+  auto second = std::make_shared<TextField>(Rect{10, 140, 300, 30});
+  screen->view()->addSubview(first);
+  screen->view()->addSubview(second);
+
+  ASSERT_TRUE(first->becomeFirstResponder());
+  ASSERT_TRUE(first->becomeFirstResponder());  // already editing: nothing moves
+  auto toolbar = std::make_shared<Toolbar>(Rect{0, 0, 320, 44});
+  second->setInputAccessoryView(toolbar);
+  ASSERT_TRUE(second->becomeFirstResponder());
+  screen->view()->endEditing(true);
+  EXPECT_EQ(heard, (std::vector<std::string>{kKeyboardWillShowNotification, kKeyboardWillShowNotification,
+                                             kKeyboardWillHideNotification}));
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0], (Rect{0, 568 - KeyboardView::kHeight, 320, KeyboardView::kHeight}));
+  EXPECT_EQ(frames[1], (Rect{0, 568 - KeyboardView::kHeight - 44, 320, KeyboardView::kHeight + 44}))
+      << "the toolbar riding on the keys is part of the keyboard";
+  EXPECT_EQ(frames[2].minY(), 568) << "it goes below the screen";
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "map/drawer_cell/notification_view.h"
+#include "members/drawer_cell/notification_view.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/table_view.h"

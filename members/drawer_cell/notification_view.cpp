@@ -1,4 +1,4 @@
-#include "map/drawer_cell/notification_view.h"
+#include "members/drawer_cell/notification_view.h"
 
 #include "core/util/app_settings.h"
 #include "platform/ui/image.h"

@@ -1,4 +1,4 @@
-#include "map/drawer_cell/side_menu_table_cell.h"
+#include "members/drawer_cell/side_menu_table_cell.h"
 
 #include "core/util/app_settings.h"
 #include "core/util/custom_operations.h"

@@ -1,5 +1,6 @@
-#include "core/startup/main_menu_view_controller.h"
+#include "root/main_menu_view_controller.h"
 
+#include "core/startup/app_delegate.h"
 #include "core/state/zpt_manager.h"
 #include "core/util/hex_color.h"
 #include "map/finder/side_menu_manager.h"
@@ -52,6 +53,10 @@ std::shared_ptr<fm::drawer::DrawerContainer> TKMainMenuViewController::initMainM
 
   manager.setMainTabMenu(container);
   return container;
+}
+
+std::shared_ptr<fm::ui::ApplicationDelegate> makeApplicationDelegate() {
+  return std::make_shared<AppDelegate>([] { return TKMainMenuViewController::initMainMenuController(); });
 }
 
 }  // namespace tk
