@@ -298,7 +298,9 @@ TEST_F(ServerReplyTest, AnImportedReplyIsParsedAndAppliedOffTheMainQueue) {
     EXPECT_EQ(journal->failures.size(), c.imported ? 0u : 1u);
     EXPECT_EQ(journal->answeredOnMain, std::vector<bool>{true});
     EXPECT_EQ(journal->appliedOnMain, c.applied ? std::vector<bool>{false} : std::vector<bool>{});
-    if (&c == &cases[0]) EXPECT_EQ(screen->applied(), 20000u);
+    if (&c == &cases[0]) {
+      EXPECT_EQ(screen->applied(), 20000u);
+    }
   }
 }
 
