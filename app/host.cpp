@@ -16,6 +16,7 @@
 #include "platform/automation/driver.h"
 #include "platform/automation/registry.h"
 #include "platform/automation/script.h"
+#include "platform/foundation/heap.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/phone.h"
 #include "platform/foundation/settings.h"
@@ -133,6 +134,7 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
 }
 
 Status boot(const Options& options) {
+  heap::useSteadyHeap();
   dispatch::runloop::setClockMode(options.clock);
 
   std::string home = options.home.empty() ? "fishmap-home" : options.home;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/dispatch/dispatch.h"
+#include "platform/foundation/heap.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/phone.h"
 #include "platform/render/renderer.h"
@@ -22,6 +23,7 @@ namespace fm::bench {
 class BenchPhone {
  public:
   explicit BenchPhone(const std::string& name) {
+    fm::heap::useSteadyHeap();  // as the application at launch
     fm::log::setEcho(false);
     fm::dispatch::runloop::setClockMode(fm::dispatch::runloop::ClockMode::Manual);
     std::string pattern = (std::filesystem::temp_directory_path() / ("fm-" + name + "-XXXXXX")).string();

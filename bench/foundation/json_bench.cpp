@@ -1,16 +1,22 @@
 // Parsing a large places reply into Value, beside simdjson's own DOM parse of the same text.
 // The figure that matters is the ratio (JsonParseRatio's "times_simdjson" counter, the median of
 // rounds that alternate the two): values cost allocations simdjson does not make, and should
-// stay within three times its time.
+// stay within three times its time. The application lets a reply go on another thread than the
+// one that parsed it (it is parsed, imported and let go by a task of a serial queue, which may
+// run on any worker of the pool): "elsewhere:1" measures that way, "elsewhere:0" parses and lets
+// go on one thread.
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
 #include <cstdint>
+#include <future>
 #include <string>
 
 #include "bench/side_by_side.h"
+#include "platform/dispatch/dispatch.h"
 #include "platform/foundation/reply_arena.h"
+#include "platform/foundation/heap.h"
 #include "platform/foundation/json.h"
 
 namespace {
@@ -63,6 +69,7 @@ std::string placesReply(std::size_t bytes) {
 // then parse the text where it lies.
 const std::string& reply() {
   static const std::string text = [] {
+    fm::heap::useSteadyHeap();  // as the application at launch
     std::string body = placesReply(5 * 1024 * 1024);
     std::string padded;
     padded.reserve(body.size() + simdjson::SIMDJSON_PADDING);
@@ -123,20 +130,41 @@ void JsonSimdjsonDom(benchmark::State& state) {
 }
 BENCHMARK(JsonSimdjsonDom)->Unit(benchmark::kMillisecond);
 
+// Lets a reply go as the application does: in a task of a new serial queue (a worker of the
+// queues' pool, not always the same one), waiting until it has gone.
+void releaseOnAQueue(fm::Value value) {
+  std::promise<void> gone;
+  fm::dispatch::serial("com.trelvik.friendsFetcher")->async([&gone, value = std::move(value)]() mutable {
+    value = fm::Value();
+    gone.set_value();
+  });
+  gone.get_future().wait();
+}
+
 // The goal's figure ("times_simdjson"), measured two ways in one run:
-// - alternate (range 0 = 1): one reply of ours, then one of simdjson, as in the application,
-//   where other work runs between two replies;
-// - runs (range 0 = 4): four replies of each side back to back, each side in its steady state.
+// - alternate (run:1): one reply of ours, then one of simdjson, as in the application, where
+//   other work runs between two replies;
+// - runs (run:4): four replies of each side back to back, each side in its steady state;
+// and with our replies let go on the parsing thread (elsewhere:0) or each handed, once parsed, to
+// another thread that lets it go (elsewhere:1, the application's way: a task of a new serial
+// queue, on whichever worker of the pool runs it).
 void JsonParseRatio(benchmark::State& state) {
   const std::string& text = reply();
   const int run = static_cast<int>(state.range(0));
+  const bool elsewhere = state.range(1) != 0;
   WarmSimdjson simdjson(text);
   if (!parseOurs(text)) state.SkipWithError("our parser failed on the generated reply");
   fm::bench::SideBySide sides;
   bool ok = true;
   for (auto _ : state) {
+    // Handing a reply over and waiting for it takes the parsing thread next to no processor
+    // time; the letting go itself is the other thread's.
     double ours = fm::bench::SideBySide::seconds([&] {
-      for (int i = 0; i < run; ++i) ok &= parseOurs(text);
+      for (int i = 0; i < run; ++i) {
+        fm::Result<fm::Value> one = fm::json::parse(text);
+        ok &= one.ok();
+        if (elsewhere && one.ok()) releaseOnAQueue(std::move(one.value()));
+      }
     });
     double theirs = fm::bench::SideBySide::seconds([&] {
       for (int i = 0; i < run; ++i) ok &= simdjson.parse();
@@ -147,10 +175,17 @@ void JsonParseRatio(benchmark::State& state) {
   sides.report(state, "times_simdjson");
   state.counters["reply_MB"] = static_cast<double>(text.size()) / 1e6;
   // The memory one parsed reply keeps while it is held.
-  if (fm::Result<fm::Value> parsed = fm::json::parse(text); parsed.ok() && parsed->arena() != nullptr)
+  if (fm::Result<fm::Value> one = fm::json::parse(text); one.ok() && one->arena() != nullptr)
     state.counters["arena_MB"] =
-        static_cast<double>(parsed->arena()->chunkCount() * fm::ReplyArena::kChunkBytes) / 1e6;
+        static_cast<double>(one->arena()->chunkCount() * fm::ReplyArena::kChunkBytes) / 1e6;
 }
-BENCHMARK(JsonParseRatio)->ArgName("run")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(JsonParseRatio)
+    ->ArgNames({"run", "elsewhere"})
+    ->Args({1, 0})
+    ->Args({4, 0})
+    ->Args({1, 1})
+    ->Args({4, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
 
 }  // namespace

@@ -8,15 +8,18 @@
 //
 // Goals:
 // - BM_FirstSyncLoad: the store load within 1.5× (aim 1.2×) a bare SQLite reading of the same
-//   rows of both tables, every column, in the same order (counter "times_bare"). Each side reads
-//   on a connection just opened (opening not timed), so both start with an empty SQLite page
-//   cache, as at launch, and prepare their statements.
+//   rows of both tables, every column, in the same order (counter "times_bare"): read in row
+//   order, then sorted by (name, row) and (nume, row) in memory, as the load itself does
+//   (fm::bench::readAllSortedBy; SQLite's own "ORDER BY" would copy every row into its sorter, a
+//   cost the load does not pay). Each side reads on a connection just opened (opening not
+//   timed), so both start with an empty SQLite page cache, as at launch, and prepare their
+//   statements.
 // - BM_FirstSyncMarkers: the first (cold) marker refresh, every marker new and nothing read of
 //   the places yet, under 50 ms at 100,000 places (counter "ours_ms"), and within 2× (the map
 //   view's ratio goal) a single pass doing the least a cold refresh must: reading the
-//   coordinates and zoom level of every place from its record (through fm::KeyReader, the
-//   fastest reading records offer) and making the zoom and region tests (counter
-//   "times_reference"). "flat_ms" is the same tests alone over the places already held in flat
+//   coordinates and zoom level of every place through fm::KeyReader from the same copy of the
+//   map's keys that the refresh reads (the one the load keeps beside the places list) and
+//   making the zoom and region tests (counter "times_reference"). "flat_ms" is the same tests alone over the places already held in flat
 //   arrays, the reference of the steady refresh in bench/maps. The seed's case is a few
 //   microseconds either way: its ratio is dominated by the fixed cost of one pass (the filter
 //   snapshot, the marker list, one marker made) and is shown for the record only.
@@ -47,6 +50,7 @@
 #include "platform/dispatch/dispatch.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/json.h"
+#include "platform/foundation/heap.h"
 #include "platform/foundation/key_reader.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/phone.h"
@@ -62,7 +66,6 @@ using tk::TKLocationsMutableArray;
 using tk::TKMapViewController;
 using tk::ZPTManager;
 using fm::bench::columnsOf;
-using fm::bench::readAll;
 
 constexpr int kSeed = 0;  // the argument naming the shipped store
 
@@ -75,6 +78,7 @@ const std::string& scratch() {
       std::string dir;
       ~Remover() { fs::remove_all(dir); }
     } remover{made};
+    fm::heap::useSteadyHeap();  // as the application at launch
     fm::phone::setHome(made + "/home");
     fs::create_directories(made + "/home");
     fm::log::setEcho(false);
@@ -149,31 +153,36 @@ class BareLoad {
   explicit BareLoad(const std::string& path) {
     sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    placesSql_ = "SELECT \"_pk\", " + columnsOf(db_, "TKLocation") +
-                 " FROM \"TKLocation\" ORDER BY \"name\" ASC, \"_pk\" ASC";
-    membersSql_ = "SELECT \"_pk\", " + columnsOf(db_, "TKFriend") + " FROM \"TKFriend\" ORDER BY \"nume\" ASC, \"_pk\" ASC";
+    placesSql_ = "SELECT \"_pk\", " + columnsOf(db_, "TKLocation") + " FROM \"TKLocation\"";
+    membersSql_ = "SELECT \"_pk\", " + columnsOf(db_, "TKFriend") + " FROM \"TKFriend\"";
   }
   ~BareLoad() { sqlite3_close(db_); }
   BareLoad(const BareLoad&) = delete;
   BareLoad& operator=(const BareLoad&) = delete;
 
   // Places and members read: each query prepared, run and finished, as a first reading does.
-  std::pair<std::size_t, std::size_t> read() { return {readOnce(placesSql_), readOnce(membersSql_)}; }
+  std::pair<std::size_t, std::size_t> read() {
+    return {readOnce(placesSql_, "name", places_), readOnce(membersSql_, "nume", members_)};
+  }
 
  private:
-  std::size_t readOnce(const std::string& sql) {
+  std::size_t readOnce(const std::string& sql, const char* sortColumn, std::vector<std::int64_t>& order) {
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr);
-    std::size_t rows = readAll(stmt);
+    std::size_t rows = fm::bench::readAllSortedBy(stmt, fm::bench::columnIndex(stmt, sortColumn), order);
     sqlite3_finalize(stmt);
     return rows;
   }
   sqlite3* db_ = nullptr;
   std::string placesSql_, membersSql_;
+  std::vector<std::int64_t> places_, members_;
 };
 
-// A launch: a new store stack over the case's folder, its context opened.
+// A launch: the lists empty (what the previous round loaded let go), a new store stack over the
+// case's folder, its context opened.
 void launchOver(const std::string& documents) {
+  TKLocationsMutableArray::locationsArray().removeAll();
+  TKLocationsMutableArray::friendsArray().removeAll();
   tk::StoreStack::setShared(nullptr);
   tk::StoreStack::setShared(std::make_shared<tk::StoreStack>(documents, ""));
   tk::StoreStack::shared()->managedObjectContext();
@@ -206,8 +215,9 @@ struct Flat {
   std::vector<int> zoom;
 };
 
-// The coordinates and zoom level of every place, read from the records.
-Flat readFlat(const std::vector<Value>& records) {
+// The coordinates and zoom level of every place, read from the records (from `columns`, the copy
+// of their keys kept beside the list, where it holds them).
+Flat readFlat(const std::vector<Value>& records, const fm::KeyColumns* columns = nullptr) {
   Flat f;
   f.lat.reserve(records.size());
   f.lon.reserve(records.size());
@@ -229,7 +239,7 @@ Flat readFlat(const std::vector<Value>& records) {
         f.zoom.push_back(z);
       }
     }
-  });
+  }, columns);
   return f;
 }
 
@@ -292,7 +302,8 @@ void BM_FirstSyncMarkers(benchmark::State& state) {
     double ours = fm::bench::SideBySide::seconds([&] { tk::TKMapMarker::addMarkersToMap(map, {}, {}); });
     std::size_t n = 0;
     double reference = fm::bench::SideBySide::seconds([&] {
-      n = referenceCount(readFlat(TKLocationsMutableArray::locationsArray().snapshot()), *map);
+      const tk::SharedList& list = TKLocationsMutableArray::locationsArray();
+      n = referenceCount(readFlat(list.snapshot(), list.keyColumns().get()), *map);
     });
     same &= n == expected;
     flatTimes.push_back(fm::bench::SideBySide::seconds([&] { n = referenceCount(flat, *map); }));

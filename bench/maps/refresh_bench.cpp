@@ -23,6 +23,7 @@
 #include "map/markers/tk_location_info.h"
 #include "map/markers/tk_map_marker.h"
 #include "platform/dispatch/dispatch.h"
+#include "platform/foundation/heap.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/phone.h"
 #include "platform/maps/map_view.h"
@@ -100,6 +101,7 @@ World& world(std::size_t count, bool stored) {
   static World w;
   if (w.count == count && w.stored == stored) return w;
   static bool once = [] {
+    fm::heap::useSteadyHeap();  // as the application at launch
     auto home = benchHome() + "/home";
     std::filesystem::create_directories(home);
     fm::phone::setHome(home);

@@ -6,23 +6,18 @@
 // number of place rows the list made (at most the visible rows and one).
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
-#include <set>
 #include <string>
 
+#include "bench/bench_phone.h"
 #include "core/state/locations_mutable_array.h"
 #include "core/store/store_stack.h"
 #include "core/store/tk_core_data.h"
 #include "map/place_cell/locations_cell.h"
 #include "map/places_list/locations_table_view_controller.h"
-#include "platform/dispatch/dispatch.h"
 #include "platform/foundation/archive.h"
-#include "platform/foundation/log.h"
-#include "platform/foundation/phone.h"
-#include "platform/render/renderer.h"
 #include "platform/ui/ui.h"
 
 namespace {
@@ -32,21 +27,10 @@ using namespace fm::ui;
 constexpr int kPlaces = 100000;
 constexpr double kStep = 97;  // about a screen every six frames
 
+// The benchmark's phone; the shared store goes before its home does.
 struct Phone {
-  Phone() {
-    fm::log::setEcho(false);
-    fm::dispatch::runloop::setClockMode(fm::dispatch::runloop::ClockMode::Manual);
-    std::string pattern = (std::filesystem::temp_directory_path() / "fm-places-bench-XXXXXX").string();
-    home = ::mkdtemp(pattern.data());
-    fm::phone::setHome(home);
-    fm::phone::setBundle(FISHMAP_BUNDLE_DIR);
-    fm::render::installTextMeasurer();
-  }
-  ~Phone() {
-    tk::StoreStack::setShared(nullptr);
-    std::filesystem::remove_all(home);
-  }
-  std::string home;
+  ~Phone() { tk::StoreStack::setShared(nullptr); }
+  fm::bench::BenchPhone device{"places-bench"};
 };
 
 Phone& phone() {
@@ -59,7 +43,7 @@ void loadGeneratedPlaces() {
   static bool loaded = false;
   if (loaded) return;
   loaded = true;
-  std::string documents = phone().home + "/Documents";
+  std::string documents = phone().device.home() + "/Documents";
   std::filesystem::create_directories(documents);
   auto stack = std::make_shared<tk::StoreStack>(documents, "");
   tk::StoreStack::setShared(stack);
@@ -82,26 +66,7 @@ void loadGeneratedPlaces() {
   tk::TKCoreData::bringLocations();
 }
 
-// The cells that came into view since the last look, drawn.
-class NewRows {
- public:
-  long draw(TableView& table) {
-    long drawn = 0;
-    std::set<const View*> now;
-    for (const auto& cell : table.visibleCells()) {
-      now.insert(cell.get());
-      if (!shown_.count(cell.get())) {
-        benchmark::DoNotOptimize(fm::render::renderView(*cell, 2));
-        ++drawn;
-      }
-    }
-    shown_ = std::move(now);
-    return drawn;
-  }
-
- private:
-  std::set<const View*> shown_;
-};
+using fm::bench::NewRows;
 
 double scrollStep(TableView& table, double& y, NewRows& rows) {
   auto start = std::chrono::steady_clock::now();

@@ -1,8 +1,10 @@
 // The local store's speed, each round timing ours and a bare SQLite reference in turn (the
 // counter "times_bare" is the median ratio):
-// - BM_BringLocations: loading N stored places with their attributes into the places list,
-//   beside a bare cursor over an open connection reading every column of the same rows in the
-//   same order.
+// - BM_BringLocations: loading N stored places with their attributes into the places list, by
+//   name, beside the fair bare reading: a cursor over an open connection reading every column of
+//   every row in row order, then sorting (name, row) in memory (fm::bench::readAllSortedBy). A
+//   bare "ORDER BY name" would flatter the load: SQLite's sorter copies every column of every
+//   row once more, which the load does not do.
 // - BM_ImportInsert / BM_ImportUpdate: updateLocation of N prepared place records with one save
 //   per record, into an empty store and over the same places already stored, beside a bare
 //   autocommit upsert loop (look the id up, then insert or update every column) over the same
@@ -25,6 +27,8 @@
 #include "core/store/store_stack.h"
 #include "core/store/tk_core_data.h"
 #include "core/store/tk_model.h"
+#include "platform/store/stored_object.h"
+#include "platform/foundation/heap.h"
 #include "platform/foundation/log.h"
 
 namespace {
@@ -32,6 +36,7 @@ namespace {
 using fm::Value;
 
 std::string scratchDir() {
+  fm::heap::useSteadyHeap();  // as the application at launch
   std::string pattern = (std::filesystem::temp_directory_path() / "fm-store-bench-XXXXXX").string();
   return ::mkdtemp(pattern.data());
 }
@@ -138,14 +143,26 @@ sqlite3* openBare(const std::string& path) {
 
 using fm::bench::readAll;
 
+// The rows of the places' table in the order of the list.
+std::vector<std::int64_t> rowsOfList() {
+  std::vector<std::int64_t> rows;
+  for (const Value& place : tk::TKLocationsMutableArray::locationsArray().snapshot()) {
+    auto stored = std::dynamic_pointer_cast<fm::store::StoredObject>(place.objectRef());
+    rows.push_back(stored ? stored->objectID().row : 0);
+  }
+  return rows;
+}
+
 void BM_BringLocations(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::string dir = storeOf(n);
   sqlite3* db = openBare(storeFile(dir));
-  const std::string sql = "SELECT \"_pk\", " + placeColumns(db) + " FROM \"TKLocation\" ORDER BY \"name\" ASC, \"_pk\" ASC";
+  const std::string sql = "SELECT \"_pk\", " + placeColumns(db) + " FROM \"TKLocation\"";
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
-  readAll(stmt);
+  const int nameColumn = fm::bench::columnIndex(stmt, "name");
+  std::vector<std::int64_t> order;
+  fm::bench::readAllSortedBy(stmt, nameColumn, order);
   fm::bench::SideBySide sides;
   bool complete = true;
   for (auto _ : state) {
@@ -154,12 +171,13 @@ void BM_BringLocations(benchmark::State& state) {
     tk::StoreStack::shared()->managedObjectContext();
     double ours = fm::bench::SideBySide::seconds([] { tk::TKCoreData::bringLocations(); });
     std::size_t rows = 0;
-    double bare = fm::bench::SideBySide::seconds([&] { rows = readAll(stmt); });
+    double bare = fm::bench::SideBySide::seconds([&] { rows = fm::bench::readAllSortedBy(stmt, nameColumn, order); });
     complete &= tk::TKLocationsMutableArray::locationsArray().count() == static_cast<std::size_t>(n) &&
                 rows == static_cast<std::size_t>(n);
     sides.add(ours, bare);
   }
   if (!complete) state.SkipWithError("not every place was loaded");
+  if (complete && rowsOfList() != order) state.SkipWithError("the load and the reference disagree on the order");
   sqlite3_finalize(stmt);
   sqlite3_close(db);
   tk::TKLocationsMutableArray::locationsArray().removeAll();

@@ -250,7 +250,7 @@ void TKCommunicator::failLater(fm::Error error) {
   });
 }
 
-void TKCommunicator::complete(int type, const fm::Result<fm::net::Response>& result) {
+void TKCommunicator::complete(int type, fm::Result<fm::net::Response>& result) {
   std::shared_ptr<TKCommunicatorDelegate> delegate = delegate_;
   if (!delegate) return;
   if (!result) {
@@ -258,13 +258,13 @@ void TKCommunicator::complete(int type, const fm::Result<fm::net::Response>& res
     return;
   }
   // The status code is not examined: every reply that arrives is handed on.
-  const std::string& data = result->body;
+  std::string& data = result->body;
   if (type == RequestType::AllPlaces) {
     delegate->receivedLocationsJSON(data);
   } else if (type == RequestType::AllMembers) {
     delegate->receivedFriendsJSON(data);
   } else {
-    delegate->receivedInformationForUserInfo(data);
+    delegate->receivedInformationForUserInfo(std::move(data));
   }
 }
 

@@ -47,7 +47,7 @@ class TKCommunicator : public std::enable_shared_from_this<TKCommunicator> {
 
  private:
   void failLater(fm::Error error);
-  void complete(int type, const fm::Result<fm::net::Response>& result);
+  void complete(int type, fm::Result<fm::net::Response>& result);
 
   fm::Value userInfo_ = fm::Value::newDict();
   std::shared_ptr<TKCommunicatorDelegate> delegate_;

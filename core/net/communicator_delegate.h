@@ -12,8 +12,9 @@ namespace tk {
 class TKCommunicatorDelegate {
  public:
   virtual ~TKCommunicatorDelegate() = default;
-  // The reply of types 2 to 14.
-  virtual void receivedInformationForUserInfo(const std::string& data) = 0;
+  // The reply of types 2 to 14, handed over: a large one is parsed where it lies, on another
+  // queue.
+  virtual void receivedInformationForUserInfo(std::string data) = 0;
   // The reply of type 0 (full places load) and of type 1 (full members load).
   virtual void receivedLocationsJSON(const std::string& data) = 0;
   virtual void receivedFriendsJSON(const std::string& data) = 0;

@@ -1,5 +1,8 @@
 #include "core/net/informations_manager.h"
 
+#include <exception>
+#include <optional>
+
 #include "core/net/request_type.h"
 
 namespace tk {
@@ -35,13 +38,42 @@ void TKInformationsManager::answer(const std::function<void(TKInformationsManage
   if (screen) deliver(*screen);
 }
 
-void TKInformationsManager::receivedInformationForUserInfo(const std::string& data) {
+void TKInformationsManager::receivedInformationForUserInfo(std::string data) {
+  std::optional<ReplyImport> import = delegate_ ? delegate_->replyImport() : std::nullopt;
+  if (import && import->queue && import->apply) {
+    importOnItsQueue(std::move(*import), std::move(data));
+    return;
+  }
   fm::Result<ServerReply> reply = TKLocationBuilder::userFromJSON(data);
   if (!reply) {
     answer([&](TKInformationsManagerDelegate& s) { s.fetchingLocationsFailedWithError(reply.error()); });
     return;
   }
   answer([&](TKInformationsManagerDelegate& s) { s.didReceiveInfoFromServer(*reply); });
+}
+
+void TKInformationsManager::importOnItsQueue(ReplyImport import, std::string data) {
+  // The screen goes with the work and comes back with the answer: it is let go on the main
+  // queue, after its answer, like every screen.
+  std::shared_ptr<TKInformationsManagerDelegate> screen = std::move(delegate_);
+  import.queue->async([screen = std::move(screen), apply = std::move(import.apply), data = std::move(data)]() mutable {
+    fm::Status outcome = fm::Ok{};
+    try {
+      fm::Result<ServerReply> reply = TKLocationBuilder::userFromJSON(data);
+      outcome = reply ? apply(*reply) : fm::Status(reply.error());
+    } catch (const std::exception& e) {
+      // Whatever went wrong, the screen hears an answer (a spinner must end).
+      outcome = fm::Error{"reply", 2, std::string("the reply could not be applied: ") + e.what()};
+    }
+    // The reply and its text are let go here, where they were parsed, before the answer.
+    data = std::string();
+    fm::dispatch::async(fm::dispatch::main(), [screen = std::move(screen), outcome = std::move(outcome)] {
+      if (outcome)
+        screen->didImportInfoFromServer();
+      else
+        screen->fetchingLocationsFailedWithError(outcome.error());
+    });
+  });
 }
 
 void TKInformationsManager::receivedLocationsJSON(const std::string& data) {

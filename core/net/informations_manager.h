@@ -53,12 +53,15 @@ class TKInformationsManager : public TKCommunicatorDelegate {
   void fetchLocations();
   void fetchFriends();
 
-  void receivedInformationForUserInfo(const std::string& data) override;
+  void receivedInformationForUserInfo(std::string data) override;
   void receivedLocationsJSON(const std::string& data) override;
   void receivedFriendsJSON(const std::string& data) override;
   void fetchingGroupsFailedWithError(const fm::Error& error) override;
 
  private:
+  // Parses the reply on the import's queue and applies it there; the screen hears the outcome on
+  // the main queue.
+  void importOnItsQueue(ReplyImport import, std::string data);
   // Delivers one answer and lets go of the screen.
   void answer(const std::function<void(TKInformationsManagerDelegate&)>& deliver);
 

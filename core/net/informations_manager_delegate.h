@@ -4,19 +4,39 @@
 // a screen that does not override an answer does not receive it, and the request still ends.
 // Answers arrive on the main queue, exactly one per request.
 
+#include <functional>
+#include <optional>
+
 #include "core/net/location_builder.h"
 #include "core/net/server_reply.h"
+#include "platform/dispatch/dispatch.h"
 #include "platform/foundation/result.h"
 
 namespace tk {
+
+// A reply applied away from the main queue: parsed on `queue`, then handed to `apply` there. An
+// error from `apply` makes the request's answer a failure.
+struct ReplyImport {
+  fm::dispatch::QueueRef queue;
+  std::function<fm::Status(const ServerReply& reply)> apply;
+};
 
 class TKInformationsManagerDelegate {
  public:
   virtual ~TKInformationsManagerDelegate() = default;
   // The parsed reply of types 2 to 14 (whatever the HTTP status, as long as it is JSON).
   virtual void didReceiveInfoFromServer(const ServerReply& reply) {}
-  // A transport failure, or a reply that is not JSON.
+  // A transport failure, a reply that is not JSON, or one that its import refused.
   virtual void fetchingLocationsFailedWithError(const fm::Error& error) {}
+
+  // Replies too large for the main queue (the places and members updates, megabytes of JSON): a
+  // screen that answers an import here when its reply arrives has the reply parsed on the
+  // import's queue and applied there, and hears only the outcome on the main queue:
+  // didImportInfoFromServer when the import took the reply, fetchingLocationsFailedWithError
+  // when the reply is not JSON or the import refused it. Without one (the default) the reply is
+  // parsed on the main queue and answered with didReceiveInfoFromServer.
+  virtual std::optional<ReplyImport> replyImport() { return std::nullopt; }
+  virtual void didImportInfoFromServer() {}
   // The full loads of types 0 and 1.
   virtual void didReceiveLocations(const LocationJsonList& locations) {}
   virtual void didReceiveFriends(const fm::Value& friends) {}

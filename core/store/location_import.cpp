@@ -33,4 +33,28 @@ int updateFriendsFromReply(const fm::Value& reply) {
   return static_cast<int>(users.count());
 }
 
+namespace {
+
+// Why a reply that should carry `key` is refused, with the server's own reason when it gave one.
+fm::Error notAnUpdate(const fm::Value& reply, const char* key) {
+  std::string message = std::string("the reply carries no \"") + key + "\" list";
+  fm::Value reason = reply["errormessage"];
+  if (reason.isString() && !reason.text().empty()) message += " (" + std::string(reason.text()) + ")";
+  return fm::Error{"reply", 1, std::move(message)};
+}
+
+}  // namespace
+
+fm::Status importPlacesUpdate(const fm::Value& reply) {
+  if (!reply["locations"].isList()) return notAnUpdate(reply, "locations");
+  updateLocationsFromReply(reply);
+  return fm::Ok{};
+}
+
+fm::Status importMembersUpdate(const fm::Value& reply) {
+  if (!reply["users"].isList()) return notAnUpdate(reply, "users");
+  updateFriendsFromReply(reply);
+  return fm::Ok{};
+}
+
 }  // namespace tk

@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "platform/foundation/result.h"
 #include "platform/foundation/value.h"
 
 namespace tk {
@@ -26,5 +27,14 @@ int updateLocationsFromReply(const fm::Value& reply);
 // its "id" or is inserted (and appended to the process-wide members list). Answers how many
 // elements were applied. Holds placesRefillLock() while it stores.
 int updateFriendsFromReply(const fm::Value& reply);
+
+// A places update (the reply to a request for the places changed since the last update) applied
+// as updateLocationsFromReply does, when it is one: only a reply that carries the places list (an
+// empty one included) is. Anything else — a refusal such as {"valid":false,"errormessage":...},
+// a "locations" that is not a list, a reply of another shape — stores nothing and answers an
+// error: the update failed, and its date must not move.
+fm::Status importPlacesUpdate(const fm::Value& reply);
+// The same for a members update and its "users" list.
+fm::Status importMembersUpdate(const fm::Value& reply);
 
 }  // namespace tk

@@ -269,6 +269,10 @@ void TKMapViewController::loadInfoFromCoreData() {
       if (loader) loader->stopAnimating();
       ZPTManager::sharedManager().changeAppStatusTo(AppStatus::Synchronised);
     });
+    // The markers need only the map's keys; the other values of the places and members are made
+    // here while the member looks at the map, so that the first search over all of them does not
+    // make them on the main queue.
+    TKCoreData::readLoadedRecords();
   });
 }
 
@@ -279,13 +283,13 @@ void TKMapViewController::updateLocations() {
   pair.manager->updateLocations();
 }
 
-void TKMapViewController::didReceiveInfoFromServer(const ServerReply& reply) {
-  fm::dispatch::async(fm::dispatch::serial(kPlacesImportQueue), [reply] {
-    updateLocationsFromReply(reply);
-    fm::dispatch::async(fm::dispatch::main(), [] {
-      ZPTManager::sharedManager().changeUpdateDateFor(UpdateKind::Places, fm::Date::now());
-    });
-  });
+std::optional<ReplyImport> TKMapViewController::replyImport() {
+  return ReplyImport{fm::dispatch::serial(kPlacesImportQueue), importPlacesUpdate};
+}
+
+void TKMapViewController::didImportInfoFromServer() {
+  // The markers follow at the next refresh.
+  ZPTManager::sharedManager().changeUpdateDateFor(UpdateKind::Places, fm::Date::now());
 }
 
 void TKMapViewController::fetchingLocationsFailedWithError(const fm::Error& error) {

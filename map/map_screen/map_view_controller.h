@@ -58,9 +58,13 @@ class TKMapViewController : public fm::ui::ViewController,
   void syncAppWithFriends();
   void loadInfoFromCoreData();
 
-  // The periodic places update (request 2) and its answers.
+  // The periodic places update (request 2) and its answers. The reply is parsed and stored on
+  // the import queue "com.trelvik.friendsFetcher" (megabytes of places must not hold up the
+  // screen); the main queue hears only that the places were taken, or the failure (which a
+  // reply without the places list is too).
   void updateLocations();
-  void didReceiveInfoFromServer(const ServerReply& reply) override;
+  std::optional<ReplyImport> replyImport() override;
+  void didImportInfoFromServer() override;
   void fetchingLocationsFailedWithError(const fm::Error& error) override;
 
   // Presents the sign-in screen over the whole application, ending the visiting mode.

@@ -159,20 +159,16 @@ void TKLocationsTableViewController::updateLocations() {
   pair.manager->updateLocations();
 }
 
-void TKLocationsTableViewController::didReceiveInfoFromServer(const ServerReply& reply) {
-  // The list lives as long as the application; holding it here only keeps tests honest.
-  auto self = std::static_pointer_cast<TKLocationsTableViewController>(shared_from_this());
-  fm::dispatch::QueueRef import = fm::dispatch::serial(kImportQueueLabel);
-  import->async([self, reply] {
-    updateLocationsFromReply(reply);
-    fm::dispatch::async(fm::dispatch::main(), [self] {
-      endRefreshingAfterUpdate(self->refreshControl());
-      ZPTManager::sharedManager().changeUpdateDateFor(UpdateKind::Places, fm::Date::now());
-      // The rows stay the ones last filtered: places the import appended to the shared list show
-      // when the rows are that list itself.
-      self->tableView()->reloadData();
-    });
-  });
+std::optional<ReplyImport> TKLocationsTableViewController::replyImport() {
+  return ReplyImport{fm::dispatch::serial(kImportQueueLabel), importPlacesUpdate};
+}
+
+void TKLocationsTableViewController::didImportInfoFromServer() {
+  endRefreshingAfterUpdate(refreshControl());
+  ZPTManager::sharedManager().changeUpdateDateFor(UpdateKind::Places, fm::Date::now());
+  // The rows stay the ones last filtered: places the import appended to the shared list show
+  // when the rows are that list itself.
+  tableView()->reloadData();
 }
 
 void TKLocationsTableViewController::fetchingLocationsFailedWithError(const fm::Error&) {

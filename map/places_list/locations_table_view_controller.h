@@ -45,10 +45,13 @@ class TKLocationsTableViewController : public fm::ui::TableViewController,
   void leftSideMenuButtonPressed();
   void rightSideMenuButtonPressed();
 
-  // The pull: a places update, and the time of the pull as the control's title.
+  // The pull: a places update, and the time of the pull as the control's title. The reply is
+  // parsed and stored on the import queue; the main queue hears that the places were taken, or
+  // the failure (which a reply without the places list is too).
   void refreshView(fm::ui::RefreshControl& control);
   void updateLocations();
-  void didReceiveInfoFromServer(const ServerReply& reply) override;
+  std::optional<ReplyImport> replyImport() override;
+  void didImportInfoFromServer() override;
   void fetchingLocationsFailedWithError(const fm::Error& error) override;
 
   // The place finder's search button: kind 1 (places) closes the drawer and lists the matches.

@@ -160,19 +160,16 @@ void TKFriendsTableViewController::updateFriends() {
   pair.manager->updateFriends();
 }
 
-void TKFriendsTableViewController::didReceiveInfoFromServer(const ServerReply& reply) {
-  auto self = std::static_pointer_cast<TKFriendsTableViewController>(shared_from_this());
-  fm::dispatch::QueueRef import = fm::dispatch::serial(kImportQueueLabel);
-  import->async([self, reply] {
-    updateFriendsFromReply(reply);
-    fm::dispatch::async(fm::dispatch::main(), [self] {
-      ZPTManager::sharedManager().changeUpdateDateFor(UpdateKind::Members, fm::Date::now());
-      endRefreshingAfterUpdate(self->refreshControl());
-      // The rows stay the ones last searched: members the import appended show only when the
-      // rows are the members list itself.
-      self->tableView()->reloadData();
-    });
-  });
+std::optional<ReplyImport> TKFriendsTableViewController::replyImport() {
+  return ReplyImport{fm::dispatch::serial(kImportQueueLabel), importMembersUpdate};
+}
+
+void TKFriendsTableViewController::didImportInfoFromServer() {
+  ZPTManager::sharedManager().changeUpdateDateFor(UpdateKind::Members, fm::Date::now());
+  endRefreshingAfterUpdate(refreshControl());
+  // The rows stay the ones last searched: members the import appended show only when the rows
+  // are the members list itself.
+  tableView()->reloadData();
 }
 
 void TKFriendsTableViewController::fetchingLocationsFailedWithError(const fm::Error&) {

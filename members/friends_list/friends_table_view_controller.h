@@ -46,9 +46,13 @@ class TKFriendsTableViewController : public fm::ui::TableViewController,
   void leftSideMenuButtonPressed();
   void rightSideMenuButtonPressed();
 
+  // The pull: a members update, and the time of the pull as the control's title. The reply is
+  // parsed and stored on the import queue; the main queue hears that the members were taken,
+  // or the failure (which a reply without the members list is too).
   void refreshView(fm::ui::RefreshControl& control);
   void updateFriends();
-  void didReceiveInfoFromServer(const ServerReply& reply) override;
+  std::optional<ReplyImport> replyImport() override;
+  void didImportInfoFromServer() override;
   void fetchingLocationsFailedWithError(const fm::Error& error) override;
 
   // The member finder's search button: kind 0 (members) closes the drawer and lists the matches.

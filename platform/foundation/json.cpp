@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <optional>
@@ -97,21 +98,72 @@ std::optional<std::string> bigIntegersAsFloats(std::string_view text) {
   return out;
 }
 
-// Parses the text with this thread's parser and hands the root to `convert`, whose result is
-// returned; the root lives until `convert` returns.
-template <class Converted, class Convert>
-Result<Converted> parseWith(std::string_view text, std::size_t readableAfter, bool requireContainer,
-                            Convert&& convert) {
-  // One parser per thread: replies are parsed on the main queue and on import queues at once.
-  thread_local simdjson::dom::parser parser = [] {
-    simdjson::dom::parser p;
+// Parsers kept for the next replies, whoever parses them. A parser keeps the memory it grew for
+// the largest text it read (for a places update of 10,000 places, over a hundred megabytes of
+// address space and a fifth of that written), and replies are parsed on the main queue and on
+// import queues, whose tasks run on any worker of the pool: a parser per thread would keep such a
+// block on every worker. The pool holds as many parsers as replies were ever parsed at once.
+class ParserPool {
+ public:
+  using Parser = std::unique_ptr<simdjson::dom::parser>;
+
+  Parser take() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!free_.empty()) {
+        Parser p = std::move(free_.back());
+        free_.pop_back();
+        return p;
+      }
+    }
+    auto p = std::make_unique<simdjson::dom::parser>();
     // simdjson counts the document itself as a level: kMaxDepth nested lists need one more.
     // (An empty list or dictionary takes no level there, so one more of those gets through:
     // the conversion refuses it.)
     // Fails only when memory is short; the first parse then allocates (and reports) again.
-    if (p.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, kMaxDepth + 1) != simdjson::SUCCESS) return p;
+    [[maybe_unused]] simdjson::error_code allocated =
+        p->allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, kMaxDepth + 1);
     return p;
-  }();
+  }
+  void give(Parser p) {
+    // A parser grown for an unusually large text is not kept.
+    if (p->capacity() > kKeep) return;
+    std::lock_guard lock(mutex_);
+    free_.push_back(std::move(p));
+  }
+
+ private:
+  static constexpr std::size_t kKeep = 32u << 20;
+  std::mutex mutex_;
+  std::vector<Parser> free_;
+};
+
+// Never destroyed: a reply may be parsed while static objects are destroyed.
+ParserPool& parsers() {
+  static ParserPool* pool = new ParserPool;
+  return *pool;
+}
+
+// A parser of the pool for as long as it lives.
+class PooledParser {
+ public:
+  PooledParser() : parser_(parsers().take()) {}
+  ~PooledParser() { parsers().give(std::move(parser_)); }
+  PooledParser(const PooledParser&) = delete;
+  PooledParser& operator=(const PooledParser&) = delete;
+  simdjson::dom::parser& operator*() { return *parser_; }
+
+ private:
+  ParserPool::Parser parser_;
+};
+
+// Parses the text with a parser of the pool and hands the root to `convert`, whose result is
+// returned; the root lives until `convert` returns.
+template <class Converted, class Convert>
+Result<Converted> parseWith(std::string_view text, std::size_t readableAfter, bool requireContainer,
+                            Convert&& convert) {
+  PooledParser pooled;
+  simdjson::dom::parser& parser = *pooled;
   thread_local PaddedCopy copy;
   // A byte-order mark is not part of the JSON text; some servers send one.
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";

@@ -1,9 +1,10 @@
 #include "platform/foundation/reply_arena.h"
 
-#include <cstdlib>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -13,26 +14,45 @@ namespace fm {
 
 namespace {
 
+constexpr std::size_t kChunkBytes = ReplyArena::kChunkBytes;
 constexpr std::size_t kHeader = 32;  // room for a chunk's header, keeping 16-byte alignment
 
-// Standard-size chunks a thread keeps; freed when the thread ends. A reply let go after that (a
-// value held by a static object released at exit) frees its chunks straight away.
-thread_local bool poolGone = false;
-
+// Standard-size chunks kept for the next replies. One lock, taken once per chunk (a megabyte of
+// values) and once per reply let go: nothing on the path that carves values out of a chunk.
 struct ChunkPool {
+  std::mutex mutex;
   std::vector<void*> chunks;
-  ~ChunkPool() {
-    for (void* c : chunks) std::free(c);
-    chunks.clear();
-    poolGone = true;
-  }
+  std::atomic<std::size_t> mapped{0};
 };
 
-ChunkPool* pool() {
-  if (poolGone) return nullptr;
-  thread_local ChunkPool p;
-  return &p;
+// Never destroyed: a reply may be let go after static destruction began (a value held by a
+// static object), and its chunks still have somewhere to go.
+ChunkPool& pool() {
+  static ChunkPool* p = [] {
+    auto* made = new ChunkPool;
+    made->chunks.reserve(ReplyArena::kPooledChunks);
+    return made;
+  }();
+  return *p;
 }
+
+// `bytes` (a multiple of kChunkBytes) straight from the system, aligned to kChunkBytes, so that
+// what is not kept goes back to the system when it is freed instead of staying in the heap.
+void* mapChunk(std::size_t bytes) {
+  const std::size_t span = bytes + kChunkBytes;
+  void* p = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t aligned = (start + kChunkBytes - 1) & ~(std::uintptr_t{kChunkBytes} - 1);
+  if (aligned > start) ::munmap(p, aligned - start);
+  if (std::size_t tail = start + span - (aligned + bytes); tail > 0)
+    ::munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+  pool().mapped.fetch_add(1, std::memory_order_relaxed);
+  return reinterpret_cast<void*>(aligned);
+}
+
+// The whole size of a chunk with `usable` bytes after its header.
+std::size_t chunkSpan(std::size_t usable) { return (kHeader + usable + kChunkBytes - 1) & ~(kChunkBytes - 1); }
 
 }  // namespace
 
@@ -56,22 +76,34 @@ ReplyArena::~ReplyArena() {
     detail::Container::freeMoved(c);
     c = next;
   }
-  ChunkPool* kept = pool();
-  for (Chunk* c = last_; c != nullptr;) {
-    Chunk* previous = c->previous;
-    if (kept != nullptr && c->bytes == kChunkBytes - kHeader && kept->chunks.size() < kPooledChunksPerThread) {
-      kept->chunks.push_back(c);
-    } else {
-      std::free(c);
+  ChunkPool& kept = pool();
+  Chunk* unmapped = nullptr;  // linked through `previous`
+  {
+    std::lock_guard lock(kept.mutex);
+    for (Chunk* c = last_; c != nullptr;) {
+      Chunk* previous = c->previous;
+      if (c->bytes == kChunkBytes - kHeader && kept.chunks.size() < kPooledChunks) {
+        kept.chunks.push_back(c);  // within the room reserved: nothing is allocated here
+      } else {
+        c->previous = unmapped;
+        unmapped = c;
+      }
+      c = previous;
     }
-    c = previous;
+  }
+  while (unmapped != nullptr) {
+    Chunk* next = unmapped->previous;
+    ::munmap(unmapped, chunkSpan(unmapped->bytes));
+    unmapped = next;
   }
 }
 
-std::size_t ReplyArena::pooledChunksOfThisThread() {
-  ChunkPool* kept = pool();
-  return kept != nullptr ? kept->chunks.size() : 0;
+std::size_t ReplyArena::pooledChunks() {
+  std::lock_guard lock(pool().mutex);
+  return pool().chunks.size();
 }
+
+std::size_t ReplyArena::chunksMapped() { return pool().mapped.load(std::memory_order_relaxed); }
 
 void* ReplyArena::take(std::size_t bytes, std::size_t align) {
   auto at = reinterpret_cast<std::uintptr_t>(at_);
@@ -91,22 +123,23 @@ void* ReplyArena::take(std::size_t bytes, std::size_t align) {
 void ReplyArena::grow(std::size_t bytes, std::size_t align) {
   static_assert(sizeof(Chunk) <= kHeader);
   std::size_t need = bytes + align;
-  void* memory;
+  void* memory = nullptr;
   std::size_t usable;
-  ChunkPool* kept = pool();
   if (need <= kChunkBytes - kHeader) {
     usable = kChunkBytes - kHeader;
-    if (kept != nullptr && !kept->chunks.empty()) {
-      memory = kept->chunks.back();
-      kept->chunks.pop_back();
-    } else {
-      memory = std::aligned_alloc(kChunkBytes, kChunkBytes);
+    ChunkPool& kept = pool();
+    {
+      std::lock_guard lock(kept.mutex);
+      if (!kept.chunks.empty()) {
+        memory = kept.chunks.back();
+        kept.chunks.pop_back();
+      }
     }
+    if (memory == nullptr) memory = mapChunk(kChunkBytes);
   } else {
     // A text longer than a chunk gets a chunk of its own, not kept afterwards.
     usable = need;
-    std::size_t whole = (kHeader + need + kChunkBytes - 1) & ~(kChunkBytes - 1);
-    memory = std::aligned_alloc(kChunkBytes, whole);
+    memory = mapChunk(chunkSpan(usable));
   }
   if (memory == nullptr) throw std::bad_alloc();
   auto* chunk = static_cast<Chunk*>(memory);

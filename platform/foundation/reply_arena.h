@@ -1,9 +1,12 @@
 #pragma once
 
 // The memory of one parsed reply: texts, lists and dictionaries are carved out of 1 MB chunks,
-// and the chunks go back to a pool of the releasing thread when the last holder lets go. The next
-// reply then reuses pages that are already faulted in instead of asking the kernel again (a freed
-// tree of a few megabytes is otherwise handed back and faulted in on every reply).
+// and the chunks go back to one pool of the process when the last holder lets go, whichever thread
+// that is. The next reply, parsed on whatever thread, then reuses pages that are already faulted
+// in instead of asking the kernel again (a freed tree of a few megabytes is otherwise handed back
+// and faulted in on every reply). A reply is parsed on one thread and let go on another as often
+// as not (a serial queue's task runs on any worker of the pool), so a pool per thread would leave
+// the parsing thread with none and keep chunks idle on every other.
 //
 // Counted by hand (retain/release), once per holder outside the arena; what lives inside the
 // arena never counts it, so a reply does not keep itself alive.
@@ -22,15 +25,15 @@ struct Container;
 class ReplyArena {
  public:
   static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
-  // Chunks a thread keeps for its next replies (a 5 MB places reply takes 9); beyond that they
-  // go back to the heap.
-  static constexpr std::size_t kPooledChunksPerThread = 16;
+  // Chunks the process keeps for its next replies (a places update of 10,000 places, about
+  // 11 MB of text, takes about 21); beyond that they go back to the system at once.
+  static constexpr std::size_t kPooledChunks = 32;
 
   // A new arena held once by the caller.
   static ReplyArena* create();
 
   void retain() noexcept { holders_.fetch_add(1, std::memory_order_relaxed); }
-  // The last release frees the arena; its chunks go to the calling thread's pool.
+  // The last release frees the arena; its chunks go to the pool.
   void release() noexcept;
   std::uint32_t holders() const noexcept { return holders_.load(std::memory_order_relaxed); }
 
@@ -56,8 +59,10 @@ class ReplyArena {
   // Safe from any thread.
   void addMoved(detail::Container* c) noexcept;
 
-  // Chunks kept by the calling thread's pool (for tests and measurements).
-  static std::size_t pooledChunksOfThisThread();
+  // Chunks kept in the pool, and chunks taken from the system so far (for tests and
+  // measurements).
+  static std::size_t pooledChunks();
+  static std::size_t chunksMapped();
 
  private:
   struct Chunk {

@@ -588,6 +588,11 @@ bool operator==(const Value& a, const Value& b) {
 
 Value Value::deepCopy() const { return detachedFrom(nullptr, 0); }
 
+Value Value::withoutReply() const {
+  if (own_ != Own::Arena && own_ != Own::Borrowed) return *this;
+  return detachedFrom(arena(), 0);
+}
+
 // ---- lists ----
 
 const Value& List::at(std::size_t i) const {

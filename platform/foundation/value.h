@@ -216,6 +216,12 @@ class Value {
   // A deep copy of lists and dictionaries (objects and data stay shared).
   Value deepCopy() const;
 
+  // The value as one that keeps no reply alive: a text, list or dictionary lying in a reply's
+  // arena comes out as a copy of its own (the texts of that reply inside it copied too); any
+  // other value is itself. For what outlives its reply by far (a stored record's values): one
+  // text kept from a reply keeps the whole reply's memory.
+  Value withoutReply() const;
+
   // The reply arena this value points into, or nullptr (for tests and measurements).
   ReplyArena* arena() const;
 

@@ -54,6 +54,12 @@ size_t onData(char* data, size_t size, size_t count, void* user) {
   }
   // Room kept after the body: a JSON reply is then parsed where it lies instead of copied.
   constexpr std::size_t kRoomAfter = 64;
+  // A body of announced length is taken in one piece: grown step by step, a reply of megabytes
+  // leaves the heap holding every smaller step freed on the way, reply after reply.
+  curl_off_t announced = -1;
+  if (t->reply.empty() && curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
+      announced > 0 && static_cast<std::size_t>(announced) <= Client::kMaxReplyBytes)
+    t->reply.reserve(static_cast<std::size_t>(announced) + kRoomAfter);
   if (t->reply.capacity() < t->reply.size() + n + kRoomAfter) t->reply.reserve(t->reply.size() + n + kRoomAfter);
   t->reply.append(data, n);
   t->lastActivity = Clock::now();

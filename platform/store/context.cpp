@@ -1,20 +1,31 @@
 #include "platform/store/context.h"
 
 #include <algorithm>
-#include <compare>
+#include <string>
+#include <string_view>
 
 #include "platform/store/detail/database.h"
+#include "platform/store/detail/packed_row.h"
 
 namespace fm::store {
 
 using detail::quoted;
+
+// A row's value of the sort key, in SQLite's order of kinds (nothing, numbers, texts, data); a
+// text's or data's bytes lie in the fetch's one buffer of sort keys, side by side, so that
+// sorting many rows compares bytes close together rather than scattered over the records.
+struct SortKey {
+  int rank = 0;
+  double number = 0;
+  std::size_t at = 0, length = 0;
+};
 
 struct Context::Row {
   ObjectID id;
   std::size_t slot = StoredKeyColumns::kNoRow;  // the record's copy staged by the fetch
   StoredObjectRef object;
   Value dictionary;
-  Value sortValue;
+  SortKey sortKey;
 };
 
 namespace {
@@ -29,30 +40,34 @@ int rank(const Value& v) {
   return 3;
 }
 
-int compareValues(const Value& a, const Value& b) {
-  int ra = rank(a), rb = rank(b);
-  if (ra != rb) return ra < rb ? -1 : 1;
-  switch (ra) {
-    case 1: {
-      double x = a.doubleValue(), y = b.doubleValue();
-      return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    case 2: {
-      int c = a.text().compare(b.text());
-      return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
-    case 3: {
-      const BytesRef& x = a.dataRef();
-      const BytesRef& y = b.dataRef();
-      static const Bytes kEmpty;
-      const Bytes& bx = x ? *x : kEmpty;
-      const Bytes& by = y ? *y : kEmpty;
-      auto c = std::lexicographical_compare_three_way(bx.begin(), bx.end(), by.begin(), by.end());
-      return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
-    default:
-      return 0;
+// The sort key of a value, its bytes appended to `bytes`.
+SortKey sortKeyOf(const Value& v, std::string& bytes) {
+  SortKey key;
+  key.rank = rank(v);
+  if (key.rank == 1) key.number = v.doubleValue();
+  if (key.rank == 2) {
+    key.at = bytes.size();
+    key.length = v.text().size();
+    bytes += v.text();
   }
+  if (key.rank == 3) {
+    const BytesRef& data = v.dataRef();
+    key.at = bytes.size();
+    key.length = data ? data->size() : 0;
+    if (data) bytes.append(reinterpret_cast<const char*>(data->data()), data->size());
+  }
+  return key;
+}
+
+// Texts compare by their bytes (as SQLite's binary collation), data the same.
+int compareKeys(const SortKey& a, const SortKey& b, const std::string& bytes) {
+  if (a.rank != b.rank) return a.rank < b.rank ? -1 : 1;
+  if (a.rank == 1) return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+  if (a.rank >= 2) {
+    int c = std::string_view(bytes).substr(a.at, a.length).compare(std::string_view(bytes).substr(b.at, b.length));
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  }
+  return 0;
 }
 
 bool integerMatch(const Attribute& attribute, const Value& predicate) {
@@ -183,6 +198,10 @@ Result<std::vector<Context::Row>> Context::fetchRows(const FetchRequest& request
   }
   const int attributeCount = static_cast<int>(entity.attributes().size());
   const bool withValues = shape != Shape::Identities;
+  // Records fetched in bulk (every record of the entity: a load at launch) keep their rows as
+  // read, and make their values when first read: few of them are read whole soon after. A
+  // look-up by a predicate is read at once (it is fetched to be read or changed).
+  const bool packRows = shape == Shape::Objects && predicateIndex < 0;
 
   // Rows read with their values are sorted here rather than by SQLite, whose sorter would copy
   // every column of every row once more; read in row order, a stable sort on the key alone
@@ -246,6 +265,8 @@ Result<std::vector<Context::Row>> Context::fetchRows(const FetchRequest& request
   if (predicateIndex >= 0 && !bound.isNothing()) stmt->bind(1, bound);
 
   std::vector<Row> rows;
+  std::string sortBytes;  // the bytes of the rows' sort keys (see SortKey)
+  detail::PackedRows packedRows;
   bool anyPending = false;
   for (const auto& o : inserted_) anyPending |= o->entityIndex_ == entityIndex;
   for (const auto& o : updated_) anyPending |= o->entityIndex_ == entityIndex;
@@ -256,23 +277,44 @@ Result<std::vector<Context::Row>> Context::fetchRows(const FetchRequest& request
     if (!step.value()) break;
     ObjectID id{entityIndex, stmt->columnInt(0)};
     if (!deletedSet_.empty() && deletedSet_.count(id)) continue;
-    StoredObjectRef live = identities_.empty() ? nullptr : liveObject(id);
+    // A fetch of records looks each one up once: the entry found or made is where a new record
+    // goes (an entry left empty is swept like any record that has gone).
+    std::weak_ptr<StoredObject>* entry = nullptr;
+    StoredObjectRef live;
+    if (shape == Shape::Objects) {
+      entry = &identities_.try_emplace(id).first->second;
+      live = entry->lock();
+    } else if (!identities_.empty()) {
+      live = liveObject(id);
+    }
     if (live && live->pendingUpdate_) continue;  // taken from memory below
     Row row;
     row.id = id;
     if (!withValues) {
-      if (sortIndex >= 0 && anyPending) row.sortValue = stmt->columnValue(1);
+      if (sortIndex >= 0 && anyPending) row.sortKey = sortKeyOf(stmt->columnValue(1), sortBytes);
     } else {
       if (shape == Shape::Objects && live && !live->fault_) {
         row.object = live;
+      } else if (shape == Shape::Objects && packRows) {
+        if (!live) {
+          live = makeObject(entityIndex, id.row);
+          *entry = live;
+        }
+        live->setPackedLocked(packedRows.read(*stmt, 1, attributeCount));
+        // Copied now, while the record's row is at hand.
+        if (copies && copies->entity_ == live->entity_) row.slot = copies->stageLocked(copies, live);
+        row.object = live;
       } else {
         std::vector<std::pair<int, Value>> values;
+        int held = 0;
+        for (int i = 0; i < attributeCount; ++i) held += !stmt->columnIsNull(i + 1);
+        values.reserve(static_cast<std::size_t>(held));
         for (int i = 0; i < attributeCount; ++i)
           if (!stmt->columnIsNull(i + 1)) values.emplace_back(i, stmt->columnValue(i + 1));
         if (shape == Shape::Objects) {
           if (!live) {
             live = makeObject(entityIndex, id.row);
-            registerObject(live);
+            *entry = live;
           }
           live->setLoadedLocked(std::move(values));
           // Copied now, while the record's values are at hand.
@@ -284,11 +326,24 @@ Result<std::vector<Context::Row>> Context::fetchRows(const FetchRequest& request
             row.dictionary.set(entity.attributes()[static_cast<std::size_t>(index)].name, std::move(value));
         }
       }
-      if (sortIndex >= 0)
-        row.sortValue = row.object ? row.object->valueAtLocked(sortIndex) : row.dictionary[request.sortKey];
+      std::string_view text;
+      if (sortIndex < 0) {
+        // unsorted
+      } else if (row.object && row.object->packed_.textAt(sortIndex, text)) {
+        // A packed record's text is read where it lies, no value made of it.
+        row.sortKey = SortKey{2, 0, sortBytes.size(), text.size()};
+        sortBytes += text;
+      } else {
+        row.sortKey = sortKeyOf(row.object ? row.object->peekLocked(sortIndex) : row.dictionary[request.sortKey],
+                                sortBytes);
+      }
     }
     rows.push_back(std::move(row));
   }
+
+  // Swept once after the rows, not while they are read: every record read is held by `rows`,
+  // and a sweep at each doubling of the map would walk it again and again for nothing.
+  if (identities_.size() >= sweepAt_) sweepIdentityMap();
 
   if (anyPending) {
     auto consider = [&](const StoredObjectRef& object) {
@@ -300,17 +355,26 @@ Result<std::vector<Context::Row>> Context::fetchRows(const FetchRequest& request
       row.id = ObjectID{entityIndex, object->row_};
       if (shape == Shape::Objects) row.object = object;
       if (shape == Shape::Dictionaries) row.dictionary = object->dictionary();
-      if (sortIndex >= 0) row.sortValue = object->valueAtLocked(sortIndex);
+      if (sortIndex >= 0) row.sortKey = sortKeyOf(object->valueAtLocked(sortIndex), sortBytes);
       rows.push_back(std::move(row));
     };
     for (const auto& o : updated_) consider(o);
     for (const auto& o : inserted_) consider(o);
   }
   if (sortIndex >= 0 && (anyPending || sortHere)) {
-    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
-      int c = compareValues(a.sortValue, b.sortValue);
-      return request.ascending ? c < 0 : c > 0;
+    // The rows' positions are sorted, not the rows (each one is many words); equal keys keep
+    // the order they were read in (a stable sort).
+    std::vector<std::uint32_t> order(rows.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      int c = compareKeys(rows[a].sortKey, rows[b].sortKey, sortBytes);
+      if (c != 0) return request.ascending ? c < 0 : c > 0;
+      return a < b;
     });
+    std::vector<Row> sorted;
+    sorted.reserve(rows.size());
+    for (std::uint32_t i : order) sorted.push_back(std::move(rows[i]));
+    rows.swap(sorted);
   }
   return rows;
 }

@@ -145,12 +145,31 @@ bool StoredObject::isDeleted() const {
 }
 
 void StoredObject::fireFaultLocked() const {
+  if (packed_) {
+    values_ = packed_.values();
+    packed_ = detail::PackedRow();
+    return;
+  }
+  fulfillLocked();
+}
+
+void StoredObject::fulfillLocked() const {
   if (!fault_) return;
   if (auto context = context_.lock()) {
     context->fulfill(*this);
   } else {
     fault_ = false;  // the context has gone: the record can no longer be read
   }
+}
+
+void StoredObject::fireFault() const {
+  std::lock_guard<std::recursive_mutex> guard(*lock_);
+  fireFaultLocked();
+}
+
+Value StoredObject::peekLocked(int index) const {
+  if (packed_) return packed_.valueAt(index);
+  return valueAtLocked(index);
 }
 
 Value StoredObject::valueAtLocked(int index) const {
@@ -244,9 +263,10 @@ Status StoredObject::setValue(std::string_view key, const Value& value) {
     values_.erase(it);
   } else if (present) {
     if (it->second.kind() == coerced.value().kind() && it->second == coerced.value()) return Ok{};
-    it->second = std::move(coerced.value());
+    // A record outlives the reply its values came in by far: it keeps copies, not the reply.
+    it->second = coerced.value().withoutReply();
   } else {
-    values_.insert(it, {index, std::move(coerced.value())});
+    values_.insert(it, {index, coerced.value().withoutReply()});
   }
   changed_ = true;
   copyToColumnsLocked();
@@ -256,6 +276,14 @@ Status StoredObject::setValue(std::string_view key, const Value& value) {
 
 void StoredObject::setLoadedLocked(std::vector<std::pair<int, Value>> values) {
   values_ = std::move(values);
+  packed_ = detail::PackedRow();
+  fault_ = false;
+  copyToColumnsLocked();
+}
+
+void StoredObject::setPackedLocked(detail::PackedRow row) {
+  values_.clear();
+  packed_ = std::move(row);
   fault_ = false;
   copyToColumnsLocked();
 }
@@ -285,7 +313,7 @@ std::size_t StoredKeyColumns::stageLocked(const std::shared_ptr<StoredKeyColumns
   slotRow_.push_back(kNoRow);
   stagedObjects_.emplace_back(object);
   stagedCells_.resize(stagedCells_.size() + keys_.size());
-  object->fireFaultLocked();
+  object->fulfillLocked();
   copyValuesLocked(stagedCells_.data() + slot * keys_.size(), *object);
   // Its older copy (in an older table, or in this one for a record given twice) stops
   // answering: only one copy follows a record's changes.
@@ -348,8 +376,30 @@ const Value& StoredKeyColumns::sharedText(std::size_t key, const Value& text) {
   return shared.back();
 }
 
+Value StoredKeyColumns::sharedText(std::size_t key, std::string_view text) {
+  // A text that fits in a value costs nothing to make.
+  if (manyTexts_[key] || text.size() <= 12) return Value(text);
+  for (const Value& known : sharedTexts_[key])
+    if (known.text() == text) return known;
+  return sharedText(key, Value(text));
+}
+
 void StoredKeyColumns::copyValuesLocked(Value* cells, const StoredObject& object) {
   static const Value kNothing;
+  if (object.packed_) {
+    // Only the keys' columns are made into values.
+    for (std::size_t k = 0; k < positions_.size(); ++k) {
+      const int index = positions_[k];
+      std::string_view text;
+      if (index < 0)
+        cells[k] = kNothing;
+      else if (object.packed_.textAt(index, text))
+        cells[k] = sharedText(k, text);
+      else
+        cells[k] = object.packed_.valueAt(index);
+    }
+    return;
+  }
   const auto& values = object.values_;
   for (std::size_t k = 0; k < positions_.size(); ++k) {
     const int index = positions_[k];

@@ -15,6 +15,7 @@
 #include "platform/foundation/key_reader.h"
 #include "platform/foundation/result.h"
 #include "platform/foundation/value.h"
+#include "platform/store/detail/packed_row.h"
 #include "platform/store/model.h"
 
 namespace fm::store {
@@ -59,13 +60,17 @@ class StoredObject : public ManyKeysObject {
   void prefetchKeys(KeyReader& reader) const override;
   // Every attribute that holds a value, as a new dictionary.
   Value dictionary() const;
+  // Makes the record's values now rather than when it is first read (a record fetched in bulk
+  // keeps its row as read until then; a fault reads its row from the store).
+  void fireFault() const;
 
   // Writes an attribute. Absent and null clear it. A value is kept in the attribute's type:
   // numbers convert between integer and floating point, a text that is a whole number fits an
   // integer attribute, numbers and booleans fit a text attribute as their decimal text, and a
   // boolean fits a JSON-scalar attribute as 0 or 1. Anything else — a list, a dictionary, data
   // outside a data attribute, a key that is not an attribute — is refused with an error and
-  // changes nothing.
+  // changes nothing. A text of a parsed reply is kept as a copy of its own: a record outlives
+  // its reply, which it would otherwise keep whole.
   Status setValue(std::string_view key, const Value& value);
 
  private:
@@ -73,11 +78,19 @@ class StoredObject : public ManyKeysObject {
   friend class StoredKeyColumns;
 
   Value valueAtLocked(int index) const;
+  // The same without making the record's other values (from its packed row, when it has one):
+  // what a fetch reads of many records, a sort key or the keys copied into a key table.
+  Value peekLocked(int index) const;
   // After every change of values_: the copy of them kept in a key table follows.
   void copyToColumnsLocked() const;
   const std::vector<int>& positionsFor(KeyReader& reader) const;
   void setLoadedLocked(std::vector<std::pair<int, Value>> values);
+  // Loaded, its values to be made from the row when the record is first read.
+  void setPackedLocked(detail::PackedRow row);
+  // Makes values_ whole: from the packed row, or from the store for a fault.
   void fireFaultLocked() const;
+  // Reads a fault's row from the store (a packed row stays packed).
+  void fulfillLocked() const;
 
   std::shared_ptr<const Model> model_;  // keeps entity_ valid for as long as the record lives
   const Entity* entity_;
@@ -91,8 +104,10 @@ class StoredObject : public ManyKeysObject {
   bool deleted_ = false;
   bool pendingInsert_ = false;
   bool pendingUpdate_ = false;
-  // Only the attributes that hold a value, sorted by attribute position.
+  // Only the attributes that hold a value, sorted by attribute position; empty while the values
+  // are still in packed_.
   mutable std::vector<std::pair<int, Value>> values_;
+  mutable detail::PackedRow packed_;
   bool changed_ = false;  // written since the last save
   // The key table holding a copy of some of the values (at most one), and the record's row in
   // it.
@@ -133,6 +148,7 @@ class StoredKeyColumns final : public KeyColumns {
   void copyValuesLocked(Value* cells, const StoredObject& object);
   // The text, or the copy of it kept for the key (see sharedTexts_).
   const Value& sharedText(std::size_t key, const Value& text);
+  Value sharedText(std::size_t key, std::string_view text);
 
   std::shared_ptr<std::recursive_mutex> lock_;
   std::shared_ptr<const Model> model_;  // keeps entity_ valid

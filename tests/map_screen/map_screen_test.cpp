@@ -22,6 +22,7 @@
 #include "members/login/login_view_controller.h"
 #include "platform/dispatch/dispatch.h"
 #include "platform/drawer/drawer_container.h"
+#include "platform/foundation/calendar.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/settings.h"
 #include "platform/ui/alert_view.h"
@@ -338,6 +339,65 @@ TEST_F(MapScreenTest, AFailedUpdateReadsTheStoreAgainAndKeepsEveryPlaceOnce) {
   EXPECT_EQ(TKCustomLocationSearch::searchLocations().count(), 271u) << "what the places list shows";
   EXPECT_EQ(members(), 30u);
   EXPECT_FALSE(alert()) << "the member sees no message";
+}
+
+// The "date" of the last places request.
+std::string lastDateSent(const std::vector<FormFields>& forms) {
+  return forms.empty() ? "no request" : formField(forms.back(), "date");
+}
+
+// Only a reply that carries the places list is an update: a refusal, a list of the wrong type or
+// a body that is not JSON is a failed update, whatever its status. The places date stays, the
+// store is read again as after any failure, and the next update asks from the old date, so
+// places changed meanwhile are fetched when the server answers again.
+TEST_F(MapScreenTest, AReplyWithoutThePlacesListIsAFailedUpdateAndMovesNoDate) {
+  struct Case {
+    const char* what;
+    int status;
+    const char* body;
+    const char* type;
+  } cases[] = {
+      {"a refusal", 401, R"({"valid":false,"errormessage":"Cheia de acces nu este valida."})", "application/json"},
+      {"places of the wrong type", 200, R"({"valid":true,"locations":{"1":{"id":1,"name":"Balta"}}})",
+       "application/json"},
+      {"a null places list", 200, R"({"valid":true,"locations":null})", "application/json"},
+      {"a body that is not JSON", 502, "<html><body>Bad gateway</body></html>", "text/html"},
+  };
+  presetSignedIn();
+  state().changeAppStatusTo(AppStatus::Synchronised);
+  setPlacesUpdatedHoursAgo(24 * 3);
+  const fm::Date before = state().locationsUpdate();
+  const std::string beforeText = fm::calendar::format(before, "yyyyMMdd");
+  ASSERT_NE(beforeText, fm::calendar::format(fm::Date::now(), "yyyyMMdd"));
+  stubReply(kPlacesPath, cases[0].status, cases[0].body, cases[0].type);
+  boot();
+  RUN("idle");
+  int asked = 0;
+  for (const Case& c : cases) {
+    if (&c != &cases[0]) {
+      stubReply(kPlacesPath, c.status, c.body, c.type);
+      comeBackToTheMap();
+      RUN("idle");
+    }
+    ++asked;
+    ASSERT_EQ(requestsTo(kPlacesPath), asked) << c.what;
+    EXPECT_EQ(lastDateSent(formsSentTo(kPlacesPath)), beforeText) << c.what;
+    EXPECT_EQ(state().locationsUpdate(), before) << c.what;
+    EXPECT_EQ(logCount("loAD INFORMATION from core data"), 1 + asked) << c.what << ": the store is read again";
+    EXPECT_EQ(places(), 271u) << c.what;
+    EXPECT_EQ(placeIds().size(), 271u) << c.what;
+    EXPECT_EQ(state().appStatus(), AppStatus::Synchronised) << c.what;
+    EXPECT_TRUE(!loaderOnScreen() || loaderOnScreen()->isTimeToStop()) << c.what << ": the overlay ends";
+    EXPECT_FALSE(alert()) << c.what;
+  }
+
+  // The server answers again: the update asks from the old date, and now the date moves.
+  clearStub(kPlacesPath);
+  comeBackToTheMap();
+  RUN("idle");
+  ASSERT_EQ(requestsTo(kPlacesPath), asked + 1);
+  EXPECT_EQ(lastDateSent(formsSentTo(kPlacesPath)), beforeText);
+  EXPECT_EQ(state().locationsUpdate(), fm::Date::now());
 }
 
 TEST_F(MapScreenTest, AVisitorIsRemindedAtEveryAppearanceAndMayGoSignIn) {

@@ -69,7 +69,7 @@ class FriendsList : public tk::testing::PlacesTest {
     PlacesTest::SetUp();
     TKLocationsMutableArray::friendsArray().removeAll();
     fm::overrideServerHost(server.host());
-    server.setReply(200, R"({"valid": true})");
+    server.setReply(200, R"({"valid": true, "users": []})");
   }
   void TearDown() override {
     window.reset();

@@ -12,6 +12,7 @@
 #include "members/friends_list/friends_cell.h"
 #include "members/friends_list/friends_table_view_controller.h"
 #include "platform/drawer/drawer_container.h"
+#include "platform/foundation/calendar.h"
 #include "platform/media/movie_player.h"
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
@@ -136,6 +137,41 @@ TEST_F(MembersScenario, AMemberFindsAnotherOpensTheirPageAndItsPlacePhotoAndVide
   RUN("back");
   RUN("wait 1");
   RUN("expect-state membersListRows 1");
+}
+
+// A members update whose reply carries no members list has failed, whatever its status: the
+// automatic update and a pull both end without moving the members date, and the next pull asks
+// from the old date.
+TEST_F(MembersScenario, AMembersUpdateRefusedByTheServerMovesNoDateAndTheNextPullAsksAgain) {
+  const std::string path = "/mobileApi/users/getAllUsers";
+  presetSignedIn();
+  const fm::Date before = ZPTManager::sharedManager().friendsUpdate();
+  const std::string beforeText = fm::calendar::format(before, "yyyyMMdd");
+  stubReply(path, 401, R"({"valid":false,"errormessage":"Cheia de acces nu este valida."})");
+  bootOnTheMembersTab();
+  ASSERT_EQ(requestsTo(path), 1) << "the automatic update of an old members date";
+  EXPECT_EQ(ZPTManager::sharedManager().friendsUpdate(), before);
+  RUN("expect-state membersListRows 30");
+
+  stubReply(path, 200, R"({"valid":true,"users":{"7":{"id":7,"nume":"Ion"}}})");
+  RUN("pull");
+  RUN("wait 1");
+  RUN("idle");
+  EXPECT_FALSE(membersList()->refreshControl()->isRefreshing());
+  EXPECT_EQ(ZPTManager::sharedManager().friendsUpdate(), before);
+
+  clearStub(path);
+  const fm::Date pulled = fm::Date::now();
+  RUN("pull");
+  RUN("wait 1");
+  RUN("idle");
+  const auto forms = formsSentTo(path);
+  ASSERT_EQ(forms.size(), 3u);
+  for (const auto& form : forms)
+    EXPECT_EQ(formField(form, "date"), beforeText) << "every update asks from the date of the last one that took";
+  EXPECT_GE(ZPTManager::sharedManager().friendsUpdate(), pulled);
+  EXPECT_FALSE(membersList()->refreshControl()->isRefreshing());
+  RUN("expect-state membersListRows 30");
 }
 
 // A member's video plays full screen over the video service's still of it, never its address;

@@ -265,6 +265,45 @@ TEST_F(ServerReplyTest, MalformedRepliesEndInExactlyOneAnswer) {
   }
 }
 
+// A screen with an import hears only the outcome on the main queue: the reply is parsed and
+// applied on the import's queue (a places update is megabytes of JSON); a body that is not JSON
+// and a reply the import refuses are failures; nothing reaches the reply answer.
+TEST_F(ServerReplyTest, AnImportedReplyIsParsedAndAppliedOffTheMainQueue) {
+  struct Case {
+    const char* what;
+    std::string body;
+    bool imported;
+    bool applied;  // the import ran (the body was JSON)
+  };
+  std::string many = R"({"valid":true,"locations":[)";
+  for (int i = 0; i < 20000; ++i) many += std::string(i ? "," : "") + R"({"id":)" + std::to_string(i) + "}";
+  many += "]}";
+  const Case cases[] = {
+      {"a places reply", many, true, true},
+      {"an empty places list", R"({"valid":true,"locations":[]})", true, true},
+      {"a refusal", R"({"valid":false,"errormessage":"Nu"})", false, true},
+      {"not JSON", "<html>Eroare</html>", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    server_.setReply(200, c.body);
+    auto journal = std::make_shared<AnswerJournal>();
+    auto screen = std::make_shared<fm::testing::ImportingScreen>(journal);
+    fm::testing::startRequest(screen, tk::RequestType::PlacesUpdate);
+    ASSERT_TRUE(runUntil([&] { return journal->answers() > 0; }, 10));
+    fm::dispatch::runloop::runUntilIdle();
+    EXPECT_EQ(journal->answers(), 1u);
+    EXPECT_TRUE(journal->replies.empty());
+    EXPECT_EQ(journal->imported, c.imported ? 1u : 0u);
+    EXPECT_EQ(journal->failures.size(), c.imported ? 0u : 1u);
+    EXPECT_EQ(journal->answeredOnMain, std::vector<bool>{true});
+    EXPECT_EQ(journal->appliedOnMain, c.applied ? std::vector<bool>{false} : std::vector<bool>{});
+    if (&c == &cases[0]) {
+      EXPECT_EQ(screen->applied(), 20000u);
+    }
+  }
+}
+
 TEST(LocationBuilderTest, FullPlacesLoadTakesWhatFitsAndSkipsWhatIsNotAPlace) {
   auto parsed = tk::TKLocationBuilder::locationsFromJSON(R"({"locations":[
       {"id":"12","name":"Lacul Sfânta Ana","gps_lat":46.1,"gps_long":"25.88","type_name":null,"pin":"pin_3",

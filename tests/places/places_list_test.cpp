@@ -138,9 +138,10 @@ TEST_F(PlacesList, ComingOnScreenMakesTheListTheFindersDelegateAndTheFinderTheLe
   EXPECT_EQ(fm::ui::NotificationCenter::defaultCenter().observerCount(fm::drawer::kStateNotification), 1u);
 }
 
-TEST_F(PlacesList, APullWhoseReplyHasNoPlacesStillEndsSetsTheDateAndReloads) {
+TEST_F(PlacesList, APullWhoseReplyHasAnEmptyPlacesListEndsSetsTheDateAndReloads) {
   addPlaces();
   show();
+  server.setReply(200, R"({"valid": true, "locations": []})");
   auto refresh = list->refreshControl();
   int reloads = list->tableView()->reloadCount();
   fm::Date before = fm::Date::now();
@@ -156,6 +157,25 @@ TEST_F(PlacesList, APullWhoseReplyHasNoPlacesStillEndsSetsTheDateAndReloads) {
   ASSERT_EQ(server.requestCount(), 1u);
   EXPECT_EQ(server.requests()[0].path, "/mobileApi/locations/getAllLocations");
   EXPECT_EQ(list->tableView()->numberOfRows(0), 3);
+}
+
+// A reply without the places list is no update: the pull ends as after any failure, and the
+// date stays for the next pull to ask from.
+TEST_F(PlacesList, APullWhoseReplyCarriesNoPlacesListEndsAndKeepsTheDate) {
+  addPlaces();
+  show();
+  for (const char* body : {R"({"valid": true})", R"({"valid": false, "errormessage": "Nu"})",
+                           R"({"locations": {"id": 5}})", R"([{"id": 5}])"}) {
+    server.setReply(200, body);
+    const fm::Date before = tk::ZPTManager::sharedManager().locationsUpdate();
+    const int reloads = list->tableView()->reloadCount();
+    list->refreshControl()->pull();
+    settle();
+    EXPECT_FALSE(list->refreshControl()->isRefreshing()) << body;
+    EXPECT_EQ(tk::ZPTManager::sharedManager().locationsUpdate(), before) << body;
+    EXPECT_EQ(list->tableView()->reloadCount(), reloads) << body;
+    EXPECT_EQ(list->tableView()->numberOfRows(0), 3) << body;
+  }
 }
 
 TEST_F(PlacesList, APullStoresTheRepliedPlacesAndListsTheNewOnes) {

@@ -9,6 +9,7 @@
 #include "core/store/tk_core_data.h"
 #include "map/place_detail/location_detail_view_controller.h"
 #include "map/places_list/locations_table_view_controller.h"
+#include "platform/foundation/calendar.h"
 #include "platform/drawer/drawer_container.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
@@ -120,6 +121,59 @@ TEST_F(PlacesListScenario, APullThatFailsLeavesTheListAsItWas) {
   EXPECT_EQ(ZPTManager::sharedManager().locationsUpdate(), lastUpdate);
   RUN("pull");  // the control ended: a member can pull again
   RUN("wait 31");
+}
+
+// A pulled update whose reply carries no places list has failed, whatever its status: the pull
+// ends, the list and the places date stay, and the next pull asks from the old date, so the
+// place added meanwhile still comes.
+TEST_F(PlacesListScenario, APullRefusedByTheServerMovesNoDateAndTheNextPullAsksAgain) {
+  bootWithPlacesLoaded();
+  ZPTManager::sharedManager().changeUpdateDateFor(UpdateKind::Places, fm::Date{fm::Date::now().seconds - 3 * 86400});
+  const fm::Date before = ZPTManager::sharedManager().locationsUpdate();
+  const std::string beforeText = fm::calendar::format(before, "yyyyMMdd");
+  long long member = ZPTManager::sharedManager().infoUser().last()["id"].intValue();
+  ASSERT_TRUE(post("/index.php?/mobileApi/locations/addLocation",
+                   {{"userId", std::to_string(member)},
+                    {"locationName", "Iazul de la Pod"},
+                    {"locationDescription", "Mal curat"},
+                    {"locationGpsLat", "46.5"},
+                    {"locationGpsLong", "24.5"},
+                    {"locationTypeId", "2"},
+                    {"locationDistrictId", "2"},
+                    {"locationZoomLevel", "14"},
+                    {"locationRequireDate", "none"},
+                    {"locationStopDate", "none"},
+                    {"locationFields", "{}"}})["valid"]
+                  .boolValue());
+  const std::string path = "/mobileApi/locations/getAllLocations";
+  RUN("tab 1");
+  const std::size_t sentBefore = formsSentTo(path).size();
+  const std::pair<int, const char*> refusals[] = {
+      {401, R"({"valid":false,"errormessage":"Cheia de acces nu este valida."})"},
+      {200, R"({"valid":true,"locations":"nicio locatie"})"},
+  };
+  for (const auto& [status, body] : refusals) {
+    stubReply(path, status, body);
+    RUN("pull");
+    RUN("wait 1");
+    RUN("idle");
+    EXPECT_FALSE(placesList()->refreshControl()->isRefreshing()) << body;
+    EXPECT_EQ(ZPTManager::sharedManager().locationsUpdate(), before) << body;
+    RUN("expect-state locationsArray " + std::to_string(placesBefore));
+  }
+
+  clearStub(path);
+  const fm::Date pulled = fm::Date::now();
+  RUN("pull");
+  RUN("wait 1");
+  RUN("idle");
+  const auto forms = formsSentTo(path);
+  ASSERT_EQ(forms.size(), sentBefore + 3);
+  for (std::size_t i = sentBefore; i < forms.size(); ++i)
+    EXPECT_EQ(formField(forms[i], "date"), beforeText) << "every pull asks from the date of the last update that took";
+  RUN("expect-state locationsArray " + std::to_string(placesBefore + 1));
+  EXPECT_GE(ZPTManager::sharedManager().locationsUpdate(), pulled);
+  EXPECT_FALSE(placesList()->refreshControl()->isRefreshing());
 }
 
 // Before system 7 the platform's bars are opaque and the list leaves them as they are; from 7 on

@@ -37,6 +37,13 @@ inline constexpr const char* kSeedPassword = "undita2014";
 
 using FormFields = std::vector<std::pair<std::string, std::string>>;
 
+// The value of a form field ("" when the form has none).
+inline std::string formField(const FormFields& form, const std::string& key) {
+  for (const auto& [name, value] : form)
+    if (name == key) return value;
+  return "";
+}
+
 class ScenarioTest : public ::testing::Test {
  protected:
   void SetUp() override;

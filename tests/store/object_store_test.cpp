@@ -7,6 +7,8 @@
 #include <iterator>
 
 #include "platform/foundation/files.h"
+#include "platform/foundation/json.h"
+#include "platform/foundation/reply_arena.h"
 #include "platform/foundation/key_reader.h"
 #include "platform/store/context.h"
 #include "platform/store/store_files.h"
@@ -157,6 +159,77 @@ TEST_F(ObjectStoreTest, ValuesSurviveReopeningInTheirTypes) {
   EXPECT_EQ(g->keys(), (std::vector<std::string>{"id", "name", "weight", "photo", "tag", "email", "eMail"}));
 }
 
+// A fetch of every record keeps each row as read and makes the values when the record is first
+// read: what every kind of value reads back, what a sort and a key table read of the rows, and
+// what a change saves must be what a record read whole gives.
+TEST_F(ObjectStoreTest, RecordsFetchedInBulkReadAndSaveAsRecordsReadWhole) {
+  const std::string longName(300, 'S');
+  struct Case {
+    long long id;
+    Value name, weight, photo, tag;
+  } cases[] = {
+      {1, Value("Crap"), Value(2.25), Value(fm::Bytes{1, 2, 3}), Value("12")},
+      {2, Value(longName), Value(), Value(fm::Bytes{}), Value(7)},
+      {3, Value("Știucă de baltă, mare"), Value(-0.5), Value(), Value(2.5)},
+      {4, Value(), Value(1e300), Value(fm::Bytes(5000, 0xAB)), Value()},
+  };
+  for (const Case& c : cases) {
+    auto f = context->insertNewObject("Fish");
+    ASSERT_TRUE(f->setValue("id", Value(c.id)).ok());
+    for (const auto& [key, value] : {std::pair<const char*, Value>{"name", c.name}, {"weight", c.weight},
+                                     {"photo", c.photo}, {"tag", c.tag}})
+      ASSERT_TRUE(f->setValue(key, value).ok());
+  }
+  ASSERT_TRUE(context->save().ok());
+  reopen();
+  std::shared_ptr<const fm::KeyColumns> columns;
+  auto bulk = context->fetchObjects(FetchRequest::all("Fish").sortedBy("name"), {"name", "tag"}, columns);
+  ASSERT_TRUE(bulk.ok());
+  ASSERT_EQ(bulk->size(), 4u);
+  // SQLite's order: no name first, then the names by their bytes.
+  std::vector<long long> order;
+  for (const auto& f : *bulk) order.push_back(f->valueForKey("id").intValue());
+  EXPECT_EQ(order, (std::vector<long long>{4, 1, 2, 3}));
+
+  std::vector<Value> records(bulk->begin(), bulk->end());
+  std::vector<Value> copied(records.size() * 2);
+  fm::KeyReader reader({"name", "tag"});
+  reader.visitEach(records, [&](std::size_t i, std::size_t k, const Value& v) { copied[i * 2 + k] = v; },
+                   columns.get());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const Case& c = cases[order[i] - 1];
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(copied[i * 2], c.name);
+    EXPECT_EQ(copied[i * 2 + 1], c.tag);
+    auto looked = context->fetchObjects(FetchRequest::all("Fish").where("id", Value(c.id)));
+    ASSERT_TRUE(looked.ok() && looked->size() == 1u);
+    EXPECT_EQ(looked->front(), (*bulk)[i]) << "one record, however it is fetched";
+    EXPECT_EQ(records[i]["name"], c.name);
+    EXPECT_EQ(records[i]["weight"], c.weight);
+    EXPECT_EQ(records[i]["photo"], c.photo);
+    EXPECT_EQ(records[i]["tag"], c.tag);
+  }
+
+  // A change to a record fetched in bulk and not read yet keeps every other value.
+  reopen();
+  auto again = context->fetchObjects(FetchRequest::all("Fish"));
+  ASSERT_TRUE(again.ok());
+  for (const auto& f : *again) ASSERT_TRUE(f->setValue("email", Value("pescar@x.ro")).ok());
+  ASSERT_TRUE(context->save().ok());
+  reopen();
+  auto saved = context->fetchObjects(FetchRequest::all("Fish").sortedBy("id"));
+  ASSERT_TRUE(saved.ok());
+  ASSERT_EQ(saved->size(), 4u);
+  for (const Case& c : cases) {
+    const auto& f = (*saved)[static_cast<std::size_t>(c.id - 1)];
+    f->fireFault();
+    EXPECT_EQ(f->valueForKey("name"), c.name) << c.id;
+    EXPECT_EQ(f->valueForKey("photo"), c.photo) << c.id;
+    EXPECT_EQ(f->valueForKey("tag"), c.tag) << c.id;
+    EXPECT_EQ(f->valueForKey("email"), Value("pescar@x.ro")) << c.id;
+  }
+}
+
 TEST_F(ObjectStoreTest, TheSameRowFetchedTwiceIsTheSameObject) {
   fish(1, "Crap");
   fish(2, "Somn");
@@ -200,6 +273,33 @@ TEST_F(ObjectStoreTest, ARecordOutlivesItsContextAndStore) {
   coordinator.reset();
   EXPECT_EQ(held["name"], Value("Crap"));
   EXPECT_EQ(held.objectRef()->keys().size(), 2u);
+}
+
+// Records live for the run, replies only as long as their import: a record keeps copies of the
+// texts it was given, so that no reply's memory stays behind for one of its texts.
+TEST_F(ObjectStoreTest, ARecordKeepsNoReplyAliveForItsValues) {
+  auto parsed = fm::json::parse(
+      R"({"id":"7","name":"Lacul Snagov de la marginea pădurii","tag":"un text de peste douăsprezece litere"})");
+  ASSERT_TRUE(parsed.ok());
+  Value reply = std::move(*parsed);
+  fm::ReplyArena* arena = reply.arena();
+  ASSERT_NE(arena, nullptr);
+  auto f = context->insertNewObject("Fish");
+  ASSERT_TRUE(f->setValue("id", reply["id"]).ok());
+  ASSERT_TRUE(f->setValue("name", reply["name"]).ok());
+  ASSERT_TRUE(f->setValue("tag", reply["tag"]).ok());
+  ASSERT_TRUE(f->setValue("email", reply["tag"]).ok());
+  EXPECT_EQ(arena->holders(), 1u) << "only the reply itself";
+  ASSERT_TRUE(context->save().ok());
+  reply = Value();
+  EXPECT_EQ(f->valueForKey("name"), Value("Lacul Snagov de la marginea pădurii"));
+  EXPECT_EQ(f->valueForKey("tag"), Value("un text de peste douăsprezece litere"));
+  EXPECT_EQ(f->valueForKey("email").arena(), nullptr);
+  // A value equal to the one held changes nothing, whatever reply it comes in.
+  auto again = fm::json::parse(R"({"name":"Lacul Snagov de la marginea pădurii"})");
+  ASSERT_TRUE(f->setValue("name", (*again)["name"]).ok());
+  EXPECT_EQ(again->arena()->holders(), 1u);
+  EXPECT_FALSE(context->hasChanges());
 }
 
 TEST_F(ObjectStoreTest, APredicateValueIsBoundNeverSpliced) {

@@ -142,6 +142,39 @@ TEST_F(TKCoreDataTest, AMembersImportWaitsWhileTheListsAreRefilled) {
   EXPECT_EQ(tk::updateFriendsFromReply(Value::dict({{"users", Value("nu e o listă")}})), 0);
 }
 
+// Only a reply that carries the list is an update; anything else stores nothing and is refused,
+// with the server's own reason when it gave one.
+TEST_F(TKCoreDataTest, OnlyARepliedListIsAnUpdate) {
+  const Value place = Value::dict({{"id", Value(42)}, {"name", Value("Iazul Mare")}});
+  const Value member = Value::dict({{"id", Value(9)}, {"nume", Value("Ana")}});
+  struct Case {
+    const char* what;
+    Value places, members;
+  } refused[] = {
+      {"a refusal", Value::dict({{"valid", Value(false)}, {"errormessage", Value("Cheie greșită")}}),
+       Value::dict({{"valid", Value(false)}, {"errormessage", Value("Cheie greșită")}})},
+      {"a null list", Value::dict({{"locations", Value::null()}}), Value::dict({{"users", Value::null()}})},
+      {"a list of the wrong type", Value::dict({{"locations", Value::dict({{"42", place}})}}),
+       Value::dict({{"users", Value("nu e o listă")}})},
+      {"a list at the root", Value::list({place}), Value::list({member})},
+  };
+  for (const Case& c : refused) {
+    fm::Status places = tk::importPlacesUpdate(c.places);
+    fm::Status members = tk::importMembersUpdate(c.members);
+    EXPECT_FALSE(places.ok()) << c.what;
+    EXPECT_FALSE(members.ok()) << c.what;
+  }
+  EXPECT_NE(tk::importPlacesUpdate(refused[0].places).error().message.find("Cheie greșită"), std::string::npos);
+  EXPECT_EQ(count("TKLocation"), 0);
+  EXPECT_EQ(count("TKFriend"), 0);
+
+  EXPECT_TRUE(tk::importPlacesUpdate(Value::dict({{"locations", Value::newList()}})).ok()) << "nothing changed";
+  EXPECT_TRUE(tk::importPlacesUpdate(Value::dict({{"valid", Value(true)}, {"locations", Value::list({place})}})).ok());
+  EXPECT_TRUE(tk::importMembersUpdate(Value::dict({{"users", Value::list({member})}})).ok());
+  EXPECT_EQ(count("TKLocation"), 1);
+  EXPECT_EQ(count("TKFriend"), 1);
+}
+
 TEST_F(TKCoreDataTest, MemberBooleansBecomeTextsWhileNumbersStayNumbers) {
   TKCoreData::updateFriends(Value::dict({
       {"id", Value(7)},

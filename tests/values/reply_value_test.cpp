@@ -95,6 +95,28 @@ TEST(ReplyValues, WhatIsTakenOutOfAReplyOutlivesIt) {
 
 // Texts on both sides of the border between those held in the value and those held elsewhere,
 // from a reply and made directly, read back whole and compare equal.
+// What is kept far longer than its reply (a stored record's values) is taken out of it whole:
+// the copy reads the same and holds none of the reply.
+TEST(ReplyValues, AValueWithoutItsReplyHoldsNoneOfIt) {
+  Value reply = parsed(R"({"name":"Balta de la marginea satului","tags":["crap","știucă de peste un metru"],"n":7})");
+  fm::ReplyArena* arena = reply.arena();
+  ASSERT_NE(arena, nullptr);
+  Value name = reply["name"].withoutReply();
+  Value tags = reply["tags"].withoutReply();
+  Value n = reply["n"].withoutReply();
+  EXPECT_EQ(arena->holders(), 1u);
+  EXPECT_EQ(name.arena(), nullptr);
+  EXPECT_EQ(tags.arena(), nullptr);
+  EXPECT_EQ(tags.at(1).arena(), nullptr);
+  reply = Value();
+  EXPECT_EQ(name.text(), "Balta de la marginea satului");
+  EXPECT_EQ(tags, Value::list({Value("crap"), Value("știucă de peste un metru")}));
+  EXPECT_EQ(n, Value(7));
+  // A value of no reply is itself.
+  Value own("un text al nostru, mai lung de douăsprezece litere");
+  EXPECT_EQ(own.withoutReply().text().data(), own.text().data());
+}
+
 TEST(ReplyValues, TextsOnBothSidesOfTheInlineBorderReadBackWhole) {
   const std::string texts[] = {"", "a", "44.123456", "123456789012", "1234567890123", "Știucă mare", "Știucă mare!"};
   std::string json = "[";
@@ -172,7 +194,7 @@ TEST(ReplyValues, ValuesStoredBackIntoTheirReplyDoNotKeepItAlive) {
 }
 
 // A reply larger than a chunk, and a text larger than a chunk, stay whole; the chunks go back to
-// the thread's pool when the last holder lets go, and the next reply takes them again.
+// the pool when the last holder lets go, and the next reply takes them again.
 TEST(ReplyValues, ChunksAreKeptForTheNextReplyAndLongTextsStayWhole) {
   std::string huge(3 * fm::ReplyArena::kChunkBytes, 'a');
   huge[12345] = 'b';
@@ -180,7 +202,7 @@ TEST(ReplyValues, ChunksAreKeptForTheNextReplyAndLongTextsStayWhole) {
   for (int i = 0; i < 60000; ++i) text += "\"locul de pescuit " + std::to_string(i) + "\",";
   text += "\"" + huge + "\"]";
 
-  std::size_t pooledBefore = fm::ReplyArena::pooledChunksOfThisThread();
+  std::size_t pooledBefore = fm::ReplyArena::pooledChunks();
   std::size_t chunks = 0;
   {
     Value root = parsed(text);
@@ -196,13 +218,43 @@ TEST(ReplyValues, ChunksAreKeptForTheNextReplyAndLongTextsStayWhole) {
   }
   // Every standard chunk came back, those taken from the pool and those new (the huge text's
   // own chunk is not kept).
-  std::size_t pooledAfter = fm::ReplyArena::pooledChunksOfThisThread();
-  EXPECT_EQ(pooledAfter, std::min(std::max(pooledBefore, chunks - 1), fm::ReplyArena::kPooledChunksPerThread));
+  std::size_t pooledAfter = fm::ReplyArena::pooledChunks();
+  EXPECT_EQ(pooledAfter, std::min(std::max(pooledBefore, chunks - 1), fm::ReplyArena::kPooledChunks));
   {
     Value again = parsed(R"({"a":"b"})");
-    EXPECT_EQ(fm::ReplyArena::pooledChunksOfThisThread(), pooledAfter - 1);
+    EXPECT_EQ(fm::ReplyArena::pooledChunks(), pooledAfter - 1);
   }
-  EXPECT_EQ(fm::ReplyArena::pooledChunksOfThisThread(), pooledAfter);
+  EXPECT_EQ(fm::ReplyArena::pooledChunks(), pooledAfter);
+}
+
+// The application parses a reply on one thread and lets it go on another (a serial queue's task
+// runs on whichever worker is free): the chunks it let go serve the next reply whatever thread
+// parses it, so replies after the first take nothing new from the system and memory stays flat.
+TEST(ReplyValues, ChunksLetGoOnAnotherThreadServeTheNextReplyOnAnyThread) {
+  std::string text = "[";
+  for (int i = 0; i < 40000; ++i) text += "{\"name\":\"locul de pescuit numarul " + std::to_string(i) + "\"},";
+  text += "null]";
+  auto parseHereLetGoThere = [&text] {
+    Value reply = parsed(text);
+    std::size_t chunks = reply.arena() ? reply.arena()->chunkCount() : 0;
+    std::thread([gone = std::move(reply)]() mutable { gone = Value(); }).join();
+    return chunks;
+  };
+  std::size_t chunks = 0;
+  // The first replies may take chunks from the system; from then on none.
+  for (int i = 0; i < 2; ++i) chunks = parseHereLetGoThere();
+  ASSERT_GE(chunks, 3u);
+  ASSERT_LE(chunks, fm::ReplyArena::kPooledChunks);
+  const std::size_t mapped = fm::ReplyArena::chunksMapped();
+  for (int i = 0; i < 5; ++i) parseHereLetGoThere();
+  // Parsed on yet other threads, let go here.
+  for (int i = 0; i < 5; ++i) {
+    Value reply;
+    std::thread([&] { reply = parsed(text); }).join();
+    EXPECT_EQ(reply.count(), 40001u);
+  }
+  EXPECT_EQ(fm::ReplyArena::chunksMapped(), mapped);
+  EXPECT_GE(fm::ReplyArena::pooledChunks(), chunks);
 }
 
 // A reply parsed on one queue and dropped on another: the values stay readable until the last

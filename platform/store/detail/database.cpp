@@ -68,7 +68,7 @@ Value Statement::columnValue(int column) const {
       return Value(sqlite3_column_double(stmt_, column));
     case SQLITE_TEXT: {
       auto text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-      return Value(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))));
+      return Value(std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))));
     }
     case SQLITE_BLOB: {
       auto blob = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, column));

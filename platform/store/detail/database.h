@@ -38,6 +38,7 @@ class Statement {
 
  private:
   friend class Database;
+  friend class PackedRows;
   sqlite3_stmt* stmt_;
   sqlite3* db() const;
 };
