@@ -93,7 +93,9 @@ TEST(ServerLimits, ThousandsOfSlowAndIdleClientsDelayNobody) {
   EXPECT_LT(times[times.size() / 2], std::chrono::seconds(1));
   EXPECT_LT(times.back(), std::chrono::seconds(2));
   EXPECT_GT(resident, 0);
-  EXPECT_LT(resident, 200) << "MiB resident with " << kSlow << " slow and " << kIdle << " idle clients";
+  if (kMemoryIsOurs) {
+    EXPECT_LT(resident, 200) << "MiB resident with " << kSlow << " slow and " << kIdle << " idle clients";
+  }
   // Every one of them was held, none turned away.
   EXPECT_EQ(closed, 0u);
 }
@@ -159,7 +161,9 @@ TEST(ServerLimits, MaximalUploadsAtOnceStayWithinTheirBudgetAndMemoryIsReturned)
     if (r.status == 200 && r.json["valid"].boolValue()) ++stored;
   }
   EXPECT_GT(stored, 0);
-  EXPECT_LT(server.peakMiB(), 300) << "MiB at the peak of 16 maximal uploads";
+  if (kMemoryIsOurs) {
+    EXPECT_LT(server.peakMiB(), 300) << "MiB at the peak of 16 maximal uploads";
+  }
 
   std::vector<std::future<HttpResult>> places;
   for (int i = 0; i < 32; ++i) {
@@ -175,7 +179,9 @@ TEST(ServerLimits, MaximalUploadsAtOnceStayWithinTheirBudgetAndMemoryIsReturned)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     resident = server.residentMiB();
   }
-  EXPECT_LT(resident, start + 50) << "MiB idle after the burst, from " << start;
+  if (kMemoryIsOurs) {
+    EXPECT_LT(resident, start + 50) << "MiB idle after the burst, from " << start;
+  }
 }
 
 }  // namespace

@@ -131,6 +131,21 @@ std::string chunk(const std::string& bytes);
 // A whole form POST with its length.
 std::string formPost(const std::string& path, const std::string& body);
 
+// Under a sanitizer the server's resident size is mostly the sanitizer's own (shadow memory,
+// red zones, freed blocks held back): the memory bounds hold for the server as it is built to
+// run and are checked only there.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kMemoryIsOurs = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+inline constexpr bool kMemoryIsOurs = false;
+#else
+inline constexpr bool kMemoryIsOurs = true;
+#endif
+#else
+inline constexpr bool kMemoryIsOurs = true;
+#endif
+
 // The fishmap-server executable over a small seed, in a process of its own: what it holds in
 // memory is measured apart from the test's own.
 class ServerProcess {
