@@ -15,6 +15,7 @@
 #include "platform/ui/tab_bar_controller.h"
 #include "tests/account/account_support.h"
 #include "tests/scenario/scenario_fixture.h"
+#include "tests/signin/sign_in_helpers.h"
 
 namespace tk::testing {
 namespace {
@@ -24,18 +25,8 @@ bool signInIsUp() {
   return shown && shown->topViewController() && shown->topViewController()->kind() == "TKLoginViewController";
 }
 
-class SignedInStateTest : public ScenarioTest {
+class SignedInStateTest : public SignInTest {
  protected:
-  // Types into the sign-in screen on show and taps its button.
-  void signInWith(const std::string& email, const std::string& password) {
-    RUN("tap #212");
-    RUN("type " + email);
-    RUN("toolbar next");
-    RUN("type " + password);
-    RUN("toolbar done");
-    RUN("tap Autentificare");
-    RUN("idle");
-  }
   // A new e-mail account from the sign-in screen on show: its member enters as a visitor.
   void createAnEmailAccount() {
     RUN("tap Cont nou");
