@@ -5,6 +5,8 @@
 // one that parsed it (it is parsed, imported and let go by a task of a serial queue, which may
 // run on any worker of the pool): "elsewhere:1" measures that way, "elsewhere:0" parses and lets
 // go on one thread.
+//
+//   bench/foundation/foundation_bench
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>

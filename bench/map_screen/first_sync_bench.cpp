@@ -19,14 +19,15 @@
 //   view's ratio goal) a single pass doing the least a cold refresh must: reading the
 //   coordinates and zoom level of every place through fm::KeyReader from the same copy of the
 //   map's keys that the refresh reads (the one the load keeps beside the places list) and
-//   making the zoom and region tests (counter "times_reference"). "flat_ms" is the same tests alone over the places already held in flat
-//   arrays, the reference of the steady refresh in bench/maps. The seed's case is a few
-//   microseconds either way: its ratio is dominated by the fixed cost of one pass (the filter
-//   snapshot, the marker list, one marker made) and is shown for the record only.
+//   making the zoom and region tests (counter "times_reference"). "flat_ms" is the same tests
+//   alone over the places already held in flat arrays, the reference of the steady refresh in
+//   bench/maps. The seed's case is a few microseconds either way: its ratio is dominated by the
+//   fixed cost of one pass (the filter snapshot, the marker list, one marker made) and is shown
+//   for the record only.
 // - BM_LaunchToMarkers: launch to markers in one figure (store opened, loaded, first refresh),
 //   in milliseconds of the thread's processor time ("launch_ms"); no ratio.
 //
-//   bench/map_screen/map_screen_bench
+//   bench/map_screen/map_screen_bench --benchmark_filter='FirstSync|LaunchToMarkers'
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -218,7 +218,6 @@ void BM_PlacesUpdateMemory(benchmark::State& state) {
 // A store holding the reply's places already (one save for the whole fill: only the update is
 // measured).
 void storePlaces(const std::string& body) {
-  tk::StoreStack::shared()->managedObjectContext();
   auto context = tk::StoreStack::shared()->managedObjectContext();
   auto root = fm::json::parse(body);
   context->perform([&] {

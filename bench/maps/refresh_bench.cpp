@@ -4,6 +4,8 @@
 // dictionaries and over stored records loaded by bringLocations. Each round times ours and a
 // reference loop that makes the same zoom, region, type and text tests over the same places held
 // as flat arrays (texts lowered once, ahead), in turn; "times_reference" is the median ratio.
+//
+//   bench/maps/maps_bench
 
 #include <benchmark/benchmark.h>
 

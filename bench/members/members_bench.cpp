@@ -7,6 +7,8 @@
 // - BM_MembersSearch: the member finder's search by name over every member. "allocs_per_member"
 //   is the heap allocations the search makes per member read: it stays near zero, the list of
 //   matches (and one copy of the member list's references) being all it builds.
+//
+//   bench/members/members_bench
 
 #include <benchmark/benchmark.h>
 

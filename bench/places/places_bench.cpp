@@ -1,17 +1,22 @@
 // One scroll step of the places list over a store of 100,000 places: the table moves by 97
 // points, the rows that come into view get their cells (reused, refilled from the stored
 // places) and are drawn. BM_PlainTableStep does the same step over a plain table of labels
-// (the table of bench/ui's table benchmark); the counter "vs_plain_table" of
-// BM_PlacesListStep is the ratio of the two, measured in the same run, and "cells_made" the
-// number of place rows the list made (at most the visible rows and one).
+// (the table of bench/ui's table benchmark). BM_PlacesListStep scrolls the list and the plain
+// table in turn, a round of steps each, timed by the thread's processor time
+// (bench/side_by_side.h): its counter "vs_plain_table" is the median of the rounds' ratios, and
+// "cells_made" the number of place rows the list made (at most the visible rows and one).
+//
+//   bench/places/places_bench
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench/bench_phone.h"
+#include "bench/side_by_side.h"
 #include "core/state/locations_mutable_array.h"
 #include "core/store/store_stack.h"
 #include "core/store/tk_core_data.h"
@@ -25,7 +30,8 @@ namespace {
 using namespace fm::ui;
 
 constexpr int kPlaces = 100000;
-constexpr double kStep = 97;  // about a screen every six frames
+constexpr double kStep = 97;     // about a screen every six frames
+constexpr int kRoundSteps = 12;  // the steps of each side in one round of BM_PlacesListStep
 
 // The benchmark's phone; the shared store goes before its home does.
 struct Phone {
@@ -68,14 +74,15 @@ void loadGeneratedPlaces() {
 
 using fm::bench::NewRows;
 
-double scrollStep(TableView& table, double& y, NewRows& rows) {
-  auto start = std::chrono::steady_clock::now();
+// One step down the table (back to the top at its end), the new rows drawn; answers how many
+// rows are in view.
+std::size_t scrollStep(TableView& table, double& y, NewRows& rows) {
   y += kStep;
   if (y > table.maxContentOffset().y) y = 0;
   table.setContentOffset({0, y});
   table.layoutIfNeeded();
   benchmark::DoNotOptimize(rows.draw(table));
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return table.visibleCells().size();
 }
 
 class Labels : public TableViewDataSource, public TableViewDelegate {
@@ -103,18 +110,6 @@ struct PlainTable {
   std::shared_ptr<TableView> table;
 };
 
-double plainStepSeconds() {
-  PlainTable plain;
-  NewRows rows;
-  double y = 0, best = 1e9;
-  for (int round = 0; round < 5; ++round) {
-    double total = 0;
-    for (int i = 0; i < 200; ++i) total += scrollStep(*plain.table, y, rows);
-    best = std::min(best, total / 200);
-  }
-  return best;
-}
-
 void BM_PlainTableStep(benchmark::State& state) {
   PlainTable plain;
   NewRows rows;
@@ -126,7 +121,9 @@ BENCHMARK(BM_PlainTableStep);
 void BM_PlacesListStep(benchmark::State& state) {
   phone();
   loadGeneratedPlaces();
-  const double plain = plainStepSeconds();
+  PlainTable plain;
+  NewRows plainRows;
+  double plainY = 0;
   auto list = tk::TKLocationsTableViewController::init();
   auto table = list->tableView();
   table->setFrame({0, 0, 320, 568});
@@ -138,14 +135,25 @@ void BM_PlacesListStep(benchmark::State& state) {
   table->reloadData();
   if (table->numberOfRows(0) != kPlaces) state.SkipWithError("the list does not show every place");
   NewRows rows;
-  double y = 0, total = 0;
+  double y = 0;
   std::size_t mostVisible = 0;
+  fm::bench::SideBySide sides;
+  std::vector<double> plainRounds;
   for (auto _ : state) {
-    total += scrollStep(*table, y, rows);
-    mostVisible = std::max(mostVisible, table->visibleCells().size());
+    double ours = fm::bench::SideBySide::seconds([&] {
+      for (int i = 0; i < kRoundSteps; ++i) mostVisible = std::max(mostVisible, scrollStep(*table, y, rows));
+    });
+    std::size_t plainVisible = 0;
+    double reference = fm::bench::SideBySide::seconds([&] {
+      for (int i = 0; i < kRoundSteps; ++i)
+        plainVisible = std::max(plainVisible, scrollStep(*plain.table, plainY, plainRows));
+    });
+    benchmark::DoNotOptimize(plainVisible);
+    sides.add(ours, reference);
+    plainRounds.push_back(reference);
   }
-  state.counters["plain_step_us"] = plain * 1e6;
-  state.counters["vs_plain_table"] = total / static_cast<double>(state.iterations()) / plain;
+  sides.report(state, "vs_plain_table");
+  state.counters["plain_step_us"] = fm::bench::SideBySide::median(plainRounds) / kRoundSteps * 1e6;
   state.counters["cells_made"] = made;
   state.counters["visible_rows"] = static_cast<double>(mostVisible);
   if (static_cast<std::size_t>(made) > mostVisible + 1) state.SkipWithError("place rows were not reused");

@@ -9,6 +9,8 @@
 //   per record, into an empty store and over the same places already stored, beside a bare
 //   autocommit upsert loop (look the id up, then insert or update every column) over the same
 //   schema and pragmas, binding the values the import stores.
+//
+//   bench/store/store_bench
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -230,15 +230,13 @@ TEST_F(ScenarioTest, TheTermsPageGoesBackTheWayItCame) {
   } cases[] = {{Way::NobodySignedIn, LoginStatus::SignedOut},
                {Way::VisitorChoseLogin, LoginStatus::SignedOut},
                {Way::OverASignedInMember, LoginStatus::SignedIn}};
-  bool booted = false;
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.way));
     if (c.way != Way::NobodySignedIn) {
       presetSignedIn();
       if (c.way == Way::VisitorChoseLogin) ZPTManager::sharedManager().changeIsJustVisitingTo(true);
     }
-    booted ? relaunch() : boot();
-    booted = true;
+    launch();
     RUN("wait 1");
     if (c.way == Way::VisitorChoseLogin) {
       RUN("expect Verificare Cont");

@@ -66,10 +66,7 @@ class NotificationsPullFailure : public NotificationsScenario, public ::testing:
   // The "date" field of the last notifications request that reached the server.
   std::string lastDateAsked() {
     const auto forms = formsSentTo(kNotificationsPath);
-    if (forms.empty()) return "(none)";
-    for (const auto& [key, value] : forms.back())
-      if (key == "date") return value;
-    return "(no date)";
+    return forms.empty() ? "(none)" : formField(forms.back(), "date");
   }
 };
 

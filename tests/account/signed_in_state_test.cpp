@@ -10,39 +10,23 @@
 
 #include "core/state/codes.h"
 #include "members/drawer_cell/side_menu_table_cell.h"
-#include "platform/drawer/drawer_container.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "tests/account/account_support.h"
 #include "tests/scenario/scenario_fixture.h"
+#include "tests/signin/sign_in_helpers.h"
 
 namespace tk::testing {
 namespace {
-
-std::shared_ptr<fm::ui::TabBarController> tabs() {
-  auto root =
-      std::static_pointer_cast<fm::drawer::DrawerContainer>(ZPTManager::sharedManager().mainTabMenu());
-  return root ? std::dynamic_pointer_cast<fm::ui::TabBarController>(root->centre()) : nullptr;
-}
 
 bool signInIsUp() {
   auto shown = std::dynamic_pointer_cast<fm::ui::NavigationController>(presentedOverApplication());
   return shown && shown->topViewController() && shown->topViewController()->kind() == "TKLoginViewController";
 }
 
-class SignedInStateTest : public ScenarioTest {
+class SignedInStateTest : public SignInTest {
  protected:
-  // Types into the sign-in screen on show and taps its button.
-  void signInWith(const std::string& email, const std::string& password) {
-    RUN("tap #212");
-    RUN("type " + email);
-    RUN("toolbar next");
-    RUN("type " + password);
-    RUN("toolbar done");
-    RUN("tap Autentificare");
-    RUN("idle");
-  }
   // A new e-mail account from the sign-in screen on show: its member enters as a visitor.
   void createAnEmailAccount() {
     RUN("tap Cont nou");
@@ -122,9 +106,9 @@ TEST_F(SignedInStateTest, AfterASignOutTheNextPersonSeesNothingOfThePreviousMemb
   RUN("wait 1");
   RUN("expect-state isJustVisiting true");
   EXPECT_FALSE(signInIsUp());
-  ASSERT_TRUE(tabs());
-  EXPECT_EQ(tabs()->selectedIndex(), 0);
-  for (int i = 1; i <= 3; ++i) EXPECT_FALSE(tabs()->tabBar().items()[i]->isEnabled()) << "tab " << i;
+  ASSERT_TRUE(rootTabs());
+  EXPECT_EQ(rootTabs()->selectedIndex(), 0);
+  for (int i = 1; i <= 3; ++i) EXPECT_FALSE(rootTabs()->tabBar().items()[i]->isEnabled()) << "tab " << i;
   RUN("expect Verificare Cont");
   RUN("alert Continuă");
   EXPECT_FALSE(run("tab 1").ok());
@@ -152,13 +136,13 @@ TEST_F(SignedInStateTest, ASignInRedrawsTheMenuAtOnceWhicheverTabShows) {
   signInWith("mihai.georgescu@example.com", kSeedPassword);
   RUN("wait 1");
   RUN("expect-state loginStatus 201");
-  ASSERT_TRUE(tabs());
-  EXPECT_EQ(tabs()->selectedIndex(), 3);
+  ASSERT_TRUE(rootTabs());
+  EXPECT_EQ(rootTabs()->selectedIndex(), 3);
   RUN("expect Salut, mihaigeorgescu!");
   RUN("expect-state accountGreeting \"Salut, mihaigeorgescu!\"");
   EXPECT_FALSE(header()->pictureFrame()->isHidden());
   EXPECT_FALSE(header()->userImageView()->image()) << "not the previous member's picture";
-  for (int i = 1; i <= 3; ++i) EXPECT_TRUE(tabs()->tabBar().items()[i]->isEnabled()) << "tab " << i;
+  for (int i = 1; i <= 3; ++i) EXPECT_TRUE(rootTabs()->tabBar().items()[i]->isEnabled()) << "tab " << i;
 }
 
 // The header of a member without a picture: the empty frame the members list shows, not a black

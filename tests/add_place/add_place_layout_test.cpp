@@ -49,13 +49,6 @@ class AddPlaceLayoutTest : public ScenarioTest {
     return tabs ? tabs->tabBar().frameInWindow().minY() : 0;
   }
 
-  // Where the keyboard's toolbar begins, in the window.
-  static double keyboardTop() {
-    const auto& k = window()->keyboard();
-    EXPECT_TRUE(k.shown);
-    return k.accessoryFrame.isEmpty() ? k.frame.minY() : k.accessoryFrame.minY();
-  }
-
   // Swipes the form up until it is at its end.
   void swipeToTheEnd() {
     auto table = screen()->addLocationStep2();

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/automation/driver.h"
 #include "platform/automation/golden.h"
@@ -41,6 +44,36 @@
 
 namespace fm::automation {
 namespace {
+
+// A bundle folder of its own holding a plain picture under each of the file names, made the
+// phone's bundle (with the image cache emptied, so that named images come from it); removed when
+// it ends.
+class PictureBundle {
+ public:
+  PictureBundle(const std::string& name, ui::Size size, std::initializer_list<const char*> pictures)
+      : dir_(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(dir_);
+    for (const char* picture : pictures) {
+      auto png = ui::Image::filled(size, 1, 10, 20, 30)->pngData();
+      written_ = written_ && png.ok() && files::writeAtomically((dir_ / picture).string(), *png).ok();
+    }
+    phone::setBundle(dir_.string());
+    ui::Image::clearCache();
+  }
+  ~PictureBundle() {
+    ui::Image::clearCache();
+    std::filesystem::remove_all(dir_);
+  }
+  PictureBundle(const PictureBundle&) = delete;
+  PictureBundle& operator=(const PictureBundle&) = delete;
+
+  // Whether every picture was written.
+  bool written() const { return written_; }
+
+ private:
+  std::filesystem::path dir_;
+  bool written_ = true;
+};
 
 struct Recorder : ui::AlertViewDelegate, ui::ActionSheetDelegate {
   int alertIndex = -1;
@@ -190,22 +223,16 @@ class TextlessControlsTest : public DriverTest {
  protected:
   void SetUp() override {
     DriverTest::SetUp();
-    bundle = std::filesystem::temp_directory_path() / ("fishmap-textless-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(bundle);
-    for (const char* name : {"logoutFromAccountBtn.png", "pin_3@2x.png", "friendsNavigationBarButtonItem.png"}) {
-      auto png = ui::Image::filled({20, 20}, 1, 10, 20, 30)->pngData();
-      ASSERT_TRUE(png.ok());
-      ASSERT_TRUE(files::writeAtomically((bundle / name).string(), *png).ok());
-    }
-    phone::setBundle(bundle.string());
-    ui::Image::clearCache();
+    bundle.emplace("fishmap-textless", ui::Size{20, 20},
+                   std::initializer_list<const char*>{"logoutFromAccountBtn.png", "pin_3@2x.png",
+                                                      "friendsNavigationBarButtonItem.png"});
+    ASSERT_TRUE(bundle->written());
   }
   void TearDown() override {
-    ui::Image::clearCache();
-    std::filesystem::remove_all(bundle);
+    bundle.reset();
     DriverTest::TearDown();
   }
-  std::filesystem::path bundle;
+  std::optional<PictureBundle> bundle;
 };
 
 TEST_F(TextlessControlsTest, ATapThatFindsNothingNamesTheControlsWithoutTextByImageAndTag) {
@@ -786,16 +813,9 @@ class DrawerButtonTest : public DrawerDriverTest {
  protected:
   void SetUp() override {
     DrawerDriverTest::SetUp();
-    bundle =
-        std::filesystem::temp_directory_path() / ("fishmap-drawer-buttons-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(bundle);
-    for (const char* name : {"menuLeft@2x.png", "menuRight.png"}) {
-      auto png = ui::Image::filled({24, 24}, 1, 10, 20, 30)->pngData();
-      ASSERT_TRUE(png.ok());
-      ASSERT_TRUE(files::writeAtomically((bundle / name).string(), *png).ok());
-    }
-    phone::setBundle(bundle.string());
-    ui::Image::clearCache();
+    bundle.emplace("fishmap-drawer-buttons", ui::Size{24, 24},
+                   std::initializer_list<const char*>{"menuLeft@2x.png", "menuRight.png"});
+    ASSERT_TRUE(bundle->written());
     setDrawerButtonImages("menuLeft.png", "menuRight");
 
     screen = std::make_shared<ui::ViewController>();
@@ -810,8 +830,7 @@ class DrawerButtonTest : public DrawerDriverTest {
   }
   void TearDown() override {
     setDrawerButtonImages("", "");
-    ui::Image::clearCache();
-    std::filesystem::remove_all(bundle);
+    bundle.reset();
     DrawerDriverTest::TearDown();
   }
   void setupItems() {
@@ -830,7 +849,7 @@ class DrawerButtonTest : public DrawerDriverTest {
     screen->navigationItem().setRightBarButtonItem(item("menuRight", false));
   }
 
-  std::filesystem::path bundle;
+  std::optional<PictureBundle> bundle;
   std::shared_ptr<ui::ViewController> screen;
   int presses = 0, completions = 0;
 };

@@ -8,9 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/state/zpt_manager.h"
 #include "core/widgets/refresh_titles.h"
-#include "platform/drawer/drawer_container.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/table_view.h"
@@ -38,9 +36,8 @@ const ListPull kListPulls[] = {
 class ListRefreshTitle : public ScenarioTest, public ::testing::WithParamInterface<ListPull> {
  protected:
   std::shared_ptr<fm::ui::RefreshControl> refreshOfTheTab() {
-    auto container = std::static_pointer_cast<fm::drawer::DrawerContainer>(ZPTManager::sharedManager().mainTabMenu());
-    auto tabs = std::dynamic_pointer_cast<fm::ui::TabBarController>(container->centre());
-    auto navigation = std::dynamic_pointer_cast<fm::ui::NavigationController>(tabs->viewControllers().at(GetParam().tab));
+    auto navigation =
+        std::dynamic_pointer_cast<fm::ui::NavigationController>(rootTabs()->viewControllers().at(GetParam().tab));
     auto list = std::dynamic_pointer_cast<fm::ui::TableViewController>(navigation->viewControllers().front());
     return list ? list->refreshControl() : nullptr;
   }

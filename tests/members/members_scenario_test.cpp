@@ -248,8 +248,7 @@ TEST_F(ScenarioTest, LeavingTheOwnPageAfterAVideoLeavesTheAccountArea) {
   RUN("wait 1");
   RUN("row 0 0");
   RUN("wait 1");
-  auto container = std::static_pointer_cast<fm::drawer::DrawerContainer>(ZPTManager::sharedManager().mainTabMenu());
-  auto tabs = std::dynamic_pointer_cast<fm::ui::TabBarController>(container->centre());
+  auto tabs = rootTabs();
   auto places = std::dynamic_pointer_cast<fm::ui::NavigationController>(tabs->viewControllers().at(1));
   auto detail = std::dynamic_pointer_cast<TKLocationDetailViewController>(places->topViewController());
   ASSERT_TRUE(detail);

@@ -398,9 +398,7 @@ TEST_P(SendFailureScenario, ACommentThatFailsStaysInTheBoxAndGoesWhenSentAgain) 
   sendComment();
   const auto forms = formsSentTo(kCommentPath);
   ASSERT_FALSE(forms.empty());
-  bool carried = false;
-  for (const auto& [key, value] : forms.back()) carried = carried || (key == "comment" && value == text);
-  EXPECT_TRUE(carried);
+  EXPECT_EQ(formField(forms.back(), "comment"), text);
   EXPECT_EQ(detail->commentBoxText(), "") << "taken: the box empties";
   EXPECT_TRUE(hasComment(*detail, text));
   RUN("expect " + text);
@@ -477,9 +475,7 @@ TEST_F(PlaceDetailScenario, OnlyAnUpdateThatBringsThePlacesMovesThePlacesDate) {
   RUN("wait 1");
   const auto forms = formsSentTo(kUpdatePath);
   ASSERT_FALSE(forms.empty());
-  bool sameDay = false;
-  for (const auto& [key, value] : forms.back()) sameDay = sameDay || (key == "date" && value == asked);
-  EXPECT_TRUE(sameDay) << "the update asks from the date before the refusal";
+  EXPECT_EQ(formField(forms.back(), "date"), asked) << "the update asks from the date before the refusal";
   EXPECT_GT(ZPTManager::sharedManager().locationsUpdate(), placesDate);
 }
 

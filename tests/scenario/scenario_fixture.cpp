@@ -14,6 +14,7 @@
 #include "map/markers/tk_map_marker.h"
 #include "platform/automation/registry.h"
 #include "platform/dispatch/dispatch.h"
+#include "platform/drawer/drawer_container.h"
 #include "platform/foundation/calendar.h"
 #include "platform/foundation/crypto.h"
 #include "platform/foundation/json.h"
@@ -30,6 +31,7 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/string_table.h"
 #include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/window.h"
 #include "server/form_body.h"
 #include "server/server.h"
 #include "tests/support/fresh_phone.h"
@@ -149,15 +151,35 @@ void ScenarioTest::relaunch() {
   boot();
 }
 
-void ScenarioTest::launchAtHeight(double height) {
-  options.screenHeight = height;
+void ScenarioTest::launch() {
   if (booted_)
     relaunch();
   else
     boot();
 }
 
+void ScenarioTest::launchAtHeight(double height) {
+  options.screenHeight = height;
+  launch();
+}
+
 fm::Result<std::string> ScenarioTest::run(const std::string& line) { return fm::automation::runLine(line); }
+
+std::shared_ptr<fm::ui::TabBarController> ScenarioTest::rootTabs() {
+  auto root = std::static_pointer_cast<fm::drawer::DrawerContainer>(ZPTManager::sharedManager().mainTabMenu());
+  return root ? std::dynamic_pointer_cast<fm::ui::TabBarController>(root->centre()) : nullptr;
+}
+
+double ScenarioTest::keyboardTop() {
+  auto window = fm::ui::Application::shared().keyWindow();
+  if (!window) {
+    ADD_FAILURE() << "no key window";
+    return 0;
+  }
+  const auto& k = window->keyboard();
+  EXPECT_TRUE(k.shown);
+  return k.accessoryFrame.isEmpty() ? k.frame.minY() : k.accessoryFrame.minY();
+}
 
 fm::Value ScenarioTest::post(const std::string& path, FormFields fields) {
   fields.emplace_back("apitoken", fm::settings().apiToken);

@@ -26,6 +26,7 @@
 
 #include "platform/foundation/result.h"
 #include "platform/foundation/value.h"
+#include "platform/ui/tab_bar_controller.h"
 #include "server/server.h"
 #include "app/host.h"
 
@@ -57,12 +58,20 @@ class ScenarioTest : public ::testing::Test {
   // Ends the running application and launches it again over the same home (what a member does
   // when the phone kills the application and they open it again).
   void relaunch();
-  // On a phone whose screen is `height` points high: boots the first time, relaunches over the
-  // same home after (for a test that walks one screen at several heights).
+  // Boots the first time, relaunches over the same home after, with the `options` in force (for
+  // a test that walks one screen through several phones).
+  void launch();
+  // launch() on a phone whose screen is `height` points high.
   void launchAtHeight(double height);
 
   // Runs one line of the host's language; the answer is what the command printed.
   fm::Result<std::string> run(const std::string& line);
+
+  // The tab bar at the root of the booted application (under its drawers).
+  static std::shared_ptr<fm::ui::TabBarController> rootTabs();
+  // Where the keyboard's top (its toolbar's, when it has one) stands in the key window; fails the
+  // test when no keyboard is up.
+  static double keyboardTop();
 
   // Writes the state a previous run leaves after a valid e-mail sign-in (the server's own
   // "user" record, signed-in status) into the phone's defaults. Call before boot().

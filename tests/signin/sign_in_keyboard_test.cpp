@@ -19,12 +19,6 @@ class KeyboardTest : public SignInTest {
     RUN("wait 0.5");
     ASSERT_EQ(window()->bounds().height(), height);
   }
-  // Where the keyboard's top (its toolbar's, when it has one) stands in the window.
-  static double keyboardTop() {
-    const auto& k = window()->keyboard();
-    EXPECT_TRUE(k.shown);
-    return k.accessoryFrame.isEmpty() ? k.frame.minY() : k.accessoryFrame.minY();
-  }
   // A view shows whole between `top` and the keyboard, as drawn.
   static void expectShownAboveKeyboard(const fm::ui::View& view, double top, const std::string& what) {
     window()->layoutIfNeeded();

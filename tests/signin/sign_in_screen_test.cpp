@@ -180,13 +180,9 @@ TEST_F(SignInTest, TheBarIsMadeOpaqueOnlyFromSystem7On) {
   for (double version : {6.1, 7.0}) {
     SCOPED_TRACE(version);
     options.systemVersion = version;
-    if (version == 6.1) {
-      bootToSignIn();
-    } else {
-      relaunch();
-      RUN("signin");
-      RUN("wait 0.5");
-    }
+    launch();
+    RUN("signin");
+    RUN("wait 0.5");
     auto nav = signInNavigation();
     ASSERT_NE(nav, nullptr);
     EXPECT_TRUE(nav->isNavigationBarHidden());

@@ -102,7 +102,7 @@ TEST_F(MoviePlayer, APlayerReleasedBeforeItLoadsIsForgotten) {
   EXPECT_FALSE(fm::media::simulation::currentPlayer());
 }
 
-// Every text the player's view shows, and whether one of them is a visible "Gata".
+// Every text the player's view shows, its hidden views left out.
 std::vector<std::string> textsShown(const fm::ui::View& view) {
   std::vector<std::string> out;
   std::function<void(const fm::ui::View&)> walk = [&](const fm::ui::View& v) {

@@ -93,8 +93,6 @@ TEST(ReplyValues, WhatIsTakenOutOfAReplyOutlivesIt) {
   EXPECT_EQ(moved.text(), "Lacul Snagov de lângă București");
 }
 
-// Texts on both sides of the border between those held in the value and those held elsewhere,
-// from a reply and made directly, read back whole and compare equal.
 // What is kept far longer than its reply (a stored record's values) is taken out of it whole:
 // the copy reads the same and holds none of the reply.
 TEST(ReplyValues, AValueWithoutItsReplyHoldsNoneOfIt) {
@@ -117,6 +115,8 @@ TEST(ReplyValues, AValueWithoutItsReplyHoldsNoneOfIt) {
   EXPECT_EQ(own.withoutReply().text().data(), own.text().data());
 }
 
+// Texts on both sides of the border between those held in the value and those held elsewhere,
+// from a reply and made directly, read back whole and compare equal.
 TEST(ReplyValues, TextsOnBothSidesOfTheInlineBorderReadBackWhole) {
   const std::string texts[] = {"", "a", "44.123456", "123456789012", "1234567890123", "Știucă mare", "Știucă mare!"};
   std::string json = "[";
