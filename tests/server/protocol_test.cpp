@@ -225,5 +225,24 @@ TEST(ServerStart, RefusesToRunWithoutAToken) {
   EXPECT_FALSE(server.start().ok());
 }
 
+TEST_F(ProtocolTest, ASecondServerOnATakenPortDoesNotStartAndSaysWhy) {
+  Server::Options options;
+  options.dataDir = freshFolder("second-data");
+  options.seedDir = seedDir_;
+  options.apiToken = kToken;
+  options.passwordIterations = 1000;
+  options.port = server_->port();
+  options.log = [](const std::string&) {};
+  Server second(options);
+  const auto started = second.start();
+  ASSERT_FALSE(started.ok());
+  const std::string address = "127.0.0.1:" + std::to_string(server_->port());
+  EXPECT_NE(started.error().message.find("cannot listen on " + address + ": "), std::string::npos)
+      << started.error().message;
+  EXPECT_EQ(second.port(), 0);
+  // The first one serves on.
+  EXPECT_EQ(get("/player_api").status, 200);
+}
+
 }  // namespace
 }  // namespace fishmap::server::testing
