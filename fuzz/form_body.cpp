@@ -1,32 +1,22 @@
 // The server's form bodies: a body read is made of known-good keys and UTF-8 values, and the
-// same fields encoded again read as the same fields.
+// same fields encoded again as the application encodes them read as the same fields.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/net/form_encoding.h"
 #include "fuzz/fuzz_check.h"
 #include "server/form_body.h"
 
 namespace {
 
+// The fields as the application writes a body.
 std::string encode(const fishmap::server::FormBody& body) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (const auto& [key, value] : body.fields) {
-    if (!out.empty()) out += '&';
-    out += key + "=";
-    for (unsigned char c : value) {
-      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-        out += static_cast<char>(c);
-      } else {
-        out += '%';
-        out += hex[c >> 4];
-        out += hex[c & 15];
-      }
-    }
-  }
-  return out;
+  std::vector<tk::FormPair> pairs;
+  for (const auto& [key, value] : body.fields) pairs.emplace_back(tk::formEscape(key), tk::formEscape(value));
+  return tk::joinForm(pairs);
 }
 
 }  // namespace

@@ -18,12 +18,27 @@
 
 namespace {
 
-std::string scratch() {
-  static const std::string base = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fishmap-fuzz-import-XXXXXX").string();
-    return std::string(::mkdtemp(pattern.data()));
-  }();
-  return base;
+// A folder of this process's own, removed when the process ends.
+class Scratch {
+ public:
+  Scratch() : path_((std::filesystem::temp_directory_path() / "fishmap-fuzz-import-XXXXXX").string()) {
+    FUZZ_CHECK(::mkdtemp(path_.data()) != nullptr);
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+const std::string& scratch() {
+  static const Scratch folder;
+  return folder.path();
 }
 
 }  // namespace

@@ -363,16 +363,18 @@ class HttpServer::Connection : public std::enable_shared_from_this<HttpServer::C
         response_.body.clear();
       }
       written_ = 0;
-      return write(head_, [this] { writeBody(); });
+      return write(asio::buffer(head_), [this] { writeBody(); });
     }
     streamed_ = 0;
-    write(head_, [this, chunked] { nextPiece(chunked); });
+    write(asio::buffer(head_), [this, chunked] { nextPiece(chunked); });
   }
 
-  // Writes `bytes` (kept alive by the caller until `then` runs) within the write timeout.
-  void write(const std::string& bytes, std::function<void()> then) {
+  // Writes `buffers` (their bytes kept alive by the caller until `then` runs) within the write
+  // timeout.
+  template <class Buffers>
+  void write(const Buffers& buffers, std::function<void()> then) {
     deadline(Clock::now() + server_.limits.writeTimeout, [this] { close(); });
-    asio::async_write(socket_, asio::buffer(bytes),
+    asio::async_write(socket_, buffers,
                       [self = shared_from_this(), then = std::move(then)](error_code ec, std::size_t) {
                         if (self->phase_ != Phase::Writing) return;
                         if (ec) return self->close();
@@ -383,14 +385,10 @@ class HttpServer::Connection : public std::enable_shared_from_this<HttpServer::C
   void writeBody() {
     if (written_ >= response_.body.size()) return finishResponse();
     const std::size_t n = std::min(kWriteSlice, response_.body.size() - written_);
-    deadline(Clock::now() + server_.limits.writeTimeout, [this] { close(); });
-    asio::async_write(socket_, asio::buffer(response_.body.data() + written_, n),
-                      [self = shared_from_this(), n](error_code ec, std::size_t) {
-                        if (self->phase_ != Phase::Writing) return;
-                        if (ec) return self->close();
-                        self->written_ += n;
-                        self->writeBody();
-                      });
+    write(asio::buffer(response_.body.data() + written_, n), [this, n] {
+      written_ += n;
+      writeBody();
+    });
   }
 
   void nextPiece(bool chunked) {
@@ -432,16 +430,13 @@ class HttpServer::Connection : public std::enable_shared_from_this<HttpServer::C
         chunked && !piece_.empty() ? asio::buffer(kChunkEnd) : asio::const_buffer()};
     if (done && chunked) tail_ = (piece_.empty() ? "" : kChunkEnd) + kLastChunk;
     if (done && chunked) buffers[2] = asio::buffer(tail_);
-    deadline(Clock::now() + server_.limits.writeTimeout, [this] { close(); });
-    asio::async_write(socket_, buffers, [self = shared_from_this(), done, chunked](error_code ec, std::size_t) {
-      if (self->phase_ != Phase::Writing) return;
-      if (ec) return self->close();
-      self->piece_ = std::string();
+    write(buffers, [this, done, chunked] {
+      piece_ = std::string();
       if (done) {
-        self->response_.stream = nullptr;
-        return self->finishResponse();
+        response_.stream = nullptr;
+        return finishResponse();
       }
-      self->nextPiece(chunked);
+      nextPiece(chunked);
     });
   }
 

@@ -185,7 +185,7 @@ fm::Status Server::start() {
     http_.reset();
     store_.reset();
     port_ = 0;
-    return fm::Error{"server", 4, "cannot listen on " + options_.host + ":" + std::to_string(options_.port)};
+    return bound.error();
   }
   port_ = *bound;
   store_->setPublicBase(baseUrl());

@@ -43,10 +43,21 @@ double statusMiB(pid_t pid, const char* key) {
   return -1;
 }
 
+// A folder of this run's own (two runs at once keep apart), removed when the run ends.
+struct RunFolder {
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("fishmap-server-scale-bench-" + std::to_string(getpid()));
+  ~RunFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
 // A data folder seeded from the shipped seed, with its places multiplied to kPlaces.
 std::string makeData() {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / "fishmap-server-scale-bench";
+  static const RunFolder folder;
+  const fs::path& root = folder.path;
   fs::remove_all(root);
   fs::create_directories(root / "data");
   {

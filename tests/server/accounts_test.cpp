@@ -176,18 +176,8 @@ TEST_F(AccountsTest, SocialAccountsUseTheSharedPasswordDigest) {
       << "a social account does not sign in through the e-mail form";
 }
 
-}  // namespace
-}  // namespace fishmap::server::testing
-
-namespace fishmap::server::testing {
-namespace {
-
-TEST_F(ServerTest, TheConfirmationLinkAnswersABrowserWithAPageAndOthersWithJson) {
-  post("/mobileApi/users/addUser", withToken({{"email", "pagina@example.com"},
-                                              {"password", "parola-lunga"},
-                                              {"firstname", "Ana"},
-                                              {"lastname", "Pop"},
-                                              {"method", "app"}}));
+TEST_F(AccountsTest, TheConfirmationLinkAnswersABrowserWithAPageAndOthersWithJson) {
+  post("/mobileApi/users/addUser", signUpFields("pagina@example.com", "parola-lunga"));
   ASSERT_EQ(server_->confirmationLinks().size(), 1u);
   const std::string link = server_->confirmationLinks().back();
   const std::string pathAndQuery = link.substr(link.find('/', 7));

@@ -1,12 +1,8 @@
 // What every request path shares: the api token, strict bodies, the size limit, JSON errors.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <thread>
 
 #include "platform/foundation/files.h"
@@ -21,44 +17,23 @@ using ProtocolTest = ServerTest;
 // Posts `start` and then chunks of padding, up to 8 MiB or until the server stops taking them,
 // on a raw connection, and reads the one answer meanwhile.
 HttpResult postChunkedWithoutEnd(int port, const std::string& path, const std::string& start) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return {};
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  RawConnection connection(port);
+  if (!connection.connected()) return {};
+  const int fd = connection.fd();
   timeval timeout{10, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return {};
-  }
-  std::thread writer([fd, path, start] {
-    auto sendAll = [fd](const std::string& bytes) {
-      std::size_t sent = 0;
-      while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        sent += static_cast<std::size_t>(n);
-      }
-      return true;
-    };
-    auto chunk = [](const std::string& bytes) {
-      char size[32];
-      std::snprintf(size, sizeof size, "%zx\r\n", bytes.size());
-      return size + bytes + "\r\n";
-    };
-    if (!sendAll("POST " + path +
-                 " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                 "Transfer-Encoding: chunked\r\n\r\n" +
-                 chunk(start)))
+  std::thread writer([&connection, path, start] {
+    if (!connection.send("POST " + path +
+                         " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                         "Transfer-Encoding: chunked\r\n\r\n" +
+                         chunk(start)))
       return;
     const std::string pad = chunk(std::string(64 * 1024, 'a'));
     for (int i = 0; i < 128; ++i) {
-      if (!sendAll(pad)) return;
+      if (!connection.send(pad)) return;
     }
-    sendAll("0\r\n\r\n");
+    connection.send("0\r\n\r\n");
   });
   std::string reply;
   char buffer[4096];
@@ -76,7 +51,6 @@ HttpResult postChunkedWithoutEnd(int port, const std::string& path, const std::s
   }
   ::shutdown(fd, SHUT_RDWR);
   writer.join();
-  ::close(fd);
 
   HttpResult out;
   const auto headerEnd = reply.find("\r\n\r\n");
@@ -249,6 +223,25 @@ TEST(ServerStart, RefusesToRunWithoutAToken) {
   options.dataDir = freshFolder("data");
   Server server(options);
   EXPECT_FALSE(server.start().ok());
+}
+
+TEST_F(ProtocolTest, ASecondServerOnATakenPortDoesNotStartAndSaysWhy) {
+  Server::Options options;
+  options.dataDir = freshFolder("second-data");
+  options.seedDir = seedDir_;
+  options.apiToken = kToken;
+  options.passwordIterations = 1000;
+  options.port = server_->port();
+  options.log = [](const std::string&) {};
+  Server second(options);
+  const auto started = second.start();
+  ASSERT_FALSE(started.ok());
+  const std::string address = "127.0.0.1:" + std::to_string(server_->port());
+  EXPECT_NE(started.error().message.find("cannot listen on " + address + ": "), std::string::npos)
+      << started.error().message;
+  EXPECT_EQ(second.port(), 0);
+  // The first one serves on.
+  EXPECT_EQ(get("/player_api").status, 200);
 }
 
 }  // namespace

@@ -48,7 +48,11 @@ TEST(ServerReadme, EveryExampleRunsAsWritten) {
   fs::create_directories(root / "build/server");
   fs::create_symlink(FISHMAP_SERVER_EXECUTABLE, root / "build/server/fishmap-server");
   fs::create_directory_symlink(fs::path(FISHMAP_SOURCE_DIR) / "resources", root / "resources");
-  std::ofstream(root / "examples.sh") << script;
+  // The script stops at its first failure (bash -e) and would leave its server running and its
+  // data folder behind: whatever of them is still there goes when it ends, however it ends.
+  std::ofstream(root / "examples.sh")
+      << "trap 'kill $(jobs -p) 2>/dev/null || true; if [ -n \"${data:-}\" ]; then rm -rf \"$data\"; fi' EXIT\n"
+      << script;
 
   const std::string out = (root / "out.txt").string();
   const std::string command =
