@@ -42,9 +42,10 @@ void line(const std::string& message) {
   std::lock_guard lock(mutex());
   keep(pending(), message);
   keep(all(), message);
-  if (echo.load() && echoWriter()) {
+  if (!echo.load()) return;
+  if (echoWriter()) {
     echoWriter()(message);
-  } else if (echo.load()) {
+  } else {
     std::fwrite(message.data(), 1, message.size(), stderr);
     std::fputc('\n', stderr);
   }

@@ -217,9 +217,8 @@ void paintTextView(cairo_t* cr, const ui::TextView& view, const ui::Rect& b) {
   style.wrap = Wrap::Words;
   // Where the view measures its content: inside the container's insets and line padding.
   ui::EdgeInsets inset = view.textContainerInset();
-  double pad = ui::TextView::kLinePadding;
-  ui::Rect box{inset.left + pad - offset.x, inset.top - offset.y,
-               std::max(1.0, b.width() - inset.left - inset.right - 2 * pad), 1e6};
+  ui::Rect box{inset.left + ui::TextView::kLinePadding - offset.x, inset.top - offset.y,
+               std::max(1.0, view.wrapWidth(b.width())), 1e6};
   style.width = box.width();
   // The text scrolls inside the view: what lies beyond its frame is not drawn.
   cairo_save(cr);

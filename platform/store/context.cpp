@@ -40,23 +40,23 @@ int rank(const Value& v) {
   return 3;
 }
 
+// The sort key of a text (rank 2) or data (rank 3), its bytes appended to `bytes`.
+SortKey bytesKey(int rank, std::string_view of, std::string& bytes) {
+  SortKey key{rank, 0, bytes.size(), of.size()};
+  bytes += of;
+  return key;
+}
+
 // The sort key of a value, its bytes appended to `bytes`.
 SortKey sortKeyOf(const Value& v, std::string& bytes) {
-  SortKey key;
-  key.rank = rank(v);
-  if (key.rank == 1) key.number = v.doubleValue();
-  if (key.rank == 2) {
-    key.at = bytes.size();
-    key.length = v.text().size();
-    bytes += v.text();
-  }
-  if (key.rank == 3) {
+  const int r = rank(v);
+  if (r == 1) return SortKey{1, v.doubleValue()};
+  if (r == 2) return bytesKey(2, v.text(), bytes);
+  if (r == 3) {
     const BytesRef& data = v.dataRef();
-    key.at = bytes.size();
-    key.length = data ? data->size() : 0;
-    if (data) bytes.append(reinterpret_cast<const char*>(data->data()), data->size());
+    return bytesKey(3, data ? std::string_view(reinterpret_cast<const char*>(data->data()), data->size()) : "", bytes);
   }
-  return key;
+  return SortKey{};
 }
 
 // Texts compare by their bytes (as SQLite's binary collation), data the same.
@@ -331,8 +331,7 @@ Result<std::vector<Context::Row>> Context::fetchRows(const FetchRequest& request
         // unsorted
       } else if (row.object && row.object->packed_.textAt(sortIndex, text)) {
         // A packed record's text is read where it lies, no value made of it.
-        row.sortKey = SortKey{2, 0, sortBytes.size(), text.size()};
-        sortBytes += text;
+        row.sortKey = bytesKey(2, text, sortBytes);
       } else {
         row.sortKey = sortKeyOf(row.object ? row.object->peekLocked(sortIndex) : row.dictionary[request.sortKey],
                                 sortBytes);

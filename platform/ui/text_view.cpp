@@ -1,5 +1,7 @@
 #include "platform/ui/text_view.h"
 
+#include <algorithm>
+
 #include "platform/ui/text_metrics.h"
 
 namespace fm::ui {
@@ -32,9 +34,12 @@ void TextView::setEditable(bool editable) {
   if (!editable && isFirstResponder()) resignFirstResponder();
 }
 
+double TextView::wrapWidth(double width) const {
+  return std::max(0.0, width - textInset_.left - textInset_.right - 2 * kLinePadding);
+}
+
 void TextView::updateContentSize() {
-  double w = bounds().width() - textInset_.left - textInset_.right - 2 * kLinePadding;
-  Size s = measureText(text_, font_, w > 0 ? w : 0, LineBreakMode::WordWrap);
+  Size s = measureText(text_, font_, wrapWidth(bounds().width()), LineBreakMode::WordWrap);
   setContentSize({bounds().width(), s.height + textInset_.top + textInset_.bottom});
 }
 

@@ -52,6 +52,10 @@ class TextView : public ScrollView {
   void setSelectable(bool selectable) { selectable_ = selectable; }
   EdgeInsets textContainerInset() const { return textInset_; }
   void setTextContainerInset(EdgeInsets inset);
+  // The width the text wraps at in a view `width` points wide: inside the container's side
+  // insets and the line padding on each side, never below 0. The view measures its content at
+  // it and the renderer draws the text at it.
+  double wrapWidth(double width) const;
 
   std::weak_ptr<TextViewDelegate> delegate() const { return delegate_; }
   void setDelegate(std::weak_ptr<TextViewDelegate> delegate) { delegate_ = std::move(delegate); }

@@ -214,22 +214,23 @@ void Window::updateKeyboard() {
   keyboard_ = k;
   restack();
   // Told last, with everything in place: an observer may move views or the responder.
-  Rect all = k.frame.united(k.accessoryFrame);
-  auto values = [&all] {
-    return Value::dict({{kKeyboardFrameEndKey, Value::dict({{"x", all.x()},
-                                                             {"y", all.y()},
-                                                             {"width", all.width()},
-                                                             {"height", all.height()}})},
-                        {kKeyboardAnimationDurationKey, kKeyboardAnimationDuration}});
-  };
+  const char* told = nullptr;
+  Rect end;
   if (k.shown && (!before.shown || before.responder != k.responder || before.frame != k.frame ||
                   before.accessoryFrame != k.accessoryFrame)) {
-    NotificationCenter::defaultCenter().post(kKeyboardWillShowNotification, this, values());
+    told = kKeyboardWillShowNotification;
+    end = k.frame.united(k.accessoryFrame);
   } else if (!k.shown && before.shown) {
-    all = before.frame.united(before.accessoryFrame);
-    all.origin.y = bounds().height();  // gone below the screen
-    NotificationCenter::defaultCenter().post(kKeyboardWillHideNotification, this, values());
+    told = kKeyboardWillHideNotification;
+    end = before.frame.united(before.accessoryFrame);
+    end.origin.y = bounds().height();  // gone below the screen
   }
+  if (!told) return;
+  NotificationCenter::defaultCenter().post(
+      told, this,
+      Value::dict({{kKeyboardFrameEndKey,
+                    Value::dict({{"x", end.x()}, {"y", end.y()}, {"width", end.width()}, {"height", end.height()}})},
+                   {kKeyboardAnimationDurationKey, kKeyboardAnimationDuration}}));
 }
 
 Rect keyboardFrameEnd(const Value& userInfo) {
