@@ -576,8 +576,7 @@ void TKLocationDetailViewController::fetchingLocationsFailedWithError(const fm::
 }
 
 void TKLocationDetailViewController::showRefusal(const ServerReply& reply) {
-  const std::string reason(reply["errormessage"].text());
-  showAlert(kErrorTitle, reason.empty() ? kErrorMessage : reason);
+  showAlert(kErrorTitle, refusalMessage(reply, kErrorMessage));
 }
 
 void TKLocationDetailViewController::applyPlaces(const ServerReply& reply, int requestType) {

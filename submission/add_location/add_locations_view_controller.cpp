@@ -5,6 +5,7 @@
 #include "core/drawer_buttons/menu_bar_buttons.h"
 #include "core/net/informations_manager.h"
 #include "core/net/request_type.h"
+#include "core/net/server_reply.h"
 #include "core/state/zpt_manager.h"
 #include "core/util/app_settings.h"
 #include "core/widgets/connection_alert.h"
@@ -95,13 +96,6 @@ std::string identifierFor(const LocationTypeForm& form, int section) {
   else if (section == kDescriptionSection)
     identifier = "CellWithDescription";
   return identifier;
-}
-
-// The server's own words for a refusal, or ours when it gives none.
-std::string refusalMessage(const ServerReply& reply, const char* ours) {
-  fm::Value message = reply["errormessage"];
-  if (message.isString() && !message.text().empty()) return std::string(message.text());
-  return ours;
 }
 
 bool hasMemberRecord() {
