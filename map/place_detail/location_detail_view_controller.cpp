@@ -80,24 +80,6 @@ void showAlert(const std::string& title, const std::string& message) {
   alert->show();
 }
 
-// One request's way back to the screen: the answer comes with the kind of request it answers.
-// Like a request's pair, the route keeps the screen alive until its answer has been delivered.
-class ReplyRoute : public TKInformationsManagerDelegate {
- public:
-  ReplyRoute(std::shared_ptr<TKLocationDetailViewController> screen, int requestType)
-      : screen_(std::move(screen)), requestType_(requestType) {}
-  void didReceiveInfoFromServer(const ServerReply& reply) override {
-    screen_->didReceiveInfoFromServer(reply, requestType_);
-  }
-  void fetchingLocationsFailedWithError(const fm::Error& error) override {
-    screen_->fetchingLocationsFailedWithError(error, requestType_);
-  }
-
- private:
-  std::shared_ptr<TKLocationDetailViewController> screen_;
-  int requestType_;
-};
-
 }  // namespace
 
 std::shared_ptr<TKLocationDetailViewController> TKLocationDetailViewController::initWithNibName(
@@ -447,8 +429,16 @@ std::optional<fm::Value> TKLocationDetailViewController::memberIdForSending() {
   return id;
 }
 
+std::shared_ptr<TKInformationsManagerDelegate> TKLocationDetailViewController::routeFor(int requestType) {
+  // Like a request's pair, the route keeps the screen alive until its answer has been delivered.
+  auto screen = self();
+  return std::make_shared<ReplyRoute>(
+      [screen, requestType](const ServerReply& reply) { screen->didReceiveInfoFromServer(reply, requestType); },
+      [screen, requestType](const fm::Error& error) { screen->fetchingLocationsFailedWithError(error, requestType); });
+}
+
 void TKLocationDetailViewController::sendToServer(int requestType, fm::Value values) {
-  auto pair = TKInformationsManager::pairFor(std::make_shared<ReplyRoute>(self(), requestType));
+  auto pair = TKInformationsManager::pairFor(routeFor(requestType));
   pair.communicator->setUserInfo(std::move(values));
   pair.manager->customRequest(requestType);
 }
@@ -529,7 +519,7 @@ void TKLocationDetailViewController::sendPhoto(const std::string& base64Png) {
 // ---- replies --------------------------------------------------------------------------------
 
 void TKLocationDetailViewController::updateLocations() {
-  auto pair = TKInformationsManager::pairFor(std::make_shared<ReplyRoute>(self(), RequestType::PlacesUpdate));
+  auto pair = TKInformationsManager::pairFor(routeFor(RequestType::PlacesUpdate));
   pair.manager->updateLocations();
 }
 
