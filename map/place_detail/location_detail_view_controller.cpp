@@ -44,8 +44,6 @@ using fm::ui::IndexPath;
 constexpr const char* kErrorTitle = "Eroare";
 constexpr const char* kErrorMessage = "Probleme cu comunicarea către server. Încercați mai târziu.";
 constexpr const char* kErrorButton = "Ok";
-// A comment or photo that could not reach the server: the alert the other screens show when the
-// connection fails.
 constexpr const char* kSheetTitle = "Select source for profile photo:";
 // Said when a comment or photo cannot name its sender, and when the phone has no camera.
 constexpr const char* kNoMemberTitle = "Cont necesar";
