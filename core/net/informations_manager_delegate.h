@@ -42,4 +42,23 @@ class TKInformationsManagerDelegate {
   virtual void didReceiveFriends(const fm::Value& friends) {}
 };
 
+// One request's answers handed to two functions: for a screen that sends requests of several
+// kinds and must know which one an answer is for, each function carries that with its way to the
+// screen. What they hold is let go with the route, once its answer has been delivered.
+class ReplyRoute : public TKInformationsManagerDelegate {
+ public:
+  using OnReply = std::function<void(const ServerReply& reply)>;
+  using OnFailure = std::function<void(const fm::Error& error)>;
+
+  ReplyRoute(OnReply onReply, OnFailure onFailure)
+      : onReply_(std::move(onReply)), onFailure_(std::move(onFailure)) {}
+
+  void didReceiveInfoFromServer(const ServerReply& reply) override { onReply_(reply); }
+  void fetchingLocationsFailedWithError(const fm::Error& error) override { onFailure_(error); }
+
+ private:
+  OnReply onReply_;
+  OnFailure onFailure_;
+};
+
 }  // namespace tk

@@ -44,8 +44,6 @@ using fm::ui::IndexPath;
 constexpr const char* kErrorTitle = "Eroare";
 constexpr const char* kErrorMessage = "Probleme cu comunicarea către server. Încercați mai târziu.";
 constexpr const char* kErrorButton = "Ok";
-// A comment or photo that could not reach the server: the alert the other screens show when the
-// connection fails.
 constexpr const char* kSheetTitle = "Select source for profile photo:";
 // Said when a comment or photo cannot name its sender, and when the phone has no camera.
 constexpr const char* kNoMemberTitle = "Cont necesar";
@@ -79,24 +77,6 @@ void showAlert(const std::string& title, const std::string& message) {
                                                    kErrorButton);
   alert->show();
 }
-
-// One request's way back to the screen: the answer comes with the kind of request it answers.
-// Like a request's pair, the route keeps the screen alive until its answer has been delivered.
-class ReplyRoute : public TKInformationsManagerDelegate {
- public:
-  ReplyRoute(std::shared_ptr<TKLocationDetailViewController> screen, int requestType)
-      : screen_(std::move(screen)), requestType_(requestType) {}
-  void didReceiveInfoFromServer(const ServerReply& reply) override {
-    screen_->didReceiveInfoFromServer(reply, requestType_);
-  }
-  void fetchingLocationsFailedWithError(const fm::Error& error) override {
-    screen_->fetchingLocationsFailedWithError(error, requestType_);
-  }
-
- private:
-  std::shared_ptr<TKLocationDetailViewController> screen_;
-  int requestType_;
-};
 
 }  // namespace
 
@@ -447,8 +427,16 @@ std::optional<fm::Value> TKLocationDetailViewController::memberIdForSending() {
   return id;
 }
 
+std::shared_ptr<TKInformationsManagerDelegate> TKLocationDetailViewController::routeFor(int requestType) {
+  // Like a request's pair, the route keeps the screen alive until its answer has been delivered.
+  auto screen = self();
+  return std::make_shared<ReplyRoute>(
+      [screen, requestType](const ServerReply& reply) { screen->didReceiveInfoFromServer(reply, requestType); },
+      [screen, requestType](const fm::Error& error) { screen->fetchingLocationsFailedWithError(error, requestType); });
+}
+
 void TKLocationDetailViewController::sendToServer(int requestType, fm::Value values) {
-  auto pair = TKInformationsManager::pairFor(std::make_shared<ReplyRoute>(self(), requestType));
+  auto pair = TKInformationsManager::pairFor(routeFor(requestType));
   pair.communicator->setUserInfo(std::move(values));
   pair.manager->customRequest(requestType);
 }
@@ -529,7 +517,7 @@ void TKLocationDetailViewController::sendPhoto(const std::string& base64Png) {
 // ---- replies --------------------------------------------------------------------------------
 
 void TKLocationDetailViewController::updateLocations() {
-  auto pair = TKInformationsManager::pairFor(std::make_shared<ReplyRoute>(self(), RequestType::PlacesUpdate));
+  auto pair = TKInformationsManager::pairFor(routeFor(RequestType::PlacesUpdate));
   pair.manager->updateLocations();
 }
 
@@ -576,8 +564,7 @@ void TKLocationDetailViewController::fetchingLocationsFailedWithError(const fm::
 }
 
 void TKLocationDetailViewController::showRefusal(const ServerReply& reply) {
-  const std::string reason(reply["errormessage"].text());
-  showAlert(kErrorTitle, reason.empty() ? kErrorMessage : reason);
+  showAlert(kErrorTitle, refusalMessage(reply, kErrorMessage));
 }
 
 void TKLocationDetailViewController::applyPlaces(const ServerReply& reply, int requestType) {

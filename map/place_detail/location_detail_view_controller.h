@@ -136,6 +136,8 @@ class TKLocationDetailViewController : public fm::ui::ViewController,
   std::shared_ptr<TKLocationDetailViewController> self();
   void populateInfo();
   void loadHeaderPhoto();
+  // The way a request's answer comes back, with the RequestType it answers.
+  std::shared_ptr<TKInformationsManagerDelegate> routeFor(int requestType);
   void sendToServer(int requestType, fm::Value values);
   void updateLocations();
   // A refused comment or photo: the server's reason, or ours when it gives none.

@@ -45,7 +45,7 @@ class TKLocationsTableViewController : public fm::ui::TableViewController,
   void leftSideMenuButtonPressed();
   void rightSideMenuButtonPressed();
 
-  // The pull: a places update, and the time of the pull as the control's title. The reply is
+  // The pull: a places update, and its time as the control's title once applied. The reply is
   // parsed and stored on the import queue; the main queue hears that the places were taken, or
   // the failure (which a reply without the places list is too).
   void refreshView(fm::ui::RefreshControl& control);

@@ -46,7 +46,7 @@ class TKFriendsTableViewController : public fm::ui::TableViewController,
   void leftSideMenuButtonPressed();
   void rightSideMenuButtonPressed();
 
-  // The pull: a members update, and the time of the pull as the control's title. The reply is
+  // The pull: a members update, and its time as the control's title once applied. The reply is
   // parsed and stored on the import queue; the main queue hears that the members were taken,
   // or the failure (which a reply without the members list is too).
   void refreshView(fm::ui::RefreshControl& control);

@@ -149,8 +149,7 @@ void TKCreateNewAccountViewController::didReceiveInfoFromServer(const ServerRepl
   if (!replyIsValid(reply)) {
     // A refused Facebook sign-up ends the social road: the next tap asks the member afresh.
     if (isWithFacebook_) endSocialSignIn();
-    std::string message(reply["errormessage"].text());
-    showSignInAlert(kRefusalTitle, message.empty() ? kSignUpRefusedMessage : message);
+    showSignInAlert(kRefusalTitle, refusalMessage(reply, kSignUpRefusedMessage));
     return;
   }
   if (isWithFacebook_ && !isUserRecord(reply["user"])) {

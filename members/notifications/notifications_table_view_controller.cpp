@@ -3,6 +3,7 @@
 #include "core/drawer_buttons/menu_bar_buttons.h"
 #include "core/net/informations_manager.h"
 #include "core/net/request_type.h"
+#include "core/net/server_reply.h"
 #include "core/state/codes.h"
 #include "core/state/locations_mutable_array.h"
 #include "core/state/zpt_manager.h"
@@ -96,8 +97,7 @@ void TKNotificationsTableViewController::didReceiveInfoFromServer(const ServerRe
   // shape, leaves the store and the date as they were, so the next request asks from the same
   // day again.
   if (!notifications.isList()) {
-    const std::string message(reply["errormessage"].text());
-    requestFailed(message.empty() ? "the reply carries no notifications" : message);
+    requestFailed(refusalMessage(reply, "the reply carries no notifications"));
     return;
   }
   auto screen = self();

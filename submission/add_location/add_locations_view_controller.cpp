@@ -5,6 +5,7 @@
 #include "core/drawer_buttons/menu_bar_buttons.h"
 #include "core/net/informations_manager.h"
 #include "core/net/request_type.h"
+#include "core/net/server_reply.h"
 #include "core/state/zpt_manager.h"
 #include "core/util/app_settings.h"
 #include "core/widgets/connection_alert.h"
@@ -60,25 +61,6 @@ constexpr double kNavigationAndStatusHeight = 64;
 
 std::weak_ptr<TKAddLocationsViewController> currentScreen;
 
-// One request's way back to the screen: the screen hears the answer with the request's type and
-// ticket, and only while it is alive.
-class ReplyRoute : public TKInformationsManagerDelegate {
- public:
-  ReplyRoute(std::weak_ptr<TKAddLocationsViewController> screen, int type, unsigned ticket)
-      : screen_(std::move(screen)), type_(type), ticket_(ticket) {}
-  void didReceiveInfoFromServer(const ServerReply& reply) override {
-    if (auto screen = screen_.lock()) screen->didReceiveInfoFromServer(reply, type_, ticket_);
-  }
-  void fetchingLocationsFailedWithError(const fm::Error& error) override {
-    if (auto screen = screen_.lock()) screen->fetchingLocationsFailedWithError(error, type_, ticket_);
-  }
-
- private:
-  std::weak_ptr<TKAddLocationsViewController> screen_;
-  int type_;
-  unsigned ticket_;
-};
-
 fm::Value emptySections() {
   fm::Value list = fm::Value::newList();
   for (int i = 0; i < add_place::kSectionCount; ++i) list.append(fm::Value(std::string()));
@@ -95,13 +77,6 @@ std::string identifierFor(const LocationTypeForm& form, int section) {
   else if (section == kDescriptionSection)
     identifier = "CellWithDescription";
   return identifier;
-}
-
-// The server's own words for a refusal, or ours when it gives none.
-std::string refusalMessage(const ServerReply& reply, const char* ours) {
-  fm::Value message = reply["errormessage"];
-  if (message.isString() && !message.text().empty()) return std::string(message.text());
-  return ours;
 }
 
 bool hasMemberRecord() {
@@ -318,7 +293,16 @@ bool TKAddLocationsViewController::send(int requestType, fm::Value userInfo, boo
   }
   unsigned ticket = ++nextTicket_;
   pending_ = Pending{requestType, ticket, changingType, locationType};
-  auto pair = TKInformationsManager::pairFor(std::make_shared<ReplyRoute>(self(), requestType, ticket));
+  // The screen hears the answer with the request's type and ticket, and only while it is alive.
+  std::weak_ptr<TKAddLocationsViewController> weak = self();
+  auto route = std::make_shared<ReplyRoute>(
+      [weak, requestType, ticket](const ServerReply& reply) {
+        if (auto screen = weak.lock()) screen->didReceiveInfoFromServer(reply, requestType, ticket);
+      },
+      [weak, requestType, ticket](const fm::Error& error) {
+        if (auto screen = weak.lock()) screen->fetchingLocationsFailedWithError(error, requestType, ticket);
+      });
+  auto pair = TKInformationsManager::pairFor(std::move(route));
   pair.communicator->setUserInfo(std::move(userInfo));
   pair.manager->customRequest(requestType);
   return true;

@@ -162,7 +162,7 @@ void TKAddLocationStep2Cell::textFieldDidBeginEditing(TextField& field) {
   // A picker opens at the row's confirmed value, and the field shows that value: a title picked
   // before and left unconfirmed is gone, and an empty field stays empty (its wheel at the first
   // title) until a toolbar tap confirms it.
-  if (picker_ && field.inputView() == picker_) {
+  if (isPickerRow()) {
     std::string confirmed = field.value();
     if (auto delegate = keyboardDelegate_.lock()) confirmed = delegate->confirmedTextOf(indexPathSection_);
     field.setText(confirmed);

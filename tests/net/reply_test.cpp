@@ -12,6 +12,7 @@
 #include "core/net/server_reply.h"
 #include "platform/dispatch/dispatch.h"
 #include "platform/foundation/files.h"
+#include "platform/foundation/json.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/settings.h"
 #include "platform/net/http_client.h"
@@ -73,6 +74,25 @@ TEST_F(ServerReplyTest, ValidReadsAsTheServerMeantIt) {
     auto journal = ask();
     ASSERT_EQ(journal->replies.size(), 1u);
     EXPECT_EQ(tk::replyIsValid(journal->replies[0]), valid);
+  }
+}
+
+// A refusal speaks in the server's words only when they are a text that says something.
+TEST(RefusalMessage, IsTheServersTextOrOurs) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"valid":false,"errormessage":"Există deja un cont"})", "Există deja un cont"},
+      {R"({"valid":false,"errormessage":""})", "ours"},
+      {R"({"valid":false})", "ours"},
+      {R"({"errormessage":null})", "ours"},
+      {R"({"errormessage":404})", "ours"},
+      {R"({"errormessage":["nu"]})", "ours"},
+      {R"([{"errormessage":"nu"}])", "ours"},
+  };
+  for (const auto& [body, message] : cases) {
+    SCOPED_TRACE(body);
+    auto reply = fm::json::parse(body);
+    ASSERT_TRUE(reply.ok());
+    EXPECT_EQ(tk::refusalMessage(*reply, "ours"), message);
   }
 }
 
