@@ -35,24 +35,29 @@ int updateFriendsFromReply(const fm::Value& reply) {
 
 namespace {
 
-// Why a reply that should carry `key` is refused, with the server's own reason when it gave one.
-fm::Error notAnUpdate(const fm::Value& reply, const char* key) {
-  std::string message = std::string("the reply carries no \"") + key + "\" list";
-  fm::Value reason = reply["errormessage"];
-  if (reason.isString() && !reason.text().empty()) message += " (" + std::string(reason.text()) + ")";
-  return fm::Error{"reply", 1, std::move(message)};
+constexpr const char* kRefusedUpdate = "refused update";
+
+// A reply that does not carry the list of its update: a refusal, with the server's own reason as
+// its message (empty when it gave none).
+fm::Error notAnUpdate(const fm::Value& reply) {
+  return fm::Error{kRefusedUpdate, 1, std::string(reply["errormessage"].text())};
 }
 
 }  // namespace
 
+std::optional<std::string> refusalOf(const fm::Error& error) {
+  if (error.domain != kRefusedUpdate) return std::nullopt;
+  return error.message;
+}
+
 fm::Status importPlacesUpdate(const fm::Value& reply) {
-  if (!reply["locations"].isList()) return notAnUpdate(reply, "locations");
+  if (!reply["locations"].isList()) return notAnUpdate(reply);
   updateLocationsFromReply(reply);
   return fm::Ok{};
 }
 
 fm::Status importMembersUpdate(const fm::Value& reply) {
-  if (!reply["users"].isList()) return notAnUpdate(reply, "users");
+  if (!reply["users"].isList()) return notAnUpdate(reply);
   updateFriendsFromReply(reply);
   return fm::Ok{};
 }

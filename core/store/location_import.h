@@ -4,6 +4,8 @@
 // do with every reply that carries places. Call it off the main queue (it writes the store).
 
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "platform/foundation/result.h"
 #include "platform/foundation/value.h"
@@ -36,5 +38,9 @@ int updateFriendsFromReply(const fm::Value& reply);
 fm::Status importPlacesUpdate(const fm::Value& reply);
 // The same for a members update and its "users" list.
 fm::Status importMembersUpdate(const fm::Value& reply);
+
+// Of an update's error: what the server said when it refused the update (empty when it said
+// nothing), or nothing when the update failed otherwise (on the way, or a reply not JSON).
+std::optional<std::string> refusalOf(const fm::Error& error);
 
 }  // namespace tk

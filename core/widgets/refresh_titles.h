@@ -6,6 +6,7 @@
 // update that did not happen.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/foundation/value.h"
@@ -21,5 +22,16 @@ std::string lastUpdateTitle(fm::Date updatedAt);
 // A list's update has been applied: a pull waiting for it ends, and the title tells the time of
 // this update. Without a pull waiting (an update the list made by itself) nothing changes.
 void endRefreshingAfterUpdate(const std::shared_ptr<fm::ui::RefreshControl>& control);
+
+// Tells the member that an update they asked for failed: `refusal` holds what the server said
+// when it refused (empty when it said nothing: our words then), nothing when the request failed
+// on the way (the connection alert).
+void showUpdateFailure(const std::optional<std::string>& refusal);
+
+// A list's update failed: a pull waiting for it ends, the title stays (it names the last update
+// that took) and the member who pulled is told why. Without a pull waiting (an update the list
+// made by itself) nothing is shown; the next update asks again.
+void endRefreshingAfterFailure(const std::shared_ptr<fm::ui::RefreshControl>& control,
+                               const std::optional<std::string>& refusal);
 
 }  // namespace tk

@@ -41,9 +41,6 @@ namespace {
 
 using fm::ui::IndexPath;
 
-constexpr const char* kErrorTitle = "Eroare";
-constexpr const char* kErrorMessage = "Probleme cu comunicarea către server. Încercați mai târziu.";
-constexpr const char* kErrorButton = "Ok";
 constexpr const char* kSheetTitle = "Select source for profile photo:";
 // Said when a comment or photo cannot name its sender, and when the phone has no camera.
 constexpr const char* kNoMemberTitle = "Cont necesar";
@@ -74,7 +71,7 @@ fm::ui::Font boldFont(double size) {
 
 void showAlert(const std::string& title, const std::string& message) {
   auto alert = std::make_shared<fm::ui::AlertView>(title, message, std::weak_ptr<fm::ui::AlertViewDelegate>(),
-                                                   kErrorButton);
+                                                   kAlertButton);
   alert->show();
 }
 
@@ -546,7 +543,7 @@ void TKLocationDetailViewController::didReceiveInfoFromServer(const ServerReply&
       showRefusal(reply);
     }
   } else if (!accepted) {
-    showAlert(kErrorTitle, kErrorMessage);
+    showAlert(kRefusalAlertTitle, kRefusalAlertMessage);
   }
   applyPlaces(reply, requestType);
 }
@@ -564,7 +561,7 @@ void TKLocationDetailViewController::fetchingLocationsFailedWithError(const fm::
 }
 
 void TKLocationDetailViewController::showRefusal(const ServerReply& reply) {
-  showAlert(kErrorTitle, refusalMessage(reply, kErrorMessage));
+  showAlert(kRefusalAlertTitle, refusalMessage(reply, kRefusalAlertMessage));
 }
 
 void TKLocationDetailViewController::applyPlaces(const ServerReply& reply, int requestType) {

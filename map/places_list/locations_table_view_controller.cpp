@@ -171,8 +171,8 @@ void TKLocationsTableViewController::didImportInfoFromServer() {
   tableView()->reloadData();
 }
 
-void TKLocationsTableViewController::fetchingLocationsFailedWithError(const fm::Error&) {
-  if (auto refresh = refreshControl()) refresh->endRefreshing();
+void TKLocationsTableViewController::fetchingLocationsFailedWithError(const fm::Error& error) {
+  endRefreshingAfterFailure(refreshControl(), refusalOf(error));
 }
 
 void TKLocationsTableViewController::mustSearchInViewsFor(int searchKind) {

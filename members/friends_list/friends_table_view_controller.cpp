@@ -172,8 +172,8 @@ void TKFriendsTableViewController::didImportInfoFromServer() {
   tableView()->reloadData();
 }
 
-void TKFriendsTableViewController::fetchingLocationsFailedWithError(const fm::Error&) {
-  if (auto refresh = refreshControl()) refresh->endRefreshing();
+void TKFriendsTableViewController::fetchingLocationsFailedWithError(const fm::Error& error) {
+  endRefreshingAfterFailure(refreshControl(), refusalOf(error));
 }
 
 void TKFriendsTableViewController::mustSearchInViewsFor(int searchKind) {

@@ -143,9 +143,8 @@ void TKCreateNewAccountViewController::registerUser(const fm::Value& profile) {
 
 void TKCreateNewAccountViewController::didReceiveInfoFromServer(const ServerReply& reply) {
   removeLoader(loaderForHeavyWork_);
-  for (int position : {kEmailCheck, kEmail, kPasswordCheck, kPassword})
-    if (auto field = fieldAt(position)) field->setText("");
-
+  // What was typed stays until the server takes it: after a refusal the member corrects the
+  // address or the password rather than typing all four again.
   if (!replyIsValid(reply)) {
     // A refused Facebook sign-up ends the social road: the next tap asks the member afresh.
     if (isWithFacebook_) endSocialSignIn();
@@ -158,6 +157,8 @@ void TKCreateNewAccountViewController::didReceiveInfoFromServer(const ServerRepl
     showSignInAlert(kSignInAlertTitle, kNoMemberRecordMessage);
     return;
   }
+  for (int position : {kEmailCheck, kEmail, kPasswordCheck, kPassword})
+    if (auto field = fieldAt(position)) field->setText("");
   ZPTManager& state = ZPTManager::sharedManager();
   if (isWithFacebook_) {
     // The screens that send the member's id read it from the signed-in record.

@@ -97,7 +97,8 @@ void TKNotificationsTableViewController::didReceiveInfoFromServer(const ServerRe
   // shape, leaves the store and the date as they were, so the next request asks from the same
   // day again.
   if (!notifications.isList()) {
-    requestFailed(refusalMessage(reply, "the reply carries no notifications"));
+    const std::string theirs(reply["errormessage"].text());
+    requestFailed(refusalMessage(reply, "the reply carries no notifications"), theirs);
     return;
   }
   auto screen = self();
@@ -111,14 +112,17 @@ void TKNotificationsTableViewController::didReceiveInfoFromServer(const ServerRe
 }
 
 void TKNotificationsTableViewController::fetchingLocationsFailedWithError(const fm::Error& error) {
-  requestFailed(error.description());
+  requestFailed(error.description(), std::nullopt);
 }
 
 // A failed request changes nothing but the pull waiting for it, which ends, so the next pull
-// goes out.
-void TKNotificationsTableViewController::requestFailed(const std::string& reason) {
+// goes out. Every request of this screen is one the member asked for (by opening it or by a
+// pull), so the member is told why nothing came.
+void TKNotificationsTableViewController::requestFailed(const std::string& reason,
+                                                       const std::optional<std::string>& refusal) {
   fm::log::line("error " + reason);
   if (auto refresh = refreshControl()) refresh->endRefreshing();
+  showUpdateFailure(refusal);
 }
 
 void TKNotificationsTableViewController::bringNotificationsFromCoreData() {

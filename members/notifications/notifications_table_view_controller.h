@@ -6,6 +6,7 @@
 // the notification's place.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/net/informations_manager_delegate.h"
@@ -56,7 +57,7 @@ class TKNotificationsTableViewController : public fm::ui::TableViewController,
   static std::shared_ptr<TKNotificationsTableViewController> current();
 
  private:
-  void requestFailed(const std::string& reason);
+  void requestFailed(const std::string& reason, const std::optional<std::string>& refusal);
   void showNotifications(fm::Value list);
   void showEmptyState(bool empty);
   std::shared_ptr<TKNotificationsTableViewController> self();

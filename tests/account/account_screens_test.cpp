@@ -192,6 +192,8 @@ TEST_F(ScenarioTest, TheEmptyStateShowsOnlyAfterASuccessfulReply) {
   RUN("expect-state notificationsRows 0");
   EXPECT_FALSE(list->emptyStateLabel());
   EXPECT_FALSE(list->tableView()->backgroundView());
+  RUN("expect Probleme cu conexiunea la internet.");
+  RUN("alert Ok");
 
   restartServer();
   RUN("pull");

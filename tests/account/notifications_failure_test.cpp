@@ -1,7 +1,8 @@
 // The notifications list when its request fails: the server down, a refusal, a reply of another
-// shape. The failed request changes nothing (no rows, no empty state, the same date), a pull
-// ends, its title still invites to pull, and the next pull asks again, from the same day, and
-// brings the notifications once the server answers.
+// shape. The member is told each time (opening the list and pulling it are both asked for); the
+// failed request changes nothing (no rows, no empty state, the same date), a pull ends, its
+// title still invites to pull, and the next pull asks again, from the same day, and brings the
+// notifications once the server answers.
 
 #include <gtest/gtest.h>
 
@@ -23,17 +24,23 @@ struct PullFailure {
   int status;  // the stubbed answer's status; 0: the server is down
   const char* body;
   const char* contentType;
+  const char* alertTitle;  // what the member is told
+  const char* alertMessage;
 };
 
 void PrintTo(const PullFailure& failure, std::ostream* out) { *out << failure.name; }
 
 constexpr const char* kJson = "application/json; charset=utf-8";
 
+constexpr const char* kConnection = "Probleme cu conexiunea la internet.";
+
 const PullFailure kPullFailures[] = {
-    {"ServerDown", 0, "", ""},
-    {"Refused", 400, R"({"valid":false,"errormessage":"Identificatorul membrului nu este valid."})", kJson},
-    {"ValidWithoutNotifications", 200, R"({"valid":true})", kJson},
-    {"NoJson", 502, "<html><body>Bad Gateway</body></html>", "text/html"},
+    {"ServerDown", 0, "", "", "Înregistrare", kConnection},
+    {"Refused", 400, R"({"valid":false,"errormessage":"Identificatorul membrului nu este valid."})", kJson, "Eroare",
+     "Identificatorul membrului nu este valid."},
+    {"ValidWithoutNotifications", 200, R"({"valid":true})", kJson, "Eroare",
+     "Probleme cu comunicarea către server. Încercați mai târziu."},
+    {"NoJson", 502, "<html><body>Bad Gateway</body></html>", "text/html", "Înregistrare", kConnection},
 };
 
 class NotificationsScenario : public ScenarioTest {
@@ -63,6 +70,12 @@ class NotificationsPullFailure : public NotificationsScenario, public ::testing:
     else
       clearStub(kNotificationsPath);
   }
+  // The member is told why nothing came, and closes the alert.
+  void expectTold() {
+    RUN(std::string("expect ") + GetParam().alertTitle);
+    RUN(std::string("expect ") + GetParam().alertMessage);
+    RUN("alert Ok");
+  }
   // The "date" field of the last notifications request that reached the server.
   std::string lastDateAsked() {
     const auto forms = formsSentTo(kNotificationsPath);
@@ -78,6 +91,7 @@ TEST_P(NotificationsPullFailure, AFailedRequestChangesNothingAndTheNextPullAsksA
   fail();
   RUN("tap Notificări");
   RUN("wait 1");
+  expectTold();
   auto list = TKNotificationsTableViewController::current();
   ASSERT_TRUE(list);
   auto refresh = list->refreshControl();
@@ -88,6 +102,7 @@ TEST_P(NotificationsPullFailure, AFailedRequestChangesNothingAndTheNextPullAsksA
   // A pull that fails ends, and its title names no update.
   RUN("pull");
   RUN("wait 1");
+  expectTold();
   EXPECT_FALSE(refresh->isRefreshing());
   EXPECT_EQ(refresh->title(), kPullToRefreshTitle);
   EXPECT_EQ(ZPTManager::sharedManager().notificationsUpdate(), notificationsDate);
@@ -129,6 +144,8 @@ TEST_F(NotificationsScenario, TheTitleKeepsTheLastUpdateThatSucceeded) {
   EXPECT_FALSE(list->refreshControl()->isRefreshing());
   EXPECT_EQ(list->refreshControl()->title(), succeeded);
   RUN("expect-state notificationsRows 8");
+  RUN("expect Probleme cu conexiunea la internet.");
+  RUN("alert Ok");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The pull-to-refresh title of the members list and of the places list names only an update that
-// happened: a pull whose update fails (the server down, a reply that is no JSON) ends and leaves
-// the title as it was; the next pull, once the server answers, tells the time of its update.
+// happened: a pull whose update fails (the server down, a reply that is no JSON, a refusal) ends,
+// tells the member why, and leaves the title as it was; the next pull, once the server answers,
+// tells the time of its update.
 
 #include <gtest/gtest.h>
 
@@ -22,15 +23,27 @@ struct ListPull {
   int tab;
   const char* path;  // what its update asks
   int status;        // the stubbed answer's status; 0: the server is down
+  const char* body;  // the stubbed answer
+  const char* alertTitle;
+  const char* alertMessage;
 };
 
 void PrintTo(const ListPull& pull, std::ostream* out) { *out << pull.name; }
 
+constexpr const char* kMembers = "/mobileApi/users/getAllUsers";
+constexpr const char* kPlaces = "/mobileApi/locations/getAllLocations";
+constexpr const char* kBadGateway = "<html><body>Bad Gateway</body></html>";
+constexpr const char* kConnection = "Probleme cu conexiunea la internet.";
+
 const ListPull kListPulls[] = {
-    {"MembersServerDown", 3, "/mobileApi/users/getAllUsers", 0},
-    {"MembersNoJson", 3, "/mobileApi/users/getAllUsers", 502},
-    {"PlacesServerDown", 1, "/mobileApi/locations/getAllLocations", 0},
-    {"PlacesNoJson", 1, "/mobileApi/locations/getAllLocations", 502},
+    {"MembersServerDown", 3, kMembers, 0, "", "Înregistrare", kConnection},
+    {"MembersNoJson", 3, kMembers, 502, kBadGateway, "Înregistrare", kConnection},
+    {"MembersRefused", 3, kMembers, 401, R"({"valid":false,"errormessage":"Cheia de acces nu este valida."})",
+     "Eroare", "Cheia de acces nu este valida."},
+    {"PlacesServerDown", 1, kPlaces, 0, "", "Înregistrare", kConnection},
+    {"PlacesNoJson", 1, kPlaces, 502, kBadGateway, "Înregistrare", kConnection},
+    {"PlacesRefusedWithoutReason", 1, kPlaces, 200, R"({"valid":true,"locations":"nicio locatie"})", "Eroare",
+     "Probleme cu comunicarea către server. Încercați mai târziu."},
 };
 
 class ListRefreshTitle : public ScenarioTest, public ::testing::WithParamInterface<ListPull> {
@@ -58,9 +71,13 @@ TEST_P(ListRefreshTitle, AFailedPullKeepsTheTitleAndTheNextOneTellsItsUpdate) {
   if (GetParam().status == 0)
     stopServer();
   else
-    stubReply(GetParam().path, GetParam().status, "<html><body>Bad Gateway</body></html>", "text/html");
+    stubReply(GetParam().path, GetParam().status, GetParam().body,
+              GetParam().body[0] == '{' ? "application/json; charset=utf-8" : "text/html");
   RUN("pull");
   RUN("wait 1");
+  RUN(std::string("expect ") + GetParam().alertTitle);
+  RUN(std::string("expect ") + GetParam().alertMessage);
+  RUN("alert Ok");
   EXPECT_FALSE(refresh->isRefreshing());
   EXPECT_EQ(refresh->title(), kPullToRefreshTitle) << "no update happened";
 

@@ -159,6 +159,8 @@ TEST_F(MembersScenario, AMembersUpdateRefusedByTheServerMovesNoDateAndTheNextPul
   RUN("idle");
   EXPECT_FALSE(membersList()->refreshControl()->isRefreshing());
   EXPECT_EQ(ZPTManager::sharedManager().friendsUpdate(), before);
+  RUN("expect Eroare");
+  RUN("alert Ok");
 
   clearStub(path);
   const fm::Date pulled = fm::Date::now();

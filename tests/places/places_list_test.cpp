@@ -212,7 +212,11 @@ TEST_F(PlacesList, AFailedPullEndsTheRefreshAndChangesNothing) {
   EXPECT_EQ(tk::ZPTManager::sharedManager().locationsUpdate(), before);
   EXPECT_EQ(list->tableView()->reloadCount(), reloads);
   EXPECT_EQ(list->tableView()->numberOfRows(0), 3);
-  EXPECT_TRUE(window->overlays().empty()) << "no message";
+  // The member who pulled is told, once.
+  std::vector<std::string> told;
+  for (const auto& v : window->overlays())
+    if (auto alert = std::dynamic_pointer_cast<fm::ui::AlertView>(v)) told.push_back(alert->title() + " / " + alert->message());
+  EXPECT_EQ(told, std::vector<std::string>{"Înregistrare / Probleme cu conexiunea la internet."});
 }
 
 TEST_F(PlacesList, AFindersSearchClosesTheDrawerAndListsTheMatches) {

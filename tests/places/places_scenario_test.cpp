@@ -119,8 +119,11 @@ TEST_F(PlacesListScenario, APullThatFailsLeavesTheListAsItWas) {
   EXPECT_FALSE(placesList()->refreshControl()->isRefreshing());
   RUN("expect-state locationsArray " + std::to_string(placesBefore));
   EXPECT_EQ(ZPTManager::sharedManager().locationsUpdate(), lastUpdate);
+  RUN("expect Probleme cu conexiunea la internet.");
+  RUN("alert Ok");
   RUN("pull");  // the control ended: a member can pull again
   RUN("wait 31");
+  RUN("alert Ok");
 }
 
 // A pulled update whose reply carries no places list has failed, whatever its status: the pull
@@ -160,6 +163,8 @@ TEST_F(PlacesListScenario, APullRefusedByTheServerMovesNoDateAndTheNextPullAsksA
     EXPECT_FALSE(placesList()->refreshControl()->isRefreshing()) << body;
     EXPECT_EQ(ZPTManager::sharedManager().locationsUpdate(), before) << body;
     RUN("expect-state locationsArray " + std::to_string(placesBefore));
+    RUN("expect Eroare");
+    RUN("alert Ok");
   }
 
   clearStub(path);

@@ -108,7 +108,9 @@ TEST_F(CreateAccountTest, AnEmailAccountIsCreatedConfirmedAndSignsIn) {
   RUN("expect-state infoUser.0.nume \"Mihai Pescaru\"");
 }
 
-TEST_F(CreateAccountTest, ARefusedSignUpShowsTheServersTextAndAsksForAddressAndPasswordAgain) {
+// A refusal (the address already has an account) keeps all six fields: the member corrects the
+// address and sends again.
+TEST_F(CreateAccountTest, ARefusedSignUpShowsTheServersTextAndKeepsWhatWasTyped) {
   bootToAccountCreation();
   fill(newMember(kSeedEmail));
   RUN("tap Creează contul");
@@ -117,11 +119,20 @@ TEST_F(CreateAccountTest, ARefusedSignUpShowsTheServersTextAndAsksForAddressAndP
   ASSERT_EQ(up.size(), 1u);
   EXPECT_EQ(up[0]->title(), "Eroare");
   EXPECT_FALSE(up[0]->message().empty());
-  EXPECT_EQ(texts(), (std::array<std::string, 6>{"Mihai", "Pescaru", "", "", "", ""}));
+  EXPECT_EQ(texts(), newMember(kSeedEmail));
   EXPECT_FALSE(loaderShown());
   EXPECT_EQ(accountScreen(), form) << "the screen stays";
   RUN("expect-state loginStatus 203");
   RUN("expect-state isJustVisiting false");
+
+  RUN("alert Ok");
+  for (int position : {2, 3}) form->textFieldsArray()[position]->setText("mihai.pescaru@example.com");
+  RUN("tap Creează contul");
+  RUN("idle");
+  RUN("wait 1");
+  EXPECT_EQ(requestsTo(kSignUpPath), 2);
+  EXPECT_EQ(signInNavigation(), nullptr) << "the corrected sign-up is taken";
+  RUN("expect-state isJustVisiting true");
 }
 
 TEST_F(CreateAccountTest, BackSendsNothingAndChangesNothing) {
