@@ -6,6 +6,8 @@
 #include "platform/foundation/calendar.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/dispatch/dispatch.h"
+#include "platform/ui/notification_center.h"
 
 namespace tk {
 
@@ -87,6 +89,32 @@ ZPTManager::ZPTManager() {
   locationsUpdate_ = locations.value_or(firstOfMay2014);
   friendsUpdate_ = friends.value_or(firstOfMay2014);
   notificationsUpdate_ = notifications ? *notifications : fm::calendar::dateFrom(1, 1, 2010);
+  announcedWho_ = whoIsSignedIn();
+}
+
+std::string ZPTManager::whoIsSignedIn() const {
+  if (loginStatus_ != LoginStatus::SignedIn && !isJustVisiting_) return {};
+  std::string id;
+  if (isUserRecord(infoUser_)) {
+    const fm::Value member = infoUser_.last()["id"];
+    id = member.isString() ? member.text() : std::to_string(member.intValue());
+  }
+  return (isJustVisiting_ ? "visitor:" : "member:") + id;
+}
+
+void ZPTManager::announceIfWhoChanged() {
+  if (announcePending_) return;
+  announcePending_ = true;
+  // Retired managers (tests) stay alive, so the task may hold this one; it announces only for the
+  // manager that is still the shared one.
+  fm::dispatch::async(fm::dispatch::main(), [this] {
+    announcePending_ = false;
+    if (&sharedManager() != this) return;
+    std::string who = whoIsSignedIn();
+    if (who == announcedWho_) return;
+    announcedWho_ = std::move(who);
+    fm::ui::NotificationCenter::defaultCenter().post(kMemberChangedNotification, this);
+  });
 }
 
 void ZPTManager::changeAppStatusTo(int status) {
@@ -101,6 +129,7 @@ void ZPTManager::changeLoginStatusTo(int status) {
   defaults.setInteger(status, kLoginStatusKey);
   defaults.synchronize();
   setLoginStatus(status);
+  announceIfWhoChanged();
 }
 
 void ZPTManager::changeIsJustVisitingTo(bool visiting) {
@@ -108,6 +137,7 @@ void ZPTManager::changeIsJustVisitingTo(bool visiting) {
   defaults.setBool(visiting, kIsJustVisitingKey);
   defaults.synchronize();
   setIsJustVisiting(visiting);
+  announceIfWhoChanged();
 }
 
 void ZPTManager::changeLogedInUserInfoTo(const fm::Value& userInfo) {
@@ -116,6 +146,7 @@ void ZPTManager::changeLogedInUserInfoTo(const fm::Value& userInfo) {
   defaults.synchronize();
   // Memory holds what the defaults hold, so a restart changes nothing a reader could see.
   setInfoUser(userInfo.isNothing() ? fm::Value() : userInfo);
+  announceIfWhoChanged();
 }
 
 void ZPTManager::changeUpdateDateFor(int kind, fm::Date with) {

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/foundation/value.h"
@@ -24,6 +25,13 @@ namespace tk {
 // element is the member's dictionary, carrying an "id" (a number or a non-empty text). Every
 // request that names the member reads that id, so nobody is signed in without one.
 bool isUserRecord(const fm::Value& record);
+
+// Posted on the main queue, once, after who uses the application has changed: a sign-out, another
+// member's sign-in, entering or leaving the visiting mode. Drafts, filters, search texts and open
+// screens belong to the member who made them, so every holder of such state listens and goes
+// back to its first state. Several changes made in one go (a sign-in writes the visiting mode, the
+// record and the status in turn) make one post; a change that ends where it began makes none.
+inline constexpr const char* kMemberChangedNotification = "TKMemberChanged";
 
 class ZPTManager {
  public:
@@ -51,6 +59,10 @@ class ZPTManager {
   // "isTimeToLogin": kept only in the defaults, read afresh at each call.
   void setIsTimeToSendToApp(bool value);
   bool isTimeToSendToApp() const;
+
+  // Who uses the application now: "" when nobody is signed in, otherwise "member:<id>" or
+  // "visitor:<id>" (the visiting mode, with the new account's id).
+  std::string whoIsSignedIn() const;
 
   // Persisted properties (the setters change memory only; use the change operations).
   int appStatus() const { return appStatus_; }
@@ -102,6 +114,13 @@ class ZPTManager {
   void setIsRegisteringViaSocial(bool v) { isRegisteringViaSocial_ = v; }
 
  private:
+  // After a change of the status, the record or the visiting mode: posts
+  // kMemberChangedNotification from the main queue if whoIsSignedIn() then differs from the last
+  // one announced.
+  void announceIfWhoChanged();
+
+  std::string announcedWho_;
+  bool announcePending_ = false;
   int appStatus_ = 0;
   int loginStatus_ = 0;
   fm::Value infoUser_;

@@ -7,7 +7,9 @@
 
 #include "core/state/codes.h"
 #include "platform/foundation/calendar.h"
+#include "platform/dispatch/dispatch.h"
 #include "platform/foundation/files.h"
+#include "platform/ui/notification_center.h"
 #include "tests/foundation/temp_home.h"
 
 namespace {
@@ -238,6 +240,79 @@ TEST_F(ZPTManagerTest, TheSharedManagerIsMadeOnceEvenWhenTwoThreadsAsk) {
   EXPECT_EQ(seen[0], seen[1]);
   EXPECT_EQ(seen[0], &ZPTManager::sharedManager());
   EXPECT_EQ(fm::log::captured().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the member-change posts made while it lives.
+struct MemberChangeCounter {
+  MemberChangeCounter() {
+    fm::ui::NotificationCenter::defaultCenter().addObserver(token, tk::kMemberChangedNotification, nullptr,
+                                                            [this](const fm::ui::Notification&) { ++posts; });
+  }
+  ~MemberChangeCounter() { fm::ui::NotificationCenter::defaultCenter().removeObserver(token.get()); }
+  std::shared_ptr<int> token = std::make_shared<int>(0);
+  int posts = 0;
+};
+
+Value memberRecord(int id) { return Value::list({Value::dict({{"id", id}})}); }
+
+TEST_F(ZPTManagerTest, AChangeOfWhoIsSignedInIsAnnouncedOnceAfterTheWholeChange) {
+  ZPTManager& m = ZPTManager::sharedManager();
+  MemberChangeCounter counter;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int posts;
+  };
+  const Step steps[] = {
+      {"a sign-in writes the record and the status: one post",
+       [&] {
+         m.changeIsJustVisitingTo(false);
+         m.changeLogedInUserInfoTo(memberRecord(7));
+         m.changeLoginStatusTo(tk::LoginStatus::SignedIn);
+       },
+       1},
+      {"writing the same member again: none", [&] { m.changeLogedInUserInfoTo(memberRecord(7)); }, 0},
+      {"another member signs in: one", [&] { m.changeLogedInUserInfoTo(memberRecord(8)); }, 1},
+      {"a change undone before the queue runs: none",
+       [&] {
+         m.changeLoginStatusTo(tk::LoginStatus::SignedOut);
+         m.changeLoginStatusTo(tk::LoginStatus::SignedIn);
+       },
+       0},
+      {"entering the visiting mode: one", [&] { m.changeIsJustVisitingTo(true); }, 1},
+      {"sign-out: one",
+       [&] {
+         m.changeIsJustVisitingTo(false);
+         m.changeLoginStatusTo(tk::LoginStatus::SignedOut);
+         m.changeLogedInUserInfoTo(Value());
+       },
+       1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const int before = counter.posts;
+    step.change();
+    EXPECT_EQ(counter.posts, before) << "announced from the main queue, not from inside the change";
+    fm::dispatch::runloop::runUntilIdle();
+    EXPECT_EQ(counter.posts - before, step.posts);
+  }
+}
+
+TEST_F(ZPTManagerTest, AStartOverASignedInMemberAnnouncesNothing) {
+  ZPTManager& m = ZPTManager::sharedManager();
+  m.changeLogedInUserInfoTo(memberRecord(7));
+  m.changeLoginStatusTo(tk::LoginStatus::SignedIn);
+  fm::dispatch::runloop::runUntilIdle();
+  MemberChangeCounter counter;
+  ZPTManager& again = restart();
+  EXPECT_EQ(again.whoIsSignedIn(), "member:7");
+  again.changeLoginStatusTo(tk::LoginStatus::SignedIn);
+  fm::dispatch::runloop::runUntilIdle();
+  EXPECT_EQ(counter.posts, 0);
 }
 
 }  // namespace
