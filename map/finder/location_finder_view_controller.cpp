@@ -99,6 +99,15 @@ void TKLocationFinderViewController::didDeselectRow(fm::ui::TableView&, fm::ui::
   TKLocationsMutableArray::locationsType().remove(fm::Value(locationsType_[indexPath.row]));
 }
 
+void TKLocationFinderViewController::forgetSearch() {
+  TKLocationsMutableArray::locationsType().removeAll();
+  TKLocationsMutableArray::searchString().removeAll();
+  if (searchBar_) searchBar_->setText("");
+  if (!isViewLoaded()) return;
+  auto table = tableView();
+  for (const fm::ui::IndexPath& chosen : table->indexPathsForSelectedRows()) table->deselectRow(chosen, false);
+}
+
 void TKLocationFinderViewController::userHitSearchButton() {
   if (auto delegate = customLocationsSearchDelegate_.lock()) delegate->mustSearchInViewsFor(SearchKind::Places);
 }

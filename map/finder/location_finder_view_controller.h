@@ -46,6 +46,10 @@ class TKLocationFinderViewController : public fm::ui::TableViewController, publi
     customLocationsSearchDelegate_ = std::move(delegate);
   }
 
+  // A new member starts with nothing chosen: no type ticked, an empty bar, no search text in force
+  // (the shared type selection and search text are emptied too, whether or not the view was made).
+  void forgetSearch();
+
   // TKSearchBarDelegate: passes the search on to the search delegate as a places search.
   void userHitSearchButton() override;
 

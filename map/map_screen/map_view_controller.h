@@ -96,10 +96,11 @@ class TKMapViewController : public fm::ui::ViewController,
   fm::maps::Coordinate oldNW() const { return oldNW_; }
   fm::maps::Coordinate oldSE() const { return oldSE_; }
 
- private:
-  std::shared_ptr<TKMapViewController> self();
   // The marker refresh on the main map, then the corners it saw kept for the next one.
   void refreshMarkers();
+
+ private:
+  std::shared_ptr<TKMapViewController> self();
   void refreshMarkersOn(const std::shared_ptr<fm::maps::MapView>& map);
   // Toggles the left (kLeftOpen) or right drawer; the bar buttons are set again when it is done.
   void toggleDrawer(int side);
