@@ -39,8 +39,11 @@ void stroke(cairo_t* cr, const Polyline& line) {
   for (std::size_t i = 1; i < line.points.size(); ++i) cairo_line_to(cr, line.points[i].x, line.points[i].y);
   if (line.closed) cairo_close_path(cr);
   cairo_set_line_width(cr, line.width);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  // Round joins cost the stroker most of its time; on a line of a point or two they look the same
+  // as bevelled ones.
+  bool thin = line.width <= 2;
+  cairo_set_line_join(cr, thin ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_cap(cr, thin ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_ROUND);
   setColor(cr, line.color);
   cairo_stroke(cr);
 }

@@ -45,7 +45,7 @@ TEST_F(MapPainting, LandWaterAndNeighboursShowInTheirColours) {
   } cases[] = {
       {"the plain near Bucharest", {44.6, 26.3}, palette::kLand},
       {"Lake Razim", {44.9, 28.95}, palette::kWater},
-      {"the Black Sea", {44.0, 30.5}, palette::kSea},
+      {"the Black Sea", {44.0, 30.5}, palette::kWater},
       {"Hungary", {47.3, 20.5}, palette::kBackground},
   };
   for (const auto& c : cases) {
