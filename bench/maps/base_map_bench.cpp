@@ -3,6 +3,8 @@
 // county, the Delta close up, a lake at a town's scale), drawn and painted at the phone's
 // scale 2 as the screen's renderer asks for it.
 //
+// BM_MapFrameWithoutBaseMap paints the same frames over no base map, for what the base map adds.
+//
 //   bench/maps/maps_bench --benchmark_filter=Frame
 
 #include <benchmark/benchmark.h>
@@ -55,5 +57,16 @@ void BM_MapFrame(benchmark::State& state) {
   state.SetLabel(state.range(0) == 0 ? "country" : state.range(0) == 1 ? "county" : state.range(0) == 2 ? "delta" : "lake");
 }
 BENCHMARK(BM_MapFrame)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The same frame over no base map (the background and the graticule only): what the base map
+// adds to a frame is the difference.
+void BM_MapFrameWithoutBaseMap(benchmark::State& state) {
+  const Camera& camera = kCameras[state.range(0)];
+  for (auto _ : state) {
+    auto image = rasterize(drawPrimitives(BaseMap{}, camera, kPhone), kPhone, 2);
+    benchmark::DoNotOptimize(image);
+  }
+}
+BENCHMARK(BM_MapFrameWithoutBaseMap)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -131,8 +131,17 @@ ui::ImageRef rasterize(const DrawList& list, Size size, double scale) {
     for (int x = 0; x < w; ++x) {
       std::uint32_t v = row[x];
       std::uint32_t a = v >> 24;
-      auto un = [a](std::uint32_t c) { return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a); };
       std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+      // The map's content is opaque nearly everywhere: no division there (it would cost more
+      // than all the drawing of a close view).
+      if (a == 255) {
+        p[0] = static_cast<std::uint8_t>(v >> 16);
+        p[1] = static_cast<std::uint8_t>(v >> 8);
+        p[2] = static_cast<std::uint8_t>(v);
+        p[3] = 255;
+        continue;
+      }
+      auto un = [a](std::uint32_t c) { return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a); };
       p[0] = static_cast<std::uint8_t>(un((v >> 16) & 0xFF));
       p[1] = static_cast<std::uint8_t>(un((v >> 8) & 0xFF));
       p[2] = static_cast<std::uint8_t>(un(v & 0xFF));
