@@ -13,8 +13,12 @@ namespace {
 
 // The message the social network's parsed reply carries for an error: its "body", in that its
 // "error", in that its "message", in the text form a format gives it.
+// The code a member can mention, from the reply the component parsed for the error: empty when
+// there is none (nothing, a null or an empty text), which must not read as "(null)".
 std::string replyErrorMessage(const fm::social::Error& error) {
-  return error.parsedReply["body"]["error"]["message"].description();
+  const fm::Value message = error.parsedReply["body"]["error"]["message"];
+  if (message.isNothing() || !(message.isString() || message.isNumber())) return std::string();
+  return message.description();
 }
 
 }  // namespace
@@ -79,10 +83,14 @@ void AppDelegate::sessionStateChanged(const fm::social::SessionRef&, fm::social:
   }
 
   fm::log::line("Error");
-  switch (error->category) {
+  socialSignInFailed(*error);
+}
+
+void AppDelegate::socialSignInFailed(const fm::social::Error& error) {
+  switch (error.category) {
     case fm::social::ErrorCategory::UserMessage:
       // The sign-in stays open: the person can act on the component's own message.
-      showMessage(error->userMessage, kSomethingWentWrong);
+      showMessage(error.userMessage, kSomethingWentWrong);
       return;
     case fm::social::ErrorCategory::UserCancelled:
       fm::log::line("User cancelled login");
@@ -90,9 +98,12 @@ void AppDelegate::sessionStateChanged(const fm::social::SessionRef&, fm::social:
     case fm::social::ErrorCategory::Reauthorize:
       showMessage(kSessionErrorMessage, kSessionErrorTitle);
       break;
-    case fm::social::ErrorCategory::Other:
-      showMessage(std::string(kRetryMessagePrefix) + replyErrorMessage(*error), kSomethingWentWrong);
+    case fm::social::ErrorCategory::Other: {
+      const std::string code = replyErrorMessage(error);
+      showMessage(code.empty() ? std::string(kRetryMessageWithoutCode) : kRetryMessagePrefix + code,
+                  kSomethingWentWrong);
       break;
+    }
   }
   userLoggedOut();
 }
@@ -105,10 +116,15 @@ void AppDelegate::readProfile(bool forRegistration) {
   std::weak_ptr<AppDelegate> weak = weak_from_this();
   fm::social::Session::activeSession()->requestMe(
       [weak, forRegistration](const fm::Value& profile, const std::optional<fm::social::Error>& error) {
-        // A failed profile request is dropped: the screen that opened the sign-in hears nothing.
-        if (error) return;
         auto self = weak.lock();
         if (!self) return;
+        if (error) {
+          // Without the profile nobody can be signed in: the member is told, as for a failed
+          // sign-in, and the next tap asks afresh. The screen is not told, as then.
+          fm::log::line("Profile request failed: " + error->description());
+          self->socialSignInFailed(*error);
+          return;
+        }
         // A screen that has gone since it opened the sign-in receives nothing.
         auto screen = self->facebookDelegate_.lock();
         if (!screen) return;

@@ -37,6 +37,9 @@ class AppDelegate : public fm::ui::ApplicationDelegate,
       "Your current session is no longer valid. Please log in again.";
   static constexpr const char* kRetryMessagePrefix =
       "Please retry. \n\n If the problem persists contact us and mention this error code: ";
+  // The same request when the error came without a code to mention.
+  static constexpr const char* kRetryMessageWithoutCode =
+      "Please retry. \n\n If the problem persists contact us.";
   static constexpr const char* kAlertButton = "Cancel";
 
   // Builds the window's root at launch. The root composes every screen of the application, so
@@ -97,6 +100,9 @@ class AppDelegate : public fm::ui::ApplicationDelegate,
 
  private:
   void readProfile(bool forRegistration);
+  // Tells the member why the social sign-in failed and closes it unless the component's own
+  // message leaves it open for them to act on.
+  void socialSignInFailed(const fm::social::Error& error);
 
   RootBuilder buildRoot_;
   fm::ui::WindowRef window_;

@@ -5,7 +5,11 @@
 
 namespace tk {
 
+// The title the sign-in, account-creation, add-place and members screens give it.
 inline constexpr const char* kConnectionAlertTitle = "Înregistrare";
+// The title of the same alert where nothing is being registered (a list or a place that could
+// not be updated, a comment or a photo that could not be sent): it names what failed.
+inline constexpr const char* kConnectionLostAlertTitle = "Conexiune";
 inline constexpr const char* kConnectionAlertMessage = "Probleme cu conexiunea la internet.";
 
 // The alert of a request the server refused: its own words when it gave any, else ours.

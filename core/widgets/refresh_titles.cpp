@@ -16,19 +16,20 @@ void endRefreshingAfterUpdate(const std::shared_ptr<fm::ui::RefreshControl>& con
   control->endRefreshing();
 }
 
-void showUpdateFailure(const std::optional<std::string>& refusal) {
+void showUpdateFailure(const std::optional<std::string>& refusal, const std::string& connectionTitle) {
   const bool refused = refusal.has_value();
   const std::string message = !refused ? kConnectionAlertMessage : refusal->empty() ? kRefusalAlertMessage : *refusal;
-  auto alert = std::make_shared<fm::ui::AlertView>(refused ? kRefusalAlertTitle : kConnectionAlertTitle, message,
+  auto alert = std::make_shared<fm::ui::AlertView>(refused ? kRefusalAlertTitle : connectionTitle, message,
                                                    std::weak_ptr<fm::ui::AlertViewDelegate>(), kAlertButton);
   alert->show();
 }
 
 void endRefreshingAfterFailure(const std::shared_ptr<fm::ui::RefreshControl>& control,
-                               const std::optional<std::string>& refusal) {
+                               const std::optional<std::string>& refusal,
+                               const std::string& connectionTitle) {
   if (!control || !control->isRefreshing()) return;
   control->endRefreshing();
-  showUpdateFailure(refusal);
+  showUpdateFailure(refusal, connectionTitle);
 }
 
 }  // namespace tk

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "core/widgets/connection_alert.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/table_view.h"
 
@@ -25,13 +26,13 @@ void endRefreshingAfterUpdate(const std::shared_ptr<fm::ui::RefreshControl>& con
 
 // Tells the member that an update they asked for failed: `refusal` holds what the server said
 // when it refused (empty when it said nothing: our words then), nothing when the request failed
-// on the way (the connection alert).
-void showUpdateFailure(const std::optional<std::string>& refusal);
+// on the way (the connection alert, titled `connectionTitle`).
+void showUpdateFailure(const std::optional<std::string>& refusal, const std::string& connectionTitle);
 
 // A list's update failed: a pull waiting for it ends, the title stays (it names the last update
 // that took) and the member who pulled is told why. Without a pull waiting (an update the list
 // made by itself) nothing is shown; the next update asks again.
 void endRefreshingAfterFailure(const std::shared_ptr<fm::ui::RefreshControl>& control,
-                               const std::optional<std::string>& refusal);
+                               const std::optional<std::string>& refusal, const std::string& connectionTitle);
 
 }  // namespace tk

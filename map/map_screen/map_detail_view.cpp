@@ -1,5 +1,6 @@
 #include "map/map_screen/map_detail_view.h"
 
+#include "map/place_cell/view_count.h"
 #include "platform/ui/interface_resources.h"
 
 namespace tk {
@@ -26,7 +27,7 @@ MapDetailTexts mapDetailTextsFor(const fm::Value& record) {
       .placeName = "Localitate:" + locality,
       .locationName = shownText(record["name"]),
       .locationType = "Tip locație:" + shownText(record["type_name"]),
-      .numberOfViews = "Număr vizualizări:" + std::to_string(record["views"].intValue()),
+      .numberOfViews = "Număr vizualizări:" + std::to_string(viewCount(record)),
   };
 }
 

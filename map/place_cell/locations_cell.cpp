@@ -5,6 +5,7 @@
 #include "core/util/app_settings.h"
 #include "core/util/hex_color.h"
 #include "map/place_cell/thumbnail_address.h"
+#include "map/place_cell/view_count.h"
 #include "platform/dispatch/dispatch.h"
 #include "platform/foundation/text.h"
 #include "platform/net/http_client.h"
@@ -164,7 +165,7 @@ void TKLocationsCell::changeLabelsFor(const fm::Value& record) {
     views_->setFrame({kViewsFrame.x(), kViewsYWithoutLocality, kViewsFrame.width(), kViewsFrame.height()});
   }
 
-  views_->setText(std::to_string(static_cast<int>(record["views"].intValue())) + " vizualizari");
+  views_->setText(std::to_string(viewCount(record)) + " vizualizari");
   std::string pin(record["pin"].text());
   type_->setImage(pin.empty() ? nullptr : fm::ui::Image::named(pin));
 

@@ -19,6 +19,7 @@
 #include "core/widgets/window_transition.h"
 #include "map/gallery/slide_show_view_controller.h"
 #include "map/gallery/youtube_movies_player_view_controller.h"
+#include "map/place_cell/view_count.h"
 #include "map/place_detail/location_info_text.h"
 #include "platform/automation/registry.h"
 #include "platform/dispatch/dispatch.h"
@@ -203,7 +204,7 @@ void TKLocationDetailViewController::populateInfo() {
     }
   }
   if (locationName_) locationName_->setText(headerNameFor(info_));
-  if (locationViews_) locationViews_->setText(std::to_string(info_["views"].intValue()) + " vizualizări");
+  if (locationViews_) locationViews_->setText(std::to_string(viewCount(info_)) + " vizualizări");
   if (locationType_) locationType_->setImage(fm::ui::Image::named(std::string(info_["pin"].text())));
   locationCoordinates_ = TKLocationCoordinate::fromRecord(info_);
 }
@@ -552,10 +553,10 @@ void TKLocationDetailViewController::fetchingLocationsFailedWithError(const fm::
   fm::log::line("error " + error.description());
   if (requestType == RequestType::Comment) {
     isSendingComment_ = false;
-    showAlert(kConnectionAlertTitle, kConnectionAlertMessage);
+    showAlert(kConnectionLostAlertTitle, kConnectionAlertMessage);
   } else if (requestType == RequestType::Photo) {
     if (photosSending_ > 0) --photosSending_;
-    showAlert(kConnectionAlertTitle, kConnectionAlertMessage);
+    showAlert(kConnectionLostAlertTitle, kConnectionAlertMessage);
   }
   // A places update that failed changes nothing: the next one asks from the same date.
 }

@@ -87,6 +87,9 @@ void TKLocationsTableViewController::viewWillAppear(bool) {
   if (fm::ui::systemVersion() >= 7.0) {
     if (auto navigation = navigationController()) navigation->navigationBar().setTranslucent(false);
   }
+  // Places may have come while the list was off screen (the map's own periodic update appends
+  // to the shared list): the rows are taken afresh so that the list shows every place known.
+  reloadDataForTable();
   // Back from a place: its row no longer shows as chosen, as a phone's table screen does.
   auto table = tableView();
   if (auto chosen = table->indexPathForSelectedRow()) table->deselectRow(*chosen, false);
@@ -172,7 +175,7 @@ void TKLocationsTableViewController::didImportInfoFromServer() {
 }
 
 void TKLocationsTableViewController::fetchingLocationsFailedWithError(const fm::Error& error) {
-  endRefreshingAfterFailure(refreshControl(), refusalOf(error));
+  endRefreshingAfterFailure(refreshControl(), refusalOf(error), kConnectionLostAlertTitle);
 }
 
 void TKLocationsTableViewController::mustSearchInViewsFor(int searchKind) {

@@ -173,7 +173,7 @@ void TKFriendsTableViewController::didImportInfoFromServer() {
 }
 
 void TKFriendsTableViewController::fetchingLocationsFailedWithError(const fm::Error& error) {
-  endRefreshingAfterFailure(refreshControl(), refusalOf(error));
+  endRefreshingAfterFailure(refreshControl(), refusalOf(error), kConnectionAlertTitle);
 }
 
 void TKFriendsTableViewController::mustSearchInViewsFor(int searchKind) {

@@ -161,6 +161,12 @@ bool TKLoginViewController::isSocialRequestPending() const {
 
 void TKLoginViewController::didReceiveInfoFromServer(const ServerReply& reply) {
   removeLoader(loaderForHeavyWork_);
+  if (!reply.isDict()) {
+    // JSON, but not a reply of ours: the server failed, it did not judge the member.
+    if (isSocialRequestPending()) endSocialSignIn();
+    showSignInAlert(kRefusalAlertTitle, kRefusalAlertMessage);
+    return;
+  }
   ZPTManager& state = ZPTManager::sharedManager();
   const bool valid = replyIsValid(reply);
   if (valid && isUserRecord(reply["user"])) {
@@ -190,7 +196,10 @@ void TKLoginViewController::didReceiveInfoFromServer(const ServerReply& reply) {
   }
   // A refused Facebook sign-up ends the social road: the next tap asks the member afresh.
   if (isRegisteringgWithFacebook_) endSocialSignIn();
-  showSignInAlert(kSignInAlertTitle, isRegisteringgWithFacebook_ ? kSignUpFailedMessage : kWrongCredentialsMessage);
+  // The server's own reason (an account not yet confirmed, say) tells the member more than ours.
+  showSignInAlert(
+      kSignInAlertTitle,
+      refusalMessage(reply, isRegisteringgWithFacebook_ ? kSignUpFailedMessage : kWrongCredentialsMessage));
 }
 
 void TKLoginViewController::fetchingLocationsFailedWithError(const fm::Error&) {

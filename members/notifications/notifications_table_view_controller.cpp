@@ -122,22 +122,31 @@ void TKNotificationsTableViewController::requestFailed(const std::string& reason
                                                        const std::optional<std::string>& refusal) {
   fm::log::line("error " + reason);
   if (auto refresh = refreshControl()) refresh->endRefreshing();
-  showUpdateFailure(refusal);
+  showUpdateFailure(refusal, kConnectionLostAlertTitle);
+  // What an earlier update stored is still the member's: a list opened without a network shows
+  // it rather than a blank page.
+  readBackFromCoreData(false);
 }
 
-void TKNotificationsTableViewController::bringNotificationsFromCoreData() {
+void TKNotificationsTableViewController::bringNotificationsFromCoreData() { readBackFromCoreData(true); }
+
+void TKNotificationsTableViewController::readBackFromCoreData(bool afterUpdate) {
   auto screen = self();
-  fm::dispatch::async(fm::dispatch::serial(kFetcherLabel), [screen] {
+  fm::dispatch::async(fm::dispatch::serial(kFetcherLabel), [screen, afterUpdate] {
     fm::Value list = TKCoreData::bringNotifications();
     // The table reads the list on the main queue only: it is replaced there.
-    fm::dispatch::async(fm::dispatch::main(), [screen, list] { screen->showNotifications(list); });
+    fm::dispatch::async(fm::dispatch::main(),
+                        [screen, list, afterUpdate] { screen->showNotifications(list, afterUpdate); });
   });
 }
 
-void TKNotificationsTableViewController::showNotifications(fm::Value list) {
-  ZPTManager::sharedManager().changeUpdateDateFor(UpdateKind::Notifications, fm::Date::now());
+void TKNotificationsTableViewController::showNotifications(fm::Value list, bool afterUpdate) {
+  // Only an update moves the date: after a failure the next request asks from the same day. Nor
+  // does a failure say that there are no notifications: nobody knows.
+  if (afterUpdate)
+    ZPTManager::sharedManager().changeUpdateDateFor(UpdateKind::Notifications, fm::Date::now());
   notificationsArray_ = list.isList() ? list : fm::Value::newList();
-  showEmptyState(notificationsArray_.count() == 0);
+  if (afterUpdate || notificationsArray_.count() > 0) showEmptyState(notificationsArray_.count() == 0);
   tableView()->reloadData();
 }
 

@@ -58,7 +58,10 @@ class TKNotificationsTableViewController : public fm::ui::TableViewController,
 
  private:
   void requestFailed(const std::string& reason, const std::optional<std::string>& refusal);
-  void showNotifications(fm::Value list);
+  // Reads the stored notifications back and shows them; `afterUpdate`: an update has just been
+  // stored (rather than a request having failed).
+  void readBackFromCoreData(bool afterUpdate);
+  void showNotifications(fm::Value list, bool afterUpdate);
   void showEmptyState(bool empty);
   std::shared_ptr<TKNotificationsTableViewController> self();
 

@@ -171,8 +171,11 @@ void paintAlert(cairo_t* cr, const ui::AlertView& alert, const ui::Rect& b) {
   if (alert.backgroundColor().a <= 0) fillRect(cr, b, {0, 0, 0, 0.4});
   if (const auto& box = alert.box()) {
     ui::Rect f = box->presentationFrame();
-    drawShadow(cr, f, 12, 0.35, {0, 4}, Color::black(), 12);
-    if (box->backgroundColor().a <= 0) fillRect(cr, f, {0.97, 0.97, 0.97, 1}, 12);
+    const double corner = box->layer().cornerRadius;
+    // A faint blur all round the box, as the phone's: an offset shadow reads as a grey slab
+    // below it.
+    drawShadow(cr, f, 10, 0.18, {0, 0}, Color::black(), corner);
+    if (box->backgroundColor().a <= 0) fillRect(cr, f, {0.97, 0.97, 0.97, 1}, corner);
   }
 }
 

@@ -50,8 +50,11 @@ AlertView::AlertView(std::string title, std::string message, std::weak_ptr<Alert
   messageLabel_->setFont(Font::system(14));
   messageLabel_->setTextAlignment(TextAlignment::Center);
   messageLabel_->setNumberOfLines(0);
-  box_->addSubview(titleLabel_);
-  box_->addSubview(messageLabel_);
+  textArea_ = std::make_shared<ScrollView>();
+  textArea_->setClipsToBounds(true);
+  textArea_->addSubview(titleLabel_);
+  textArea_->addSubview(messageLabel_);
+  box_->addSubview(textArea_);
   addSubview(box_);
   rebuild();
 }
@@ -110,11 +113,19 @@ void AlertView::layoutSubviews() {
   y += t.height + (message_.empty() ? 0 : 6);
   Size m = measureText(message_, messageLabel_->font(), inner, LineBreakMode::WordWrap);
   messageLabel_->setFrame({pad, y, inner, m.height});
-  y += m.height + 20;
+  const double textHeight = y + m.height + 20;
   // Two buttons side by side, otherwise one under the other (the cancel button last).
   std::vector<std::shared_ptr<Button>> buttons;
   for (auto& v : box_->subviews())
     if (auto b = std::dynamic_pointer_cast<Button>(v)) buttons.push_back(b);
+  const double buttonsHeight =
+      buttons.size() == 2 ? kButtonHeight : kButtonHeight * static_cast<double>(buttons.size());
+  // The texts get what the screen leaves beside the buttons, and scroll within it when longer.
+  const double room = std::max(0.0, bounds().height() - 2 * kScreenMargin - buttonsHeight);
+  const double textArea = std::min(textHeight, room);
+  textArea_->setFrame({0, 0, kWidth, textArea});
+  textArea_->setContentSize({kWidth, textHeight});
+  y = textArea;
   if (buttons.size() == 2) {
     for (std::size_t i = 0; i < 2; ++i) buttons[i]->setFrame({i * kWidth / 2, y, kWidth / 2, kButtonHeight});
     y += kButtonHeight;
@@ -129,7 +140,8 @@ void AlertView::layoutSubviews() {
       y += kButtonHeight;
     }
   }
-  box_->setFrame({(bounds().width() - kWidth) / 2, std::max(20.0, (bounds().height() - y) / 2), kWidth, y});
+  box_->setFrame(
+      {(bounds().width() - kWidth) / 2, std::max(kScreenMargin, (bounds().height() - y) / 2), kWidth, y});
 }
 
 void AlertView::show() {

@@ -14,6 +14,7 @@
 
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/view.h"
 
 namespace fm::ui {
@@ -65,8 +66,14 @@ class AlertView : public View {
   // Closing from code: the delegate hears will/did dismiss, not clicked.
   void dismiss(int buttonIndex, bool animated);
 
+  // Space kept free above and below the box.
+  static constexpr double kScreenMargin = 20;
+
   // The box in the middle of the screen that holds the texts and the buttons.
   const ViewRef& box() const { return box_; }
+  // The title and the message, within the box above the buttons. A text too long for the screen
+  // scrolls here, so that the box, its buttons included, always stays on screen.
+  const std::shared_ptr<ScrollView>& textArea() const { return textArea_; }
   // A tap outside the box does nothing, and nothing below gets it.
   bool handleTap(Point point) override { return true; }
   void layoutSubviews() override;
@@ -81,6 +88,7 @@ class AlertView : public View {
   int cancelIndex_ = -1;
   bool visible_ = false;
   ViewRef box_;
+  std::shared_ptr<ScrollView> textArea_;
   std::shared_ptr<Label> titleLabel_, messageLabel_;
 };
 

@@ -1,8 +1,8 @@
 // The notifications list when its request fails: the server down, a refusal, a reply of another
 // shape. The member is told each time (opening the list and pulling it are both asked for); the
-// failed request changes nothing (no rows, no empty state, the same date), a pull ends, its
-// title still invites to pull, and the next pull asks again, from the same day, and brings the
-// notifications once the server answers.
+// failed request changes nothing (the rows stored before show, no empty state, the same date), a
+// pull ends, its title still invites to pull, and the next pull asks again, from the same day,
+// and brings the notifications once the server answers.
 
 #include <gtest/gtest.h>
 
@@ -35,12 +35,12 @@ constexpr const char* kJson = "application/json; charset=utf-8";
 constexpr const char* kConnection = "Probleme cu conexiunea la internet.";
 
 const PullFailure kPullFailures[] = {
-    {"ServerDown", 0, "", "", "Înregistrare", kConnection},
-    {"Refused", 400, R"({"valid":false,"errormessage":"Identificatorul membrului nu este valid."})", kJson, "Eroare",
-     "Identificatorul membrului nu este valid."},
+    {"ServerDown", 0, "", "", "Conexiune", kConnection},
+    {"Refused", 400, R"({"valid":false,"errormessage":"Identificatorul membrului nu este valid."})", kJson,
+     "Eroare", "Identificatorul membrului nu este valid."},
     {"ValidWithoutNotifications", 200, R"({"valid":true})", kJson, "Eroare",
      "Probleme cu comunicarea către server. Încercați mai târziu."},
-    {"NoJson", 502, "<html><body>Bad Gateway</body></html>", "text/html", "Înregistrare", kConnection},
+    {"NoJson", 502, "<html><body>Bad Gateway</body></html>", "text/html", "Conexiune", kConnection},
 };
 
 class NotificationsScenario : public ScenarioTest {
@@ -120,6 +120,37 @@ TEST_P(NotificationsPullFailure, AFailedRequestChangesNothingAndTheNextPullAsksA
   EXPECT_FALSE(refresh->isRefreshing());
   EXPECT_EQ(refresh->title(), lastUpdateTitle(fm::Date::now()));
   EXPECT_GT(ZPTManager::sharedManager().notificationsUpdate(), notificationsDate);
+}
+
+// Notifications stored by an earlier opening are the member's: a list opened while its request
+// fails shows them (and says why nothing new came) instead of a blank page; the date stays.
+TEST_P(NotificationsPullFailure, TheStoredNotificationsShowWhenTheRequestFails) {
+  openTheAccountDrawer();
+  RUN("tap Notificări");
+  RUN("wait 1");
+  RUN("expect-state notificationsRows 8");
+  RUN("tap @back-arrow");
+  RUN("wait 1");
+  const fm::Date notificationsDate = ZPTManager::sharedManager().notificationsUpdate();
+
+  fail();
+  RUN("tap Notificări");
+  RUN("wait 1");
+  expectTold();
+  RUN("expect-state notificationsRows 8");
+  RUN("expect A comentant la Râul Someșul Cald.");
+  auto list = TKNotificationsTableViewController::current();
+  ASSERT_TRUE(list);
+  EXPECT_FALSE(list->emptyStateLabel());
+  EXPECT_EQ(ZPTManager::sharedManager().notificationsUpdate(), notificationsDate);
+
+  // A pull that fails too keeps them.
+  RUN("pull");
+  RUN("wait 1");
+  expectTold();
+  RUN("expect-state notificationsRows 8");
+  EXPECT_FALSE(list->refreshControl()->isRefreshing());
+  EXPECT_EQ(ZPTManager::sharedManager().notificationsUpdate(), notificationsDate);
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, NotificationsPullFailure, ::testing::ValuesIn(kPullFailures),

@@ -56,9 +56,17 @@ TEST(MapDetailTexts, FourLinesFromAStoredOrReceivedPlace) {
       {"no locality, a null name",
        Value::dict({{"name", Value::null()}, {"type_name", Value("Restaurante")}, {"views", Value(2.9)}}),
        {"Localitate:—", "", "Tip locație:Restaurante", "Număr vizualizări:2"}},
-      {"an empty locality", Value::dict({{"localitate", Value("")}}),
+      {"an empty locality",
+       Value::dict({{"localitate", Value("")}}),
        {"Localitate:—", "", "Tip locație:", "Număr vizualizări:0"}},
       {"nothing at all", Value(), {"Localitate:—", "", "Tip locație:", "Număr vizualizări:0"}},
+      // The same count as the place's row and page show.
+      {"a count beyond the integer range",
+       Value::dict({{"views", Value(1e300)}}),
+       {"Localitate:—", "", "Tip locație:", "Număr vizualizări:2147483647"}},
+      {"a negative count",
+       Value::dict({{"views", Value(-4LL)}}),
+       {"Localitate:—", "", "Tip locație:", "Număr vizualizări:0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

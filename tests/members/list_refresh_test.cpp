@@ -40,8 +40,8 @@ const ListPull kListPulls[] = {
     {"MembersNoJson", 3, kMembers, 502, kBadGateway, "Înregistrare", kConnection},
     {"MembersRefused", 3, kMembers, 401, R"({"valid":false,"errormessage":"Cheia de acces nu este valida."})",
      "Eroare", "Cheia de acces nu este valida."},
-    {"PlacesServerDown", 1, kPlaces, 0, "", "Înregistrare", kConnection},
-    {"PlacesNoJson", 1, kPlaces, 502, kBadGateway, "Înregistrare", kConnection},
+    {"PlacesServerDown", 1, kPlaces, 0, "", "Conexiune", kConnection},
+    {"PlacesNoJson", 1, kPlaces, 502, kBadGateway, "Conexiune", kConnection},
     {"PlacesRefusedWithoutReason", 1, kPlaces, 200, R"({"valid":true,"locations":"nicio locatie"})", "Eroare",
      "Probleme cu comunicarea către server. Încercați mai târziu."},
 };

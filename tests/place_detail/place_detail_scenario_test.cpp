@@ -343,12 +343,13 @@ constexpr const char* kGenericRefusal = "Probleme cu comunicarea către server. 
 constexpr const char* kConnectionProblem = "Probleme cu conexiunea la internet.";
 
 const SendFailure kSendFailures[] = {
-    {"RefusedWithAReason", 200, R"({"valid":false,"errormessage":"Membrul nu există sau contul nu este activat."})",
-     kJson, "Eroare", kRefusalReason},
+    {"RefusedWithAReason", 200,
+     R"({"valid":false,"errormessage":"Membrul nu există sau contul nu este activat."})", kJson, "Eroare",
+     kRefusalReason},
     {"RefusedWithoutAReason", 500, R"({"valid":false})", kJson, "Eroare", kGenericRefusal},
-    {"AnsweredWithNoJson", 502, "<html><body>Bad Gateway</body></html>", "text/html", "Înregistrare",
+    {"AnsweredWithNoJson", 502, "<html><body>Bad Gateway</body></html>", "text/html", "Conexiune",
      kConnectionProblem},
-    {"ServerDown", 0, "", "", "Înregistrare", kConnectionProblem},
+    {"ServerDown", 0, "", "", "Conexiune", kConnectionProblem},
 };
 
 class SendFailureScenario : public PlaceDetailScenario, public ::testing::WithParamInterface<SendFailure> {

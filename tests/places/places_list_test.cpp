@@ -216,7 +216,7 @@ TEST_F(PlacesList, AFailedPullEndsTheRefreshAndChangesNothing) {
   std::vector<std::string> told;
   for (const auto& v : window->overlays())
     if (auto alert = std::dynamic_pointer_cast<fm::ui::AlertView>(v)) told.push_back(alert->title() + " / " + alert->message());
-  EXPECT_EQ(told, std::vector<std::string>{"Înregistrare / Probleme cu conexiunea la internet."});
+  EXPECT_EQ(told, std::vector<std::string>{"Conexiune / Probleme cu conexiunea la internet."});
 }
 
 TEST_F(PlacesList, AFindersSearchClosesTheDrawerAndListsTheMatches) {

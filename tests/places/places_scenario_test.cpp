@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "core/state/codes.h"
 #include "core/state/locations_mutable_array.h"
 #include "core/state/zpt_manager.h"
 #include "core/store/tk_core_data.h"
+#include "map/place_cell/locations_cell.h"
 #include "map/place_detail/location_detail_view_controller.h"
 #include "map/places_list/locations_table_view_controller.h"
-#include "platform/foundation/calendar.h"
 #include "platform/drawer/drawer_container.h"
+#include "platform/foundation/calendar.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "tests/scenario/scenario_fixture.h"
@@ -38,6 +41,24 @@ class PlacesListScenario : public ScenarioTest {
     auto tabs = std::dynamic_pointer_cast<fm::ui::TabBarController>(container->centre());
     auto navigation = std::dynamic_pointer_cast<fm::ui::NavigationController>(tabs->viewControllers().at(1));
     return std::dynamic_pointer_cast<TKLocationsTableViewController>(navigation->viewControllers().front());
+  }
+
+  // A place added on the server by the signed-in member, as another phone would add it; whether
+  // the server took it.
+  bool addPlaceOnServer(const std::string& name) {
+    const long long member = ZPTManager::sharedManager().infoUser().last()["id"].intValue();
+    return post("/index.php?/mobileApi/locations/addLocation", {{"userId", std::to_string(member)},
+                                                                {"locationName", name},
+                                                                {"locationDescription", "Mal curat"},
+                                                                {"locationGpsLat", "46.5"},
+                                                                {"locationGpsLong", "24.5"},
+                                                                {"locationTypeId", "2"},
+                                                                {"locationDistrictId", "2"},
+                                                                {"locationZoomLevel", "14"},
+                                                                {"locationRequireDate", "none"},
+                                                                {"locationStopDate", "none"},
+                                                                {"locationFields", "{}"}})["valid"]
+        .boolValue();
   }
 
   long long placesBefore = 0;
@@ -134,20 +155,7 @@ TEST_F(PlacesListScenario, APullRefusedByTheServerMovesNoDateAndTheNextPullAsksA
   ZPTManager::sharedManager().changeUpdateDateFor(UpdateKind::Places, fm::Date{fm::Date::now().seconds - 3 * 86400});
   const fm::Date before = ZPTManager::sharedManager().locationsUpdate();
   const std::string beforeText = fm::calendar::format(before, "yyyyMMdd");
-  long long member = ZPTManager::sharedManager().infoUser().last()["id"].intValue();
-  ASSERT_TRUE(post("/index.php?/mobileApi/locations/addLocation",
-                   {{"userId", std::to_string(member)},
-                    {"locationName", "Iazul de la Pod"},
-                    {"locationDescription", "Mal curat"},
-                    {"locationGpsLat", "46.5"},
-                    {"locationGpsLong", "24.5"},
-                    {"locationTypeId", "2"},
-                    {"locationDistrictId", "2"},
-                    {"locationZoomLevel", "14"},
-                    {"locationRequireDate", "none"},
-                    {"locationStopDate", "none"},
-                    {"locationFields", "{}"}})["valid"]
-                  .boolValue());
+  ASSERT_TRUE(addPlaceOnServer("Iazul de la Pod"));
   const std::string path = "/mobileApi/locations/getAllLocations";
   RUN("tab 1");
   const std::size_t sentBefore = formsSentTo(path).size();
@@ -179,6 +187,84 @@ TEST_F(PlacesListScenario, APullRefusedByTheServerMovesNoDateAndTheNextPullAsksA
   RUN("expect-state locationsArray " + std::to_string(placesBefore + 1));
   EXPECT_GE(ZPTManager::sharedManager().locationsUpdate(), pulled);
   EXPECT_FALSE(placesList()->refreshControl()->isRefreshing());
+}
+
+// The map's own periodic update appends to the shared places list while the list is off screen:
+// the list shows those places as soon as it is back, without a pull.
+TEST_F(PlacesListScenario, PlacesTheMapsUpdateBroughtShowWhenTheListComesBack) {
+  bootWithPlacesLoaded();
+  RUN("tab 1");
+  RUN("expect-state placesListRows " + std::to_string(placesBefore));
+  ASSERT_TRUE(addPlaceOnServer("Iazul Mare"));
+  // The last update is old enough for the map to ask for the places again when it appears.
+  ZPTManager::sharedManager().changeUpdateDateFor(UpdateKind::Places,
+                                                  fm::Date{fm::Date::now().seconds - 7 * 3600});
+  const int asked = requestsTo("/mobileApi/locations/getAllLocations");
+  RUN("tab 0");
+  RUN("wait 1");
+  RUN("idle");
+  ASSERT_EQ(requestsTo("/mobileApi/locations/getAllLocations"), asked + 1) << "the map updated by itself";
+  RUN("expect-state locationsArray " + std::to_string(placesBefore + 1));
+
+  RUN("tab 1");
+  RUN("expect-state placesListRows " + std::to_string(placesBefore + 1));
+  RUN("scroll 0 " + std::to_string(placesBefore));
+  RUN("expect Iazul Mare");
+}
+
+// However large or odd the view count a server sends, the row and the place's page show the same
+// count, and never a negative one.
+TEST_F(PlacesListScenario, AViewCountBeyondTheIntegerRangeShowsTheSameNonNegativeCountEverywhere) {
+  const struct {
+    const char* views;  // as the reply carries it
+    const char* shown;
+  } cases[] = {
+      {"1e300", "2147483647"},
+      {"9223372036854775807", "2147483647"},
+      {"4294967297", "2147483647"},
+      {"2147483648", "2147483647"},
+      {"-1e300", "0"},
+      {"-5", "0"},
+      {"\"123\"", "123"},
+      {"42", "42"},
+  };
+  bootWithPlacesLoaded();
+  std::string places;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    if (!places.empty()) places += ",";
+    places +=
+        R"({"id": )" + std::to_string(990001 + i) + R"(, "name": "Balta )" + std::to_string(i) +
+        R"(", "gps_lat": "45.5", "gps_long": "25.5", "type_name": "Lac", "pin": "pin2.png", "views": )" +
+        cases[i].views + "}";
+  }
+  const std::string path = "/mobileApi/locations/getAllLocations";
+  stubReply(path, 200, R"({"valid": true, "locations": [)" + places + "]}");
+  RUN("tab 1");
+  RUN("pull");
+  RUN("wait 1");
+  RUN("idle");
+  RUN("expect-state locationsArray " +
+      std::to_string(placesBefore + static_cast<long long>(std::size(cases))));
+
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].views);
+    const long long row = placesBefore + static_cast<long long>(i);
+    RUN("scroll 0 " + std::to_string(row));
+    auto cell = std::dynamic_pointer_cast<TKLocationsCell>(
+        placesList()->tableView()->cellForRow({0, static_cast<int>(row)}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->views()->text(), std::string(cases[i].shown) + " vizualizari");
+
+    RUN("row 0 " + std::to_string(row));
+    RUN("wait 1");
+    auto detail = std::dynamic_pointer_cast<TKLocationDetailViewController>(
+        placesList()->navigationController()->topViewController());
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(detail->locationViews());
+    EXPECT_EQ(detail->locationViews()->text(), std::string(cases[i].shown) + " vizualizări");
+    RUN("back");
+    RUN("wait 1");
+  }
 }
 
 // Before system 7 the platform's bars are opaque and the list leaves them as they are; from 7 on

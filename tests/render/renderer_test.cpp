@@ -7,18 +7,19 @@
 #include <memory>
 #include <optional>
 
-#include "platform/render/renderer.h"
 #include "platform/foundation/phone.h"
+#include "platform/render/renderer.h"
 #include "platform/render/text.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
-#include "platform/ui/toolbar.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_metrics.h"
 #include "platform/ui/text_view.h"
+#include "platform/ui/toolbar.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 
@@ -452,6 +453,37 @@ TEST(Screenshot, HoldsExactlyThePixelsOfTheRenderedWindow) {
   }
   EXPECT_FALSE(writeScreenshot(*window, "/proc/no-such-folder/shot.png", 1).ok());
   std::filesystem::remove_all(dir);
+}
+
+// An alert's shadow is a faint blur the same all round its box: nothing offset, no slab.
+TEST(RenderView, AnAlertsShadowIsFaintAndTheSameOnEverySide) {
+  auto root = std::make_shared<ui::View>(ui::Rect{0, 0, 320, 480});
+  root->setBackgroundColor(Color::white());
+  auto alert = std::make_shared<ui::AlertView>("Conexiune", "Probleme cu conexiunea la internet.",
+                                               std::weak_ptr<ui::AlertViewDelegate>(), "Ok");
+  alert->setFrame(root->bounds());
+  root->addSubview(alert);
+  alert->layoutIfNeeded();
+  constexpr double kScale = 4;
+  Bitmap b = renderView(*root, kScale);
+  const ui::Rect box = alert->box()->frame();
+  auto at = [&](double x, double y) {
+    return pixel(b, static_cast<int>(x * kScale), static_cast<int>(y * kScale));
+  };
+  const Rgba backdrop = at(5, 5);  // the dimmed screen, far from the box
+  // Sampled inside one ring of the blur whatever fraction of a point the box stands at.
+  for (double d : {1.5, 5.5}) {
+    SCOPED_TRACE(d);
+    const Rgba left = at(box.minX() - d - 0.25, box.midY());
+    const Rgba right = at(box.maxX() + d, box.midY());
+    const Rgba above = at(box.midX(), box.minY() - d - 0.25);
+    const Rgba below = at(box.midX(), box.maxY() + d);
+    for (const Rgba& side : {right, above, below}) EXPECT_NEAR(side.g, left.g, 6);
+    EXPECT_LE(left.g, backdrop.g) << "a shadow, however faint";
+  }
+  const int edge = at(box.midX(), box.maxY() + 1.5).g;
+  EXPECT_LT(edge, backdrop.g - 4) << "the shadow shows next to the box";
+  EXPECT_GT(edge, backdrop.g - 40) << "and is faint";
 }
 
 }  // namespace

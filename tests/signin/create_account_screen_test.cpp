@@ -272,6 +272,66 @@ TEST_F(CreateAccountTest, ARefusalWithoutTheServersWordsIsToldInOurs) {
   RUN("expect-state loginStatus 203");
 }
 
+// However long the server's refusal, the alert stays within the screen: its text scrolls, and its
+// button can be reached and closes it.
+TEST_F(CreateAccountTest, ALongRefusalScrollsWithinTheScreenAndItsButtonCanBeReached) {
+  std::string longText;
+  while (longText.size() < 1200) longText += "Cererea nu a fost acceptată de server. ";
+  longText.resize(1200);
+  const struct {
+    const char* name;
+    std::string message;
+    bool scrolls;
+  } cases[] = {
+      {"1,200 characters", longText, true},
+      {"a short refusal", "Adresa de e-mail nu este validă.", false},
+  };
+  options.screenWidth = 320;
+  options.screenHeight = 480;
+  bootToAccountCreation();
+  const double screenHeight = window()->bounds().height();
+  ASSERT_EQ(screenHeight, 480);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    stubReply(kSignUpPath, 200, R"({"valid": false, "errormessage": ")" + c.message + R"("})");
+    fill(newMember("mihai.pescaru@example.com"));
+    RUN("tap Creează contul");
+    RUN("idle");
+    EXPECT_EQ(alertShown(), "Eroare / " + c.message);
+    auto up = alerts();
+    ASSERT_EQ(up.size(), 1u);
+    auto alert = up[0];
+    window()->layoutIfNeeded();
+    const fm::ui::Rect box = alert->box()->frameInWindow();
+    EXPECT_GE(box.minY(), 0);
+    EXPECT_LE(box.maxY(), screenHeight);
+    int buttons = 0;
+    for (const auto& v : alert->box()->subviews())
+      if (auto b = std::dynamic_pointer_cast<fm::ui::Button>(v)) {
+        ++buttons;
+        EXPECT_GE(b->frameInWindow().minY(), box.minY());
+        EXPECT_LE(b->frameInWindow().maxY(), screenHeight) << b->text() << " is on screen";
+      }
+    EXPECT_EQ(buttons, 1);
+
+    // The whole message is there, and the member can scroll to its end.
+    auto area = alert->textArea();
+    EXPECT_EQ(area->contentSize().height > area->bounds().height(), c.scrolls);
+    // A member swipes the text up until nothing moves any more.
+    for (int swipes = 0; swipes < 10 && area->contentOffset().y < area->maxContentOffset().y; ++swipes)
+      RUN("swipe up");
+    EXPECT_EQ(area->contentOffset().y, area->maxContentOffset().y);
+    EXPECT_EQ(area->contentOffset().y > 0, c.scrolls);
+    const auto screenText = run("screen");
+    ASSERT_TRUE(screenText.ok());
+    EXPECT_NE(screenText->find(c.message.substr(0, 40)), std::string::npos) << "the dump shows the message";
+
+    RUN("alert Ok");
+    EXPECT_EQ(alertShown(), "");
+    EXPECT_EQ(texts(), newMember("mihai.pescaru@example.com")) << "the form keeps what was typed";
+  }
+}
+
 // A Facebook sign-up that gave no account closes the social sign-in, so the next tap asks the
 // member afresh; a yes without the member's record is no account either.
 TEST_F(CreateAccountTest, ASocialSignUpThatEndsWithoutAnAccountAsksAfreshAtTheNextTap) {

@@ -39,6 +39,9 @@ inline constexpr const char* kNewSocialProfile =
     R"({"email": "vasile.nou@example.com", "first_name": "Vasile", "last_name": "Nou",)"
     R"( "name": "Vasile Nou", "timezone": 2, "id": "100999"})";
 
+// What the reference server says when it refuses an e-mail and password.
+inline constexpr const char* kServersWrongCredentials = "Username sau parolă incorectă.";
+
 class SignInTest : public ScenarioTest {
  protected:
   // Boots signed out and brings the sign-in screen up.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/startup/app_delegate.h"
 #include "core/state/zpt_manager.h"
 #include "members/login/sign_in_support.h"
 #include "members/login/sign_up_checks.h"
@@ -74,7 +75,7 @@ TEST_F(SignInTest, PasswordsAreSentAsTypedAndNeverWrittenDown) {
   bootToSignIn();
   // With the spaces the seed password is another password: trimming would sign the member in.
   signInWith(kSeedEmail, std::string(" ") + kSeedPassword + " ");
-  EXPECT_EQ(alertShown(), std::string("Înregistrare / ") + TKLoginViewController::kWrongCredentialsMessage);
+  EXPECT_EQ(alertShown(), std::string("Înregistrare / ") + kServersWrongCredentials);
   RUN("expect-state loginStatus 203");
   EXPECT_EQ(requestsTo(kSignInPath), 1);
 
@@ -194,6 +195,9 @@ TEST_F(SignInTest, TheBarIsMadeOpaqueOnlyFromSystem7On) {
 TEST_F(SignInTest, ARefusedSocialSignUpIsNotMistakenForALaterWrongPassword) {
   bootToSignIn();
   // The address belongs to an e-mail member: the social sign-in and then the sign-up are refused.
+  // Refusals without a reason of the server's: which of our texts shows is the screen's choice.
+  stubReply(kSocialSignUpPath, 200, R"({"valid": false})");
+  stubReply(kSignInPath, 200, R"({"valid": false})");
   RUN("tap Conectare cu Facebook");
   RUN(std::string("social ok ") + kEmailMembersSocialProfile);
   RUN("idle");
@@ -203,6 +207,97 @@ TEST_F(SignInTest, ARefusedSocialSignUpIsNotMistakenForALaterWrongPassword) {
 
   signInWith(kSeedEmail, "gresit123");
   EXPECT_EQ(alertShown(), std::string("Înregistrare / ") + TKLoginViewController::kWrongCredentialsMessage);
+}
+
+// A refusal tells the member the server's reason when it gave one, ours when it gave none; a
+// reply that is JSON but no reply of ours is the server's failure, not a wrong password.
+TEST_F(SignInTest, ARefusalShowsTheServersReasonAndAReplyOfAnotherShapeIsAServerFailure) {
+  constexpr const char* kNotConfirmed =
+      "Contul nu este încă activat. Deschideți linkul de confirmare primit pe e-mail.";
+  const std::string serverFailure = std::string(kRefusalAlertTitle) + " / " + kRefusalAlertMessage;
+  const std::string wrong = std::string("Înregistrare / ") + TKLoginViewController::kWrongCredentialsMessage;
+  const struct {
+    const char* name;
+    const char* stubbed;  // the reply of the sign-in request; nullptr: the server's own
+    std::string alert;
+  } cases[] = {
+      {"an account not yet confirmed", nullptr, std::string("Înregistrare / ") + kNotConfirmed},
+      {"a refusal with a reason", R"({"valid": false, "errormessage": "Contul a fost suspendat."})",
+       "Înregistrare / Contul a fost suspendat."},
+      {"a refusal without a reason", R"({"valid": false})", wrong},
+      {"a refusal with an empty reason", R"({"valid": false, "errormessage": ""})", wrong},
+      {"a reason that is not a text", R"({"valid": false, "errormessage": 17})", wrong},
+      {"a list", "[1,2]", serverFailure},
+      {"an empty list", "[]", serverFailure},
+      {"a list holding a yes",
+       R"([{"valid": true, "user": [{"id": "12", "email": "nou.venit@example.com"}]}])", serverFailure},
+  };
+  // An account made on the server and never confirmed.
+  const fm::Value made = post(kSignUpPath, {{"email", "nou.venit@example.com"},
+                                            {"password", "parola123"},
+                                            {"firstname", "Nou"},
+                                            {"lastname", "Venit"},
+                                            {"method", "app"}});
+  ASSERT_TRUE(made["valid"].boolValue()) << made.description();
+  bootToSignIn();
+  signInWith("nou.venit@example.com", "parola123");  // the server's own answer comes first
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.stubbed) {
+      // The fields kept their text: the member taps the button again.
+      stubReply(kSignInPath, 200, c.stubbed);
+      RUN("tap Autentificare");
+      RUN("idle");
+    }
+    EXPECT_EQ(alertShown(), c.alert);
+    EXPECT_FALSE(loaderShown());
+    RUN("expect-state loginStatus 203");
+    RUN("alert Ok");
+    auto screen = loginScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->usernameTextField()->value(), "nou.venit@example.com") << "the fields keep their text";
+  }
+}
+
+// A social sign-in that fails after the network said yes (its profile request failed) or that
+// failed without a code to mention: the member is told, nothing is sent, no loader stays, and
+// the next tap asks afresh.
+TEST_F(SignInTest, AFailedSocialSignInIsToldAndTheNextTapAsksAfresh) {
+  const std::string wrong = std::string(AppDelegate::kSomethingWentWrong) + " / ";
+  const struct {
+    const char* name;
+    bool profileFails;
+    const char* outcome;  // the line that ends the social sign-in
+    std::string alert;
+  } cases[] = {
+      {"the profile request fails", true, "social ok {\"email\": \"elena.stanescu@example.com\"}",
+       wrong + AppDelegate::kRetryMessagePrefix + "An active access token must be used to query the user."},
+      {"an error without a code", false, R"(social error {"body": {"error": {"type": "OAuthException"}}})",
+       wrong + AppDelegate::kRetryMessageWithoutCode},
+      {"an error with a code", false, R"(social error {"body": {"error": {"message": "Cod 190"}}})",
+       wrong + AppDelegate::kRetryMessagePrefix + "Cod 190"},
+  };
+  bootToSignIn();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RUN("tap Conectare cu Facebook");
+    if (c.profileFails) fm::social::simulation::failNextProfileRequest();
+    RUN(c.outcome);
+    RUN("idle");
+    EXPECT_EQ(alertShown(), c.alert);
+    EXPECT_FALSE(loaderShown());
+    RUN("alert Cancel");
+    RUN("expect-state loginStatus 203");
+    EXPECT_FALSE(fm::social::Session::activeSession()->hasCachedToken());
+    EXPECT_NE(loginScreen(), nullptr);
+  }
+  EXPECT_EQ(requestsTo(kSocialSignInPath), 0);
+  EXPECT_EQ(requestsTo(kSocialSignUpPath), 0);
+
+  RUN("tap Conectare cu Facebook");
+  RUN(std::string("social ok ") + kSeedSocialProfile);
+  RUN("idle");
+  RUN("expect-state loginStatus 201");
 }
 
 TEST_F(SignInTest, AServerOutOfReachIsAConnectionProblem) {
@@ -350,7 +445,7 @@ TEST_F(SignInTest, ASocialSignInThatEndsWithoutAnAccountAsksAfreshAtTheNextTap) 
       {"a profile without an e-mail", kProfileWithoutEmail, nullptr, false,
        kSocialProfileWithoutEmailMessage},
       {"a refused sign-up", kEmailMembersSocialProfile, nullptr, false,
-       TKLoginViewController::kSignUpFailedMessage},
+       "Există deja un cont cu această adresă de e-mail."},
       {"a yes without a member record", kSeedSocialProfile, kSocialSignInPath, false, kNoMemberRecordMessage},
       {"a server out of reach", kSeedSocialProfile, nullptr, true, kConnectionAlertMessage},
   };

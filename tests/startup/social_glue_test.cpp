@@ -88,7 +88,25 @@ TEST_F(SocialGlue, EachErrorIsHandledAsItsKindSays) {
        [] {
          return social::simulation::signInFailsWithReply(fm::Value::dict({{"body", "?"}}));
        },
-       "Something went wrong", retry + "(null)", true},
+       "Something went wrong", tk::AppDelegate::kRetryMessageWithoutCode, true},
+      {"anything else, with a null message",
+       [] {
+         return social::simulation::signInFailsWithReply(fm::Value::dict(
+             {{"body", fm::Value::dict({{"error", fm::Value::dict({{"message", fm::Value::null()}})}})}}));
+       },
+       "Something went wrong", tk::AppDelegate::kRetryMessageWithoutCode, true},
+      {"anything else, with an empty message",
+       [] {
+         return social::simulation::signInFailsWithReply(
+             fm::Value::dict({{"body", fm::Value::dict({{"error", fm::Value::dict({{"message", ""}})}})}}));
+       },
+       "Something went wrong", tk::AppDelegate::kRetryMessageWithoutCode, true},
+      {"anything else, with a numeric code",
+       [] {
+         return social::simulation::signInFailsWithReply(
+             fm::Value::dict({{"body", fm::Value::dict({{"error", fm::Value::dict({{"message", 190}})}})}}));
+       },
+       "Something went wrong", retry + "190", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -209,14 +227,26 @@ TEST_F(SocialGlue, AScreenGoneBeforeTheProfileArrivesReceivesNothing) {
   EXPECT_EQ(screen->emails.size(), 1u) << "the earlier screen is not told either";
 }
 
-TEST_F(SocialGlue, AFailedProfileRequestIsIgnored) {
-  social::simulation::failNextProfileRequest();
-  openSignIn();
-  ASSERT_TRUE(social::simulation::signInSucceeds(profile("ion@pescari.ro")));
-  runloop::runUntilIdle();
-  EXPECT_TRUE(logged("Session opened with 0"));
-  EXPECT_TRUE(screen->emails.empty());
-  EXPECT_TRUE(alerts().empty());
+TEST_F(SocialGlue, AFailedProfileRequestIsToldAndClosesTheSignIn) {
+  for (bool registering : {false, true}) {
+    SCOPED_TRACE(registering ? "registering" : "signing in");
+    app->setIsRegistratingViaFacebook(registering);
+    social::simulation::failNextProfileRequest();
+    openSignIn();
+    ASSERT_TRUE(social::simulation::signInSucceeds(profile("ion@pescari.ro")));
+    runloop::runUntilIdle();
+    EXPECT_TRUE(screen->emails.empty());
+    EXPECT_TRUE(screen->profiles.empty());
+    auto shown = alerts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->title(), "Something went wrong");
+    EXPECT_EQ(shown[0]->message(), std::string(tk::AppDelegate::kRetryMessagePrefix) +
+                                       "An active access token must be used to query the user.");
+    EXPECT_TRUE(shown[0]->clickButton("Cancel"));
+    runloop::runUntilIdle();
+    EXPECT_FALSE(Session::activeSession()->hasCachedToken()) << "the next tap asks afresh";
+    EXPECT_EQ(Session::activeSession()->state(), social::State::Created);
+  }
 }
 
 TEST_F(SocialGlue, AnAddressThatIsNotTheSocialNetworksIsNotHandled) {
