@@ -632,7 +632,8 @@ void TKAddLocationsViewController::applyCheckResult(const std::vector<int>& empt
   }
   if (markerNew_) {
     maps::Coordinate pin = markerNew_->position();
-    entries_.set(0, fm::Value::dict({{"longitude", fm::Value(pin.longitude)}, {"latitude", fm::Value(pin.latitude)}}));
+    entries_.set(
+        0, fm::Value::dict({{"longitude", fm::Value(pin.longitude)}, {"latitude", fm::Value(pin.latitude)}}));
   }
   usedCheckBoxViews_ = selections;
   for (std::size_t i = 0; i < form().checkBoxIndexes.size() && i < 3; ++i)
@@ -693,7 +694,9 @@ void TKAddLocationsViewController::restartFlow(bool hintNow) {
 
 // The form table ----------------------------------------------------------------------------
 
-int TKAddLocationsViewController::numberOfSections(TableView&) { return static_cast<int>(form().placeHolders.size()); }
+int TKAddLocationsViewController::numberOfSections(TableView&) {
+  return static_cast<int>(form().placeHolders.size());
+}
 
 int TKAddLocationsViewController::numberOfRows(TableView&, int) { return 1; }
 

@@ -70,9 +70,11 @@ void AddPlaceForm::showForm(LocationTypeForm form) {
   }};
   std::array<std::string, 4> texts;
   for (std::size_t i = 0; i < kept.size(); ++i)
-    if (kept[i].from && *kept[i].from < static_cast<int>(form_.sectionCount())) texts[i] = textOf(*kept[i].from);
+    if (kept[i].from && *kept[i].from < static_cast<int>(form_.sectionCount()))
+      texts[i] = textOf(*kept[i].from);
   form_ = std::move(form);
-  for (int section = kNameSection; section < add_place::kSectionCount; ++section) set(section, fm::Value(std::string()));
+  for (int section = kNameSection; section < add_place::kSectionCount; ++section)
+    set(section, fm::Value(std::string()));
   for (std::size_t i = 0; i < kept.size(); ++i)
     if (kept[i].to && takesText(*kept[i].to)) set(*kept[i].to, fm::Value(texts[i]));
 }

@@ -180,7 +180,8 @@ void TKAddLocationStep2Cell::textViewDidBeginEditing(TextView&) {
 }
 
 void TKAddLocationStep2Cell::textFieldDidEndEditing(TextField& field) {
-  if (auto delegate = keyboardDelegate_.lock()) delegate->fieldDidEndEditing(indexPathSection_, field.value());
+  if (auto delegate = keyboardDelegate_.lock())
+    delegate->fieldDidEndEditing(indexPathSection_, field.value());
 }
 
 void TKAddLocationStep2Cell::textViewDidEndEditing(TextView& view) {
@@ -197,8 +198,9 @@ std::string TKAddLocationStep2Cell::titleForRow(PickerView&, int row, int) {
 
 void TKAddLocationStep2Cell::didSelectRow(PickerView&, int row, int) {
   if (indexPathSection_ == kTypeSection) selectedIndexFromPicker_ = row;
-  textFieldInput_->setText(row >= 0 && row < static_cast<int>(infos_.size()) ? infos_[static_cast<std::size_t>(row)]
-                                                                            : std::string());
+  textFieldInput_->setText(row >= 0 && row < static_cast<int>(infos_.size())
+                               ? infos_[static_cast<std::size_t>(row)]
+                               : std::string());
 }
 
 }  // namespace tk

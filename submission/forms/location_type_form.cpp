@@ -106,7 +106,8 @@ std::vector<Section> tail(int type) {
       return withContact({kAddress, text("Închiriere", "Introdu tipul de închiriere")});
     case 9: {
       // The server keeps no website for an event: a row that could not be sent is not shown.
-      auto sections = withContact({text("Data", "Introdu data"), text("Organizator", "Introdu organizatorul")});
+      auto sections =
+          withContact({text("Data", "Introdu data"), text("Organizator", "Introdu organizatorul")});
       sections.pop_back();
       return sections;
     }

@@ -96,7 +96,8 @@ TEST_F(AddPlaceEntriesTest, TheLastFieldTypedCountsWhenFinishIsTappedAtOnce) {
   fm::Value place = storedPlace("Ghid Vasile");
   ASSERT_TRUE(place.isRecord());
   std::vector<std::string> values = specificValues(place);
-  EXPECT_NE(std::find(values.begin(), values.end(), "www.ghidvasile.ro"), values.end()) << "the website is kept";
+  EXPECT_NE(std::find(values.begin(), values.end(), "www.ghidvasile.ro"), values.end())
+      << "the website is kept";
 }
 
 TEST_F(AddPlaceEntriesTest, AFieldLeftByATapOnAnotherFieldKeepsItsValue) {

@@ -12,7 +12,9 @@
 namespace tk {
 namespace {
 
-std::string textFor(int type, int section) { return "t" + std::to_string(type) + "s" + std::to_string(section); }
+std::string textFor(int type, int section) {
+  return "t" + std::to_string(type) + "s" + std::to_string(section);
+}
 
 // A form of that type with every section that takes text ended with a text of its own.
 AddPlaceForm filledIn(int type) {
@@ -49,7 +51,8 @@ TEST(AddPlaceForm, AnotherTypeKeepsNameDescriptionCountyAndLocalityAndEmptiesThe
       const auto toLocality = AddPlaceForm::localitySectionOf(TKAddLocationFieldType::cellsFor(to));
       ASSERT_TRUE(fromLocality && toLocality) << "every form asks for the locality";
       entries.showForm(TKAddLocationFieldType::cellsFor(to));
-      EXPECT_EQ(entries.textOf(1), locationTypeNames()[static_cast<std::size_t>(from)]) << "the type row waits";
+      EXPECT_EQ(entries.textOf(1), locationTypeNames()[static_cast<std::size_t>(from)])
+          << "the type row waits";
       for (int section = 2; section < 18; ++section) {
         std::string expected;
         if (section <= 4) expected = textFor(from, section);
@@ -79,7 +82,8 @@ TEST(AddPlaceForm, EveryRowFromFiveOnIsSentAndNothingElse) {
     const LocationTypeForm form = TKAddLocationFieldType::cellsFor(type);
     std::set<int> shown, sent;
     for (int section = 5; section < static_cast<int>(form.sectionCount()); ++section) shown.insert(section);
-    for (const auto& [section, field] : TKAddLocationTypeIDs::fieldTableFor(type).sectionFields) sent.insert(section);
+    for (const auto& [section, field] : TKAddLocationTypeIDs::fieldTableFor(type).sectionFields)
+      sent.insert(section);
     EXPECT_EQ(shown, sent);
   }
 }
