@@ -21,6 +21,7 @@
 #include "platform/ui/interface_resources.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/notification_center.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/string_table.h"
 #include "platform/ui/tab_bar_controller.h"
@@ -61,12 +62,6 @@ constexpr double kNavigationAndStatusHeight = 64;
 
 std::weak_ptr<TKAddLocationsViewController> currentScreen;
 
-fm::Value emptySections() {
-  fm::Value list = fm::Value::newList();
-  for (int i = 0; i < add_place::kSectionCount; ++i) list.append(fm::Value(std::string()));
-  return list;
-}
-
 std::string identifierFor(const LocationTypeForm& form, int section) {
   std::string identifier = "Cell";
   if (auto position = form.checkBoxPositionOf(section); position && *position <= 2)
@@ -95,6 +90,12 @@ std::shared_ptr<TKAddLocationsViewController> TKAddLocationsViewController::init
     const std::string& nibName) {
   auto screen = std::make_shared<TKAddLocationsViewController>(nibName);
   currentScreen = screen;
+  // A draft, a pin and a form belong to the member who made them.
+  std::weak_ptr<TKAddLocationsViewController> weak = screen;
+  NotificationCenter::defaultCenter().addObserver(screen, kMemberChangedNotification, nullptr,
+                                                  [weak](const Notification&) {
+                                                    if (auto me = weak.lock()) me->memberChanged();
+                                                  });
   registerAddPlaceAutomation();
   return screen;
 }
@@ -107,6 +108,7 @@ TKAddLocationsViewController::TKAddLocationsViewController(std::string nibName)
 }
 
 TKAddLocationsViewController::~TKAddLocationsViewController() {
+  NotificationCenter::defaultCenter().removeObserver(this);
   if (listener_) listener_->stop();
 }
 
@@ -168,6 +170,10 @@ void TKAddLocationsViewController::viewWillAppear(bool) {
 }
 
 void TKAddLocationsViewController::viewDidAppear(bool) {
+  if (hintOnAppear_) {
+    hintOnAppear_ = false;
+    showHint();
+  }
   // Lifted once above the step-one panel; lifting again at every appearance would walk the
   // button off the screen.
   if (!mapView_ || buttonsLifted_) return;
@@ -182,16 +188,23 @@ void TKAddLocationsViewController::viewDidAppear(bool) {
 
 // Step one ----------------------------------------------------------------------------------
 
-void TKAddLocationsViewController::addStep1() {
+void TKAddLocationsViewController::showHint() {
   showAlert("Cum adaugi un pin?", "Ține apăsat pe hartă pentru a adăuga o locație.", 0);
-  sectionsInfos_ = emptySections();
+}
+
+void TKAddLocationsViewController::addStep1() {
+  if (!hintOnAppear_) showHint();
+  entries_.clear();
 
   declareAddLocationStep1Layout();
+  // Started afresh from step one itself, the old panel makes way for the new.
+  if (addLocationStep1_) addLocationStep1_->removeFromSuperview();
   // The previous step one's detector goes with it: only the new one may place pins.
   auto previous = listener_;
   listener_.reset();
   auto objects = loadInterface("TKAddLocationStep1", self());
-  if (previous && previous != listener_) previous->stop();
+  auto loaded = listener_;
+  listener_ = previous;
   if (objects && !objects->empty()) addLocationStep1_ = std::dynamic_pointer_cast<TKAddLocationStep1>(objects->front());
   if (addLocationStep1_) {
     addLocationStep1_->setAddLocationStep1Delegate(std::weak_ptr<TKAddLocationStep1Delegate>(self()));
@@ -201,11 +214,16 @@ void TKAddLocationsViewController::addStep1() {
     addLocationStep1_->setFrame(frame);
     view()->addSubview(addLocationStep1_);
   }
-  if (!listener_) listener_ = std::make_shared<StepCounterKinda>();
+  listenWith(loaded ? loaded : std::make_shared<StepCounterKinda>());
+  locationManager_.startUpdatingLocation();
+}
+
+void TKAddLocationsViewController::listenWith(std::shared_ptr<StepCounterKinda> detector) {
+  if (listener_ && listener_ != detector) listener_->stop();
+  listener_ = std::move(detector);
   listener_->setFancyMoveDelegate(std::weak_ptr<TKAddLocationWithFancyMove>(self()));
   listener_->setIsTriggered(false);
   listener_->listen();
-  locationManager_.startUpdatingLocation();
 }
 
 void TKAddLocationsViewController::didLongPressAt(maps::MapView&, maps::Coordinate coordinate) {
@@ -222,7 +240,7 @@ void TKAddLocationsViewController::addMarkerToCurrentPosition() {
   auto known = locationManager_.location();
   if (!known) {
     // A pin at 0, 0 would lie far out at sea: nothing is placed and the member is told.
-    showAlert(kNoPositionTitle, kNoPositionMessage, AddPlaceAlertTag::Notice);
+    showAlert(kNoPositionTitle, kNoPositionMessage, AddPlaceAlertTag::NoPosition);
     return;
   }
   maps::Coordinate position{known->latitude, known->longitude};
@@ -378,19 +396,19 @@ void TKAddLocationsViewController::showConfirmedType() {
 }
 
 void TKAddLocationsViewController::applyTypeChange(int locationTypeIndex) {
+  // The field being edited ends in the form it was typed in, before that form goes.
+  if (addLocationStep2_) addLocationStep2_->endEditing(true);
   if (markerNew_) markerNew_->setIcon(TKPinImage::imageForIndex(locationTypeIndex));
   if (locationTypeIndex == currentLocationType_) {
     // The same type again: its form stays as filled in, ticks included.
     emptyFieldsSections_.clear();
   } else {
     changeTypeOfFormWith(locationTypeIndex);
-    for (int section = 2; section < add_place::kSectionCount; ++section)
-      setSectionValue(section, fm::Value(std::string()));
     currentLocationType_ = locationTypeIndex;
   }
   const auto& names = locationTypeNames();
   if (locationTypeIndex >= 0 && static_cast<std::size_t>(locationTypeIndex) < names.size())
-    setSectionValue(kTypeSection, fm::Value(names[static_cast<std::size_t>(locationTypeIndex)]));
+    entries_.set(kTypeSection, fm::Value(names[static_cast<std::size_t>(locationTypeIndex)]));
   stopLoader();
   if (addLocationStep2_) addLocationStep2_->reloadData();
   // The member moved on with the toolbar while the form was loading: the keyboard goes back to
@@ -399,7 +417,7 @@ void TKAddLocationsViewController::applyTypeChange(int locationTypeIndex) {
 }
 
 void TKAddLocationsViewController::sendNewPlace() {
-  auto info = TKAddLocationTypeIDs::arrayTypeIDFor(sectionsInfos_, currentLocationType_);
+  auto info = TKAddLocationTypeIDs::arrayTypeIDFor(entries_.values(), currentLocationType_);
   if (!info.ok()) {
     if (info.error().code == NewLocationError::NoMember) {
       showAlert(kNoMemberTitle, kNoMemberMessage, AddPlaceAlertTag::Notice);
@@ -438,15 +456,19 @@ void TKAddLocationsViewController::showAlert(const std::string& title, const std
 
 void TKAddLocationsViewController::alertViewClickedButton(AlertView& alert, int) {
   if (alert.tag() == AddPlaceAlertTag::Added) restart();
+  // The detector stops after every report; a cast that placed nothing must not leave step one
+  // deaf to the next, so a fresh one listens (as a new step one would have it).
+  if (alert.tag() == AddPlaceAlertTag::NoPosition && !isMarkerOnMap_ && !addLocationStep2_)
+    listenWith(std::make_shared<StepCounterKinda>());
 }
 
 // Step two ----------------------------------------------------------------------------------
 
 void TKAddLocationsViewController::changeTypeOfFormWith(int locationTypeIndex) {
-  form_ = TKAddLocationFieldType::cellsFor(locationTypeIndex);
+  entries_.showForm(TKAddLocationFieldType::cellsFor(locationTypeIndex));
   emptyFieldsSections_.clear();
-  for (std::size_t i = 0; i < form_.checkBoxTypes.size() && i < 3; ++i) {
-    auto group = TKCustomCheckBoxView::viewForType(form_.checkBoxTypes[i]);
+  for (std::size_t i = 0; i < form().checkBoxTypes.size() && i < 3; ++i) {
+    auto group = TKCustomCheckBoxView::viewForType(form().checkBoxTypes[i]);
     (i == 0 ? checkBoxView0_ : i == 1 ? checkBoxView1_ : checkBoxView2_) = group;
   }
 }
@@ -504,21 +526,17 @@ void TKAddLocationsViewController::buildStepTwo() {
   stopLoader();
 }
 
-void TKAddLocationsViewController::setSectionValue(int section, fm::Value value) {
-  if (section < 0 || section >= add_place::kSectionCount) return;
-  fm::List* list = sectionsInfos_.mutableList();
-  if (!list || static_cast<std::size_t>(section) >= list->size()) return;
-  list->set(static_cast<std::size_t>(section), std::move(value));
-}
-
 bool TKAddLocationsViewController::isCheckBoxSection(int section) const {
-  return std::find(form_.checkBoxIndexes.begin(), form_.checkBoxIndexes.end(), section) !=
-         form_.checkBoxIndexes.end();
+  return std::find(form().checkBoxIndexes.begin(), form().checkBoxIndexes.end(), section) !=
+         form().checkBoxIndexes.end();
 }
 
-std::string TKAddLocationsViewController::confirmedTextOf(int section) {
-  fm::Value value = sectionsInfos_.at(static_cast<std::size_t>(std::max(section, 0)));
-  return value.isString() ? std::string(value.text()) : std::string();
+std::string TKAddLocationsViewController::confirmedTextOf(int section) { return entries_.textOf(section); }
+
+void TKAddLocationsViewController::fieldDidEndEditing(int section, const std::string& text) {
+  // Only the rows of the form on screen write; the type row's value comes with its form.
+  if (!addLocationStep2_) return;
+  entries_.fieldEnded(section, text);
 }
 
 void TKAddLocationsViewController::updateLocationPinWithIndex(int locationTypeIndex) {
@@ -555,7 +573,7 @@ void TKAddLocationsViewController::updateSection(int section) {
   scrollSectionToTop(section);
   if (!cell) cell = std::dynamic_pointer_cast<TKAddLocationStep2Cell>(addLocationStep2_->cellForRow({section, 0}));
   // The type row's value is the type whose form comes with it (the type change writes it).
-  if (cell && section != kTypeSection) setSectionValue(section, fm::Value(cell->currentText()));
+  if (cell) entries_.fieldEnded(section, cell->currentText());
 }
 
 void TKAddLocationsViewController::userDidTouchDown(int action) {
@@ -579,14 +597,16 @@ void TKAddLocationsViewController::userTouchedSection(int section) {
 }
 
 void TKAddLocationsViewController::finishAddingLocationAction() {
+  // The field still being typed in counts: tapping finish ends its editing.
+  if (addLocationStep2_) addLocationStep2_->endEditing(true);
   // A finish while the last one is still being checked or sent does nothing.
   if (pending_ || checking_ || !addLocationStep2_) return;
   emptyFieldsSections_.clear();
   checking_ = true;
   // The check works on copies: the main queue may confirm fields or draw headers meanwhile.
   // The county is checked with the required sections: without it the place has no district.
-  std::vector<int> required = add_place::sectionsToCheck(form_.indexFieldsWhichAreAMust);
-  std::vector<std::string> values = add_place::checkedTextsOf(sectionsInfos_);
+  std::vector<int> required = add_place::sectionsToCheck(form().indexFieldsWhichAreAMust);
+  std::vector<std::string> values = add_place::checkedTextsOf(entries_.values());
   unsigned generation = generation_;
   std::weak_ptr<TKAddLocationsViewController> weak = self();
   fm::dispatch::async(fm::dispatch::global(), [weak, required, values, generation] {
@@ -612,11 +632,12 @@ void TKAddLocationsViewController::applyCheckResult(const std::vector<int>& empt
   }
   if (markerNew_) {
     maps::Coordinate pin = markerNew_->position();
-    setSectionValue(0, fm::Value::dict({{"longitude", fm::Value(pin.longitude)}, {"latitude", fm::Value(pin.latitude)}}));
+    entries_.set(
+        0, fm::Value::dict({{"longitude", fm::Value(pin.longitude)}, {"latitude", fm::Value(pin.latitude)}}));
   }
   usedCheckBoxViews_ = selections;
-  for (std::size_t i = 0; i < form_.checkBoxIndexes.size() && i < 3; ++i)
-    setSectionValue(form_.checkBoxIndexes[i], selections.at(i));
+  for (std::size_t i = 0; i < form().checkBoxIndexes.size() && i < 3; ++i)
+    entries_.set(form().checkBoxIndexes[i], selections.at(i));
   send(RequestType::Districts, fm::Value::newDict());
 }
 
@@ -633,7 +654,16 @@ void TKAddLocationsViewController::flagSections(const std::vector<int>& sections
 
 void TKAddLocationsViewController::cancelAction() { restart(); }
 
-void TKAddLocationsViewController::restart() {
+void TKAddLocationsViewController::restart() { restartFlow(true); }
+
+void TKAddLocationsViewController::memberChanged() {
+  // A screen never shown holds nothing yet; its first step one comes with its view.
+  if (!isViewLoaded()) return;
+  restartFlow(false);
+}
+
+void TKAddLocationsViewController::restartFlow(bool hintNow) {
+  hintOnAppear_ = !hintNow;
   // Whatever was asked for the old form is no longer awaited.
   pending_.reset();
   ++generation_;
@@ -644,7 +674,8 @@ void TKAddLocationsViewController::restart() {
     addLocationStep2_->removeFromSuperview();
     addLocationStep2_.reset();
   }
-  if (mapView_) {
+  // In step one the map is the view already (a change of member can come then too).
+  if (mapView_ && view() != mapView_) {
     mapView_->removeFromSuperview();
     setView(mapView_);
   }
@@ -663,13 +694,15 @@ void TKAddLocationsViewController::restart() {
 
 // The form table ----------------------------------------------------------------------------
 
-int TKAddLocationsViewController::numberOfSections(TableView&) { return static_cast<int>(form_.placeHolders.size()); }
+int TKAddLocationsViewController::numberOfSections(TableView&) {
+  return static_cast<int>(form().placeHolders.size());
+}
 
 int TKAddLocationsViewController::numberOfRows(TableView&, int) { return 1; }
 
 std::optional<double> TKAddLocationsViewController::heightForRow(TableView&, IndexPath indexPath) {
   int section = indexPath.section;
-  if (auto position = form_.checkBoxPositionOf(section)) {
+  if (auto position = form().checkBoxPositionOf(section)) {
     auto group = checkBoxView(*position);
     return group ? group->frame().height() : 0.0;
   }
@@ -690,8 +723,8 @@ ViewRef TKAddLocationsViewController::viewForHeader(TableView& table, int sectio
   auto header = std::dynamic_pointer_cast<TKAddLocationStep2HeaderView>(
       table.dequeueReusableHeaderFooterView(kStep2HeaderIdentifier));
   if (!header) header = std::make_shared<TKAddLocationStep2HeaderView>(kStep2HeaderIdentifier);
-  if (section >= 0 && static_cast<std::size_t>(section) < form_.sectionsTitles.size())
-    header->sectionHeaderText()->setText(form_.sectionsTitles[static_cast<std::size_t>(section)]);
+  if (section >= 0 && static_cast<std::size_t>(section) < form().sectionsTitles.size())
+    header->sectionHeaderText()->setText(form().sectionsTitles[static_cast<std::size_t>(section)]);
   bool flagged = std::find(emptyFieldsSections_.begin(), emptyFieldsSections_.end(), section) !=
                  emptyFieldsSections_.end();
   if (flagged)
@@ -705,13 +738,13 @@ ViewRef TKAddLocationsViewController::viewForFooter(TableView&, int) { return st
 
 TableViewCellRef TKAddLocationsViewController::cellForRow(TableView& table, IndexPath indexPath) {
   int section = indexPath.section;
-  std::string identifier = identifierFor(form_, section);
+  std::string identifier = identifierFor(form(), section);
   auto cell = std::dynamic_pointer_cast<TKAddLocationStep2Cell>(table.dequeueReusableCell(identifier));
   if (!cell) cell = TKAddLocationStep2Cell::initWithStyle(CellStyle::Default, identifier);
   cell->setClipsToBounds(true);
   if (section == 0) return cell;
 
-  if (auto position = form_.checkBoxPositionOf(section)) {
+  if (auto position = form().checkBoxPositionOf(section)) {
     for (const auto& sub : cell->contentView()->subviews())
       if (std::dynamic_pointer_cast<TKCheckBoxView>(sub)) sub->removeFromSuperview();
     if (cell->textFieldInput()) cell->textFieldInput()->setHidden(true);
@@ -722,15 +755,14 @@ TableViewCellRef TKAddLocationsViewController::cellForRow(TableView& table, Inde
   cell->setKeyboardDelegate(std::weak_ptr<TKAddLocationStep2Delegate>(self()));
   cell->setIndexPathSection(section);
   if (auto field = cell->textFieldInput()) {
-    if (static_cast<std::size_t>(section) < form_.placeHolders.size())
-      field->setPlaceholder(form_.placeHolders[static_cast<std::size_t>(section)]);
+    if (static_cast<std::size_t>(section) < form().placeHolders.size())
+      field->setPlaceholder(form().placeHolders[static_cast<std::size_t>(section)]);
   }
   if (section == kDescriptionSection && section != lastSection()) cell->makeItSuitableForADescriptionTextField();
-  fm::Value value = sectionsInfos_.at(static_cast<std::size_t>(section));
-  cell->setCurrentText(value.isString() ? std::string(value.text()) : std::string());
-  if (form_.pickerTypeOf(section)) {
-    cell->setPickerIndexes(form_.pickerIndexes);
-    cell->setPickerTypes(form_.pickerTypes);
+  cell->setCurrentText(entries_.textOf(section));
+  if (form().pickerTypeOf(section)) {
+    cell->setPickerIndexes(form().pickerIndexes);
+    cell->setPickerTypes(form().pickerTypes);
     cell->addPickerStuff();
   }
   if (section == lastSection()) cell->addFinishButton();
@@ -738,10 +770,10 @@ TableViewCellRef TKAddLocationsViewController::cellForRow(TableView& table, Inde
 }
 
 void TKAddLocationsViewController::willDisplayCell(TableView&, TableViewCell& cell, IndexPath indexPath) {
-  if (!form_.pickerTypeOf(indexPath.section)) return;
+  if (!form().pickerTypeOf(indexPath.section)) return;
   if (auto* row = dynamic_cast<TKAddLocationStep2Cell*>(&cell)) {
-    row->setPickerIndexes(form_.pickerIndexes);
-    row->setPickerTypes(form_.pickerTypes);
+    row->setPickerIndexes(form().pickerIndexes);
+    row->setPickerTypes(form().pickerTypes);
     row->addPickerStuff();
   }
 }
@@ -759,9 +791,9 @@ fm::Value TKAddLocationsViewController::stateValue() const {
   state.set("currentLocationType", fm::Value(currentLocationType_));
   state.set("currentSection", fm::Value(currentSection_));
   state.set("pendingRequest", pending_ ? fm::Value(pending_->type) : fm::Value::null());
-  state.set("sectionsInfos", sectionsInfos_.deepCopy());
-  state.set("sectionCount", fm::Value(static_cast<int>(form_.placeHolders.size())));
-  state.set("form", form_.toValue());
+  state.set("sectionsInfos", entries_.values().deepCopy());
+  state.set("sectionCount", fm::Value(static_cast<int>(form().placeHolders.size())));
+  state.set("form", form().toValue());
   state.set("emptyFieldsSections", intList(emptyFieldsSections_));
   if (listener_)
     state.set("detector", fm::Value::dict({{"isTriggered", fm::Value(listener_->isTriggered())},

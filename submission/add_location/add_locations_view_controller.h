@@ -11,6 +11,9 @@
 // that does not carry what was asked for is a refusal: the member is told (the server's
 // "errormessage" or our words) and the form stays as it was; so does a type change that fails.
 // A phone without a member record sends nothing and says so.
+//
+// What the member enters lives in an AddPlaceForm, written when a field's editing ends; a change
+// of who is signed in starts the flow afresh, so no draft, pin or form passes to the next member.
 
 #include <map>
 #include <memory>
@@ -27,6 +30,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
+#include "submission/add_location/add_place_form.h"
 #include "submission/add_location_form/add_location_step2_delegate.h"
 #include "submission/add_location_step1/add_location_step1.h"
 #include "submission/check_box/check_box_view.h"
@@ -39,6 +43,8 @@ namespace tk {
 namespace AddPlaceAlertTag {
 inline constexpr int Notice = 2;
 inline constexpr int Added = 3;
+// A cast that placed no pin for want of a position: once answered, the next cast is heard.
+inline constexpr int NoPosition = 4;
 }  // namespace AddPlaceAlertTag
 
 class TKAddLocationsViewController : public fm::ui::ViewController,
@@ -89,6 +95,7 @@ class TKAddLocationsViewController : public fm::ui::ViewController,
   void updateSection(int section) override;
   void updateLocationPinWithIndex(int locationTypeIndex) override;
   std::string confirmedTextOf(int section) override;
+  void fieldDidEndEditing(int section, const std::string& text) override;
 
   // The form table.
   int numberOfSections(fm::ui::TableView&) override;
@@ -104,6 +111,8 @@ class TKAddLocationsViewController : public fm::ui::ViewController,
   // The screen's own operations.
   void addStep1();
   void restart();
+  // Someone else uses the phone now: the flow starts afresh, and the hint waits for the screen.
+  void memberChanged();
   void addMarkerToCurrentPosition();
   void addMarkerToPosition(fm::maps::Coordinate coordinate, int withImageIndex);
   void playSound(const std::string& name, const std::string& type);
@@ -115,8 +124,8 @@ class TKAddLocationsViewController : public fm::ui::ViewController,
   bool isMarkerOnMap() const { return isMarkerOnMap_; }
   int currentLocationType() const { return currentLocationType_; }
   int currentSection() const { return currentSection_; }
-  const fm::Value& sectionsInfos() const { return sectionsInfos_; }
-  const LocationTypeForm& form() const { return form_; }
+  const fm::Value& sectionsInfos() const { return entries_.values(); }
+  const LocationTypeForm& form() const { return entries_.form(); }
   const std::vector<int>& emptyFieldsSections() const { return emptyFieldsSections_; }
   const std::shared_ptr<StepCounterKinda>& listener() const { return listener_; }
   const std::shared_ptr<TKAddLocationStep1>& addLocationStep1() const { return addLocationStep1_; }
@@ -149,6 +158,10 @@ class TKAddLocationsViewController : public fm::ui::ViewController,
   void showLoader();
   void stopLoader();
   void showAlert(const std::string& title, const std::string& message, int tag);
+  void showHint();
+  void restartFlow(bool hintNow);
+  // A new detector for this step one, heard by this screen (the previous one stops).
+  void listenWith(std::shared_ptr<StepCounterKinda> detector);
   void buildStepTwo();
   void sendNewPlace();
   void applyTypeChange(int locationTypeIndex);
@@ -156,10 +169,9 @@ class TKAddLocationsViewController : public fm::ui::ViewController,
   // Marks the sections as missing, redraws them and focuses the first.
   void flagSections(const std::vector<int>& sections);
   void applyCheckResult(const std::vector<int>& empty, unsigned generation);
-  void setSectionValue(int section, fm::Value value);
   void scrollSectionToTop(int section);
   bool isCheckBoxSection(int section) const;
-  int lastSection() const { return static_cast<int>(form_.placeHolders.size()) - 1; }
+  int lastSection() const { return static_cast<int>(form().placeHolders.size()) - 1; }
 
   std::shared_ptr<fm::maps::MapView> mapView_;
   fm::device::LocationManager locationManager_;
@@ -170,8 +182,8 @@ class TKAddLocationsViewController : public fm::ui::ViewController,
   fm::maps::MarkerRef markerNew_;
   bool isMarkerOnMap_ = false;
   int currentLocationType_ = 0;
-  fm::Value sectionsInfos_ = fm::Value::newList();
-  LocationTypeForm form_;
+  // The form shown and what the member entered in it.
+  AddPlaceForm entries_;
   std::shared_ptr<TKCheckBoxView> checkBoxView0_, checkBoxView1_, checkBoxView2_;
   fm::Value usedCheckBoxViews_ = fm::Value::newList();
   std::vector<int> emptyFieldsSections_;
@@ -186,6 +198,7 @@ class TKAddLocationsViewController : public fm::ui::ViewController,
   bool checking_ = false;
   bool buttonsLifted_ = false;
   bool touchingSection_ = false;
+  bool hintOnAppear_ = false;
   std::map<std::string, int> sounds_;
 };
 

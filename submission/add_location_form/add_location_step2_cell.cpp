@@ -12,6 +12,8 @@ using namespace fm::ui;
 
 namespace {
 constexpr int kTypeSection = 1;
+// How the empty first row of a picker reads on its wheel.
+constexpr const char* kNoChoiceTitle = "—";
 }  // namespace
 
 std::shared_ptr<TKAddLocationStep2Cell> TKAddLocationStep2Cell::initWithStyle(CellStyle style,
@@ -94,6 +96,8 @@ void TKAddLocationStep2Cell::addPickerStuff() {
     auto position = static_cast<std::size_t>(at - pickerIndexes_.begin());
     if (position < pickerTypes_.size()) infos_ = TKPickerViewData::dataFor(pickerTypes_[position]);
   }
+  // The type row always holds a type; any other picker can be left, or put back, unchosen.
+  if (indexPathSection_ != kTypeSection) infos_.insert(infos_.begin(), std::string());
   picker_->reloadAllComponents();
   // The wheel stands at the title the field shows, so a toolbar tap without a pick keeps it.
   standAt(textFieldInput_->value());
@@ -144,11 +148,11 @@ void TKAddLocationStep2Cell::userDidTouchDown(int action) {
   auto delegate = keyboardDelegate_.lock();
   if (!delegate) return;
   int section = indexPathSection_;
-  // An empty picker field is confirmed as the title its wheel shows.
-  if (isPickerRow() && textFieldInput_->value().empty() && !infos_.empty()) {
+  // An empty type row is confirmed as the type its wheel shows (the form on screen is a type's).
+  if (section == kTypeSection && isPickerRow() && textFieldInput_->value().empty() && !infos_.empty()) {
     int row = std::clamp(picker_->selectedRow(0), 0, static_cast<int>(infos_.size()) - 1);
     textFieldInput_->setText(infos_[static_cast<std::size_t>(row)]);
-    if (section == kTypeSection) selectedIndexFromPicker_ = row;
+    selectedIndexFromPicker_ = row;
   }
   if (section == kTypeSection) delegate->updateLocationPinWithIndex(selectedIndexFromPicker_);
   delegate->updateSection(section);
@@ -175,15 +179,28 @@ void TKAddLocationStep2Cell::textViewDidBeginEditing(TextView&) {
   if (auto delegate = keyboardDelegate_.lock()) delegate->userTouchedSection(indexPathSection_);
 }
 
+void TKAddLocationStep2Cell::textFieldDidEndEditing(TextField& field) {
+  if (auto delegate = keyboardDelegate_.lock())
+    delegate->fieldDidEndEditing(indexPathSection_, field.value());
+}
+
+void TKAddLocationStep2Cell::textViewDidEndEditing(TextView& view) {
+  if (auto delegate = keyboardDelegate_.lock()) delegate->fieldDidEndEditing(indexPathSection_, view.text());
+}
+
 int TKAddLocationStep2Cell::numberOfRows(PickerView&, int) { return static_cast<int>(infos_.size()); }
 
 std::string TKAddLocationStep2Cell::titleForRow(PickerView&, int row, int) {
-  return row >= 0 && row < static_cast<int>(infos_.size()) ? infos_[static_cast<std::size_t>(row)] : std::string();
+  if (row < 0 || row >= static_cast<int>(infos_.size())) return std::string();
+  const std::string& value = infos_[static_cast<std::size_t>(row)];
+  return value.empty() ? std::string(kNoChoiceTitle) : value;
 }
 
-void TKAddLocationStep2Cell::didSelectRow(PickerView& picker, int row, int component) {
+void TKAddLocationStep2Cell::didSelectRow(PickerView&, int row, int) {
   if (indexPathSection_ == kTypeSection) selectedIndexFromPicker_ = row;
-  textFieldInput_->setText(titleForRow(picker, row, component));
+  textFieldInput_->setText(row >= 0 && row < static_cast<int>(infos_.size())
+                               ? infos_[static_cast<std::size_t>(row)]
+                               : std::string());
 }
 
 }  // namespace tk

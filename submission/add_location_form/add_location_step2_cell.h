@@ -2,9 +2,11 @@
 
 // One row of the add-place form. Its kind follows its reuse identifier: a text field, a picker
 // field (the picker stands in for the keyboard), the description, or the last row's field with
-// the finish and cancel buttons. A value counts only when the row's keyboard toolbar is pressed:
-// then the row reports its section to the screen, which takes the text from it. A picker row
-// opens at its confirmed value, so passing through it with the toolbar never changes it.
+// the finish and cancel buttons. A value counts when editing of the row's field ends, however it
+// ends (the toolbar, a tap elsewhere, the keyboard closing, the row or screen going away): the
+// row then reports its section and text to the screen. A picker writes only what the member
+// chose: its wheel opens at the row's value, passing through it changes nothing, and a picker
+// other than the type's has an empty first row that empties the field again.
 
 #include <memory>
 #include <string>
@@ -56,6 +58,8 @@ class TKAddLocationStep2Cell : public fm::ui::TableViewCell,
   // Field callbacks.
   void textFieldDidBeginEditing(fm::ui::TextField& field) override;
   void textViewDidBeginEditing(fm::ui::TextView& view) override;
+  void textFieldDidEndEditing(fm::ui::TextField& field) override;
+  void textViewDidEndEditing(fm::ui::TextView& view) override;
   // The picker.
   int numberOfRows(fm::ui::PickerView&, int component) override;
   std::string titleForRow(fm::ui::PickerView&, int row, int component) override;
@@ -67,6 +71,7 @@ class TKAddLocationStep2Cell : public fm::ui::TableViewCell,
   void setIndexPathSection(int section) { indexPathSection_ = section; }
   void setPickerIndexes(std::vector<int> v) { pickerIndexes_ = std::move(v); }
   void setPickerTypes(std::vector<int> v) { pickerTypes_ = std::move(v); }
+  // The values of the picker's rows; a picker other than the type's starts with an empty one.
   const std::vector<std::string>& infos() const { return infos_; }
   int selectedIndexFromPicker() const { return selectedIndexFromPicker_; }
 

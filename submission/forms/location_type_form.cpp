@@ -104,8 +104,13 @@ std::vector<Section> tail(int type) {
       return withContact({boxes("Combustibil", "Introdu tipul de combustibil", 6)});
     case 8:
       return withContact({kAddress, text("Închiriere", "Introdu tipul de închiriere")});
-    case 9:
-      return withContact({text("Data", "Introdu data"), text("Organizator", "Introdu organizatorul")});
+    case 9: {
+      // The server keeps no website for an event: a row that could not be sent is not shown.
+      auto sections =
+          withContact({text("Data", "Introdu data"), text("Organizator", "Introdu organizatorul")});
+      sections.pop_back();
+      return sections;
+    }
     case 10:
       return withContact({
           picker("Tip cazare", "Introdu tipul de cazare", 7),

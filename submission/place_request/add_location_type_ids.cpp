@@ -13,8 +13,8 @@ namespace {
 constexpr std::array<int, 15> kLocationTypeIds = {2, 3, 4, 5, 8, 9, 10, 12, 13, 14, 17, 18, 19, 21, 23};
 
 // Kept as the server and the places stored under these numbers have them, including where a
-// form section's picker reads another field (type 6's sections 9 and 10), a section goes
-// unsent (type 9's website) and a type borrows another's numbers (type 14 uses type 13's).
+// form section's picker reads another field (type 6's sections 9 and 10) and a type borrows
+// another's numbers (type 14 uses type 13's). Every section a form shows from 5 on has its number.
 const std::array<LocationFieldTable, 15>& fieldTables() {
   static const std::array<LocationFieldTable, 15> tables = {{
       {9, {{5, 10}, {6, 11}, {7, 183}, {8, 37}, {9, 38}, {10, 8}, {11, 31}, {12, 12}, {13, 13}, {14, 14},

@@ -19,146 +19,11 @@
 #include "submission/add_location_form/add_location_step2_header_view.h"
 #include "submission/forms/location_type_form.h"
 #include "submission/place_request/add_location_type_ids.h"
+#include "tests/add_place/add_place_fixture.h"
 #include "tests/scenario/scenario_fixture.h"
 
 namespace tk::testing {
 namespace {
-
-constexpr const char* kAddPlacePath = "/index.php";
-constexpr const char* kDistrictsPath = "/mobileApi/locations/getAllLocationDistricts";
-constexpr const char* kTypeFieldsPath = "/mobileApi/locations/getAllLocationTypeFields";
-// The route the add-place request reaches (its forms and stubs go by it).
-constexpr const char* kAddPlaceRoute = "/mobileApi/locations/addLocation";
-constexpr const char* kConnectionMessage = "Probleme cu conexiunea la internet.";
-
-class AddPlaceTest : public ScenarioTest {
- protected:
-  void TearDown() override {
-    fm::device::simulation::clearLocation();
-    ScenarioTest::TearDown();
-  }
-
-  std::shared_ptr<TKAddLocationsViewController> screen() { return TKAddLocationsViewController::current(); }
-
-  // Signed in, on the add-place tab, the hint answered.
-  void bootToAddPlace() {
-    presetSignedIn();
-    boot();
-    RUN("idle");
-    RUN("wait 3");  // the overlay of the map's first synchronisation has gone
-    RUN("tab 2");
-    RUN("wait 0.5");
-    RUN("expect Cum adaugi un pin?");
-    RUN("alert Ok");
-    ASSERT_NE(screen(), nullptr);
-  }
-
-  // A pin, then next: the form of type 0.
-  void toForm() {
-    RUN("map longpress 44.05 28.62");
-    RUN("tap Pasul următor");
-    RUN("wait 3");
-    ASSERT_NE(screen()->addLocationStep2(), nullptr);
-  }
-
-  void pickType(const std::string& name) {
-    RUN("tap Introdu tipul locației");
-    RUN("picker " + name);
-    RUN("toolbar next");
-    RUN("wait 3");
-  }
-
-  // From the name on, every required section and the county, each confirmed with next.
-  void fillRequired(const std::string& name = "Balta de test", const std::string& county = "Constanța") {
-    RUN("type \"" + name + "\"");
-    RUN("toolbar next");
-    RUN("type Un loc liniștit.");
-    RUN("toolbar next");
-    RUN("picker " + county);
-    RUN("toolbar next");
-    RUN("type Techirghiol");
-    RUN("toolbar next");
-  }
-
-  // Ticks the first box of every group of the form; answers the titles, in group order.
-  std::vector<std::string> tickFirstOfEveryGroup() {
-    std::vector<std::string> titles;
-    const auto& sections = screen()->form().checkBoxIndexes;
-    for (std::size_t i = 0; i < sections.size() && i < 3; ++i) {
-      screen()->userTouchedSection(sections[i]);
-      auto group = screen()->checkBoxView(static_cast<int>(i));
-      EXPECT_NE(group, nullptr);
-      if (!group || group->infos().empty()) continue;
-      std::string title = group->infos().front();
-      auto ticked = run("tick " + title);
-      EXPECT_TRUE(ticked.ok()) << title << ": " << (ticked.ok() ? "" : ticked.error().description());
-      titles.push_back(title);
-    }
-    return titles;
-  }
-
-  void finish() {
-    screen()->userTouchedSection(static_cast<int>(screen()->form().sectionCount()) - 1);
-    RUN("tap Finalizează");
-    RUN("wait 1");
-  }
-
-  std::string section(int n) { return screen()->sectionsInfos().at(static_cast<std::size_t>(n)).description(); }
-
-  // What the row of a section shows, scrolled into view: its field's (or description's) text.
-  std::string rowText(int n) {
-    auto table = screen()->addLocationStep2();
-    if (!table) return "<no form>";
-    table->scrollToRow({n, 0}, fm::ui::ScrollPosition::Top, false);
-    auto cell = std::dynamic_pointer_cast<TKAddLocationStep2Cell>(table->cellForRow({n, 0}));
-    return cell ? cell->currentText() : "<no row>";
-  }
-
-  // The titles of the ticked boxes of a group, as its boxes show them, sorted.
-  std::vector<std::string> tickedOnScreen(int position) {
-    std::vector<std::string> titles;
-    if (auto group = screen()->checkBoxView(position))
-      for (const auto& box : group->checkButtons())
-        if (box->button() && box->button()->state() == 0 && box->labelTitle())
-          titles.push_back(box->labelTitle()->text());
-    std::sort(titles.begin(), titles.end());
-    return titles;
-  }
-
-  // The last value a request to `path` carried under `key`.
-  std::string lastSent(const std::string& path, const std::string& key) {
-    auto forms = formsSentTo(path);
-    if (forms.empty()) return "<nothing sent>";
-    for (const auto& [k, v] : forms.back())
-      if (k == key) return v;
-    return "<no " + key + ">";
-  }
-
-  // The id of a county as the server's districts list has it.
-  std::string districtIdOf(const std::string& county) {
-    fm::Value member = ZPTManager::sharedManager().infoUser().last()["id"];
-    fm::Value reply = post(kDistrictsPath, {{"userId", fm::Value(member).description()}, {"date", "20000101"}});
-    fm::Value districts = reply["locationsDistricts"];
-    for (std::size_t i = 0; i < districts.count(); ++i)
-      if (districts.at(i)["name"].text() == county) return districts.at(i)["id"].description();
-    return "<no district " + county + ">";
-  }
-
-  // Moves the focus one row on in a direction ("next" or "previous"), as a member does: with the
-  // toolbar from a field, by touching the neighbouring row from a group of boxes (which has no
-  // keyboard). A type confirmed on the way is waited for.
-  void moveOn(const std::string& direction) {
-    int current = screen()->currentSection();
-    if (screen()->form().checkBoxPositionOf(current)) {
-      int last = static_cast<int>(screen()->form().sectionCount()) - 1;
-      screen()->userTouchedSection(direction == "next" ? (current >= last ? 1 : current + 1)
-                                                       : (current <= 1 ? last : current - 1));
-    } else {
-      RUN("toolbar " + direction);
-    }
-    if (current == 1) RUN("wait 3");  // the type's form comes again, under the loader
-  }
-};
 
 TEST_F(AddPlaceTest, WholeFlowForTypesWithThreeGroupsReachesTheServerAndRestarts) {
   ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
@@ -216,28 +81,36 @@ TEST_F(AddPlaceTest, APlaceAddedInThisRunShowsItsLocalityOnceItArrives) {
   RUN("expect Localitate:Techirghiol");
 }
 
-TEST_F(AddPlaceTest, ChangingTheTypeEmptiesTheLaterSections) {
+TEST_F(AddPlaceTest, ChangingTheTypeEmptiesTheSectionsOfTheFormLeft) {
   ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
   ASSERT_NO_FATAL_FAILURE(toForm());
   ASSERT_NO_FATAL_FAILURE(pickType(locationTypeNames()[0]));
   RUN("type Balta de test");
   RUN("toolbar next");
   EXPECT_EQ(section(2), "Balta de test");
+  screen()->userTouchedSection(10);  // type 0's fee
+  RUN("type 20 lei");
+  RUN("toolbar next");
+  EXPECT_EQ(section(10), "20 lei");
   screen()->userTouchedSection(1);
   RUN("picker " + locationTypeNames()[3]);
   RUN("toolbar done");
   RUN("wait 3");
   EXPECT_EQ(screen()->currentLocationType(), 3);
   EXPECT_EQ(section(1), locationTypeNames()[3]);
-  EXPECT_EQ(section(2), "");
+  EXPECT_EQ(section(2), "Balta de test") << "the name stands in every form";
+  EXPECT_EQ(section(10), "");
   EXPECT_EQ(requestsTo(kTypeFieldsPath), 3);
 }
 
-TEST_F(AddPlaceTest, ATypedButUnconfirmedRequiredFieldIsFlaggedAndRedrawnEmpty) {
+TEST_F(AddPlaceTest, EmptyRequiredFieldsAreFlaggedAndRedrawnEmpty) {
   ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
   ASSERT_NO_FATAL_FAILURE(toForm());
   ASSERT_NO_FATAL_FAILURE(pickType(locationTypeNames()[0]));
-  RUN("type Numai tastat");  // the name, never confirmed with the toolbar
+  // The name typed, then rubbed out again, and left for the last row without the toolbar.
+  RUN("type Nu");
+  RUN("key delete");
+  RUN("key delete");
   finish();
   RUN("expect Atenție!");
   RUN("expect Câmpurile semnalate trebuie completate.");
@@ -478,17 +351,18 @@ TEST_F(AddPlaceTest, MovingThroughAPickerRowKeepsItsValue) {
   EXPECT_EQ(rowText(4), "Tulcea");
   RUN("toolbar next");
   EXPECT_EQ(section(4), "Tulcea");
-  // A title picked and left without the toolbar is not what the row opens at next time.
+  // A title picked and left by a tap on another row is chosen: the row opens at it next time.
   RUN("toolbar previous");
   RUN("picker Constanța");
   RUN("tap Techirghiol");
+  EXPECT_EQ(section(4), "Constanța");
   RUN("toolbar previous");
-  EXPECT_EQ(rowText(4), "Tulcea");
+  EXPECT_EQ(rowText(4), "Constanța");
   RUN("toolbar next");
-  EXPECT_EQ(section(4), "Tulcea");
+  EXPECT_EQ(section(4), "Constanța");
   finish();
   RUN("expect Felicitări");
-  EXPECT_EQ(lastSent(kAddPlaceRoute, "locationDistrictId"), districtIdOf("Tulcea"));
+  EXPECT_EQ(lastSent(kAddPlaceRoute, "locationDistrictId"), districtIdOf("Constanța"));
 }
 
 TEST_F(AddPlaceTest, ConfirmingTheTypeAgainAsksForThatTypeAndKeepsItsForm) {
@@ -684,7 +558,7 @@ TEST_F(AddPlaceTest, ARefusedPlaceIsToldAndTheFormStaysForAnotherFinish) {
   RUN("expect Coordonatele locației nu sunt în România.");
   formStays("Balta de test");
   RUN("alert Ok");
-  RUN("toolbar done");
+  EXPECT_FALSE(run("toolbar done").ok()) << "finish ended the editing: the keyboard is down";
   RUN("scroll 0 0");
   RUN("map drag 44.06 28.63");
 
@@ -799,9 +673,10 @@ TEST_F(AddPlaceTest, APhoneWithoutAMemberIsToldAtTheFirstStepAndSendsNothing) {
   ASSERT_NO_FATAL_FAILURE(bootToAddPlace());
   auto& state = ZPTManager::sharedManager();
   const fm::Value member = state.infoUser();
-  RUN("map longpress 44.05 28.62");
-  // What a sign-out, or a visitor, leaves: no member record.
+  // What a sign-out, or a visitor, leaves: no member record (and step one afresh).
   state.changeLogedInUserInfoTo(fm::Value());
+  RUN("idle");
+  RUN("map longpress 44.05 28.62");
   RUN("tap Pasul următor");
   RUN("expect Cont necesar");
   RUN("expect Intră în cont pentru a adăuga o locație.");
@@ -810,28 +685,23 @@ TEST_F(AddPlaceTest, APhoneWithoutAMemberIsToldAtTheFirstStepAndSendsNothing) {
   EXPECT_EQ(screen()->pendingRequest(), std::nullopt);
   EXPECT_EQ(requestsTo(kTypeFieldsPath), 0);
 
-  // The record gone while the form is open: neither a type change nor finish sends anything.
+  // The record gone while the form is open: the form goes with it, and nothing is sent.
   state.changeLogedInUserInfoTo(member);
+  RUN("idle");
+  RUN("map longpress 44.05 28.62");
   RUN("tap Pasul următor");
   RUN("wait 3");
   ASSERT_NE(screen()->addLocationStep2(), nullptr);
   ASSERT_NO_FATAL_FAILURE(pickType(locationTypeNames()[0]));
   fillRequired();
   state.changeLogedInUserInfoTo(fm::Value());
-  screen()->userTouchedSection(1);
-  RUN("picker Restaurante");
-  RUN("toolbar done");
-  RUN("expect Cont necesar");
-  RUN("alert Ok");
-  EXPECT_EQ(screen()->currentLocationType(), 0);
-  EXPECT_EQ(rowText(1), "Locuri de pescuit");
-  finish();
-  RUN("expect Cont necesar");
-  RUN("alert Ok");
+  RUN("idle");
+  EXPECT_EQ(screen()->addLocationStep2(), nullptr);
+  EXPECT_FALSE(screen()->isMarkerOnMap());
+  EXPECT_EQ(section(2), "");
   EXPECT_EQ(requestsTo(kTypeFieldsPath), 2);
   EXPECT_EQ(requestsTo(kDistrictsPath), 0);
   EXPECT_EQ(requestsTo(kAddPlacePath), 0);
-  EXPECT_EQ(section(2), "Balta de test");
 }
 
 }  // namespace
