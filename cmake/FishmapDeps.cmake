@@ -12,6 +12,11 @@ find_package(benchmark REQUIRED)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+# Pictures from outside: the decoders fuzzed for such input.
+find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(GIF REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 # Boost.Beast and Boost.Asio (header-only): the reference server's HTTP layer.
 find_package(Boost 1.81 REQUIRED)

@@ -1,21 +1,15 @@
 #include "server/images.h"
 
-#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
-#include "server/image_check.h"
+#include "platform/picture/decode.h"
 
 namespace fishmap::server {
 
 namespace {
-
-struct StbFree {
-  void operator()(unsigned char* p) const { stbi_image_free(p); }
-};
 
 struct Rgb {
   double r, g, b;
@@ -107,33 +101,17 @@ std::optional<Picture> decodePicture(std::string_view bytes, std::string& reason
     reason = "Fotografia lipsește.";
     return std::nullopt;
   }
-  // Only the photo formats, told by their signatures (the decoder also takes formats without
-  // one, which arbitrary bytes can pass for), and only with image data for their size.
-  const ImageCheck check = checkImageData(bytes);
-  if (!check.ok) {
-    reason = check.reason;
-    return std::nullopt;
-  }
-  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-  const int size = static_cast<int>(bytes.size());
-  int w = 0, h = 0, components = 0;
-  if (!stbi_info_from_memory(data, size, &w, &h, &components)) {
-    reason = "Fișierul trimis nu este o imagine.";
-    return std::nullopt;
-  }
-  if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide ||
-      static_cast<long long>(w) * h > kMaxImagePixels) {
-    reason = "Imaginea este prea mare.";
-    return std::nullopt;
-  }
   // Decoded in its own channels (a photo's three, not four) and scaled down at once: the whole
   // picture is held only while it is read.
-  std::unique_ptr<unsigned char, StbFree> pixels(stbi_load_from_memory(data, size, &w, &h, &components, 0));
-  if (!pixels || components < 1 || components > 4) {
-    reason = "Imaginea este deteriorată.";
+  fm::picture::Limits limits;
+  limits.maxSide = kMaxImageSide;
+  limits.maxPixels = kMaxImagePixels;
+  const fm::picture::Decoded decoded = fm::picture::decode(bytes, limits);
+  if (!decoded.ok()) {
+    reason = decoded.reason;
     return std::nullopt;
   }
-  return scaledFrom(pixels.get(), w, h, components, maxSide, maxSide);
+  return scaledFrom(decoded.pixels.data(), decoded.width, decoded.height, decoded.channels, maxSide, maxSide);
 }
 
 Picture fitWithin(const Picture& src, int maxWidth, int maxHeight) {

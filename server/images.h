@@ -21,10 +21,10 @@ struct Picture {
 constexpr int kMaxImageSide = 4096;
 constexpr long long kMaxImagePixels = 4096LL * 3072LL;
 
-// Decodes PNG, JPEG, GIF or BMP bytes, scaled down (area average) to fit `maxSide` on both
-// sides. Nothing, with the reason, for anything else, for an image beyond the limits above, or
-// for a file without image data for its declared size (see image_check.h), which is never
-// decoded.
+// Decodes PNG, JPEG or GIF bytes (platform/picture/decode.h), scaled down (area average) to fit
+// `maxSide` on both sides. Nothing, with the reason, for anything else, for an image beyond the
+// limits above, for a file without image data for its declared size (never decoded), or for one
+// that would cost more to decode than its pixels need.
 std::optional<Picture> decodePicture(std::string_view bytes, std::string& reason, int maxSide = kMaxImageSide);
 // A copy scaled down (area average) to fit within the box; never scaled up.
 Picture fitWithin(const Picture& picture, int maxWidth, int maxHeight);

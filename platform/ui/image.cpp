@@ -1,6 +1,5 @@
 #include "platform/ui/image.h"
 
-#include <stb/stb_image.h>
 #include <stb/stb_image_resize.h>
 #include <stb/stb_image_write.h>
 
@@ -13,6 +12,7 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/phone.h"
+#include "platform/picture/decode.h"
 
 namespace fm::ui {
 
@@ -53,70 +53,39 @@ Image::Image(int pixelWidth, int pixelHeight, double scale, std::vector<std::uin
 
 namespace {
 
-enum class Announced { NoImage, Fits, TooLarge };
-
-bool exceedsLimits(long long w, long long h) {
-  return w > Image::kMaxSide || h > Image::kMaxSide ||
-         static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4 > Image::kMaxDecodedBytes;
+// Every picture given as bytes goes through the decoders fuzzed for outside input, with their
+// bounds: downloads, cached downloads, stills and photos are not ours, and the bundle's own
+// pictures lose nothing by it.
+picture::Limits limits() {
+  picture::Limits l;
+  l.maxSide = Image::kMaxSide;
+  l.maxPixels = static_cast<long long>(Image::kMaxDecodedBytes / 4);
+  return l;
 }
 
-// The size a PNG header announces. The decoder's own look refuses headers of more than a
-// gigabyte of pixels as no picture at all; those are read here so they count as too large.
-bool pngAnnouncedSize(const Bytes& data, long long& w, long long& h) {
-  static const std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (data.size() < 24 || !std::equal(std::begin(signature), std::end(signature), data.begin()) ||
-      std::string_view(reinterpret_cast<const char*>(data.data()) + 12, 4) != "IHDR")
-    return false;
-  auto be32 = [&data](std::size_t at) {
-    return (static_cast<long long>(data[at]) << 24) | (data[at + 1] << 16) | (data[at + 2] << 8) | data[at + 3];
-  };
-  w = be32(16);
-  h = be32(20);
-  return true;
-}
-
-// What the header alone says: no picture, one within the limits, or one above them.
-Announced announced(const Bytes& data, int& w, int& h) {
-  w = h = 0;
-  if (data.empty() || data.size() > static_cast<std::size_t>(INT32_MAX)) return Announced::NoImage;
-  long long pw = 0, ph = 0;
-  if (pngAnnouncedSize(data, pw, ph) && exceedsLimits(pw, ph)) {
-    w = static_cast<int>(std::min<long long>(pw, INT32_MAX));
-    h = static_cast<int>(std::min<long long>(ph, INT32_MAX));
-    return Announced::TooLarge;
-  }
-  int comp = 0;
-  if (!stbi_info_from_memory(data.data(), static_cast<int>(data.size()), &w, &h, &comp)) return Announced::NoImage;
-  return exceedsLimits(w, h) ? Announced::TooLarge : Announced::Fits;
+std::string_view viewOf(const Bytes& data) {
+  return {reinterpret_cast<const char*>(data.data()), data.size()};
 }
 
 }  // namespace
 
 bool Image::isTooLarge(const Bytes& data) {
-  int w = 0, h = 0;
-  return announced(data, w, h) == Announced::TooLarge;
+  return picture::inspect(viewOf(data), limits()).outcome == picture::Outcome::TooLarge;
 }
 
 ImageRef Image::fromData(const Bytes& data, double scale) {
-  int w = 0, h = 0, comp = 0;
-  switch (announced(data, w, h)) {
-    case Announced::NoImage:
-      return nullptr;
-    case Announced::TooLarge:
-      log::line("Refused a picture" +
-                (w > 0 ? " of " + std::to_string(w) + " x " + std::to_string(h) + " pixels" : std::string()) +
-                ": larger than any screen shows (at most " + std::to_string(kMaxSide) + " x " +
-                std::to_string(kMaxSide) + " and " + std::to_string(kMaxDecodedBytes / (1024 * 1024)) +
-                " MB decoded)");
-      return nullptr;
-    case Announced::Fits:
-      break;
+  picture::Decoded decoded = picture::decode(viewOf(data), limits(), 4);
+  if (decoded.outcome == picture::Outcome::TooLarge) {
+    const int w = decoded.width, h = decoded.height;
+    log::line("Refused a picture" +
+              (w > 0 ? " of " + std::to_string(w) + " x " + std::to_string(h) + " pixels" : std::string()) +
+              ": larger than any screen shows (at most " + std::to_string(kMaxSide) + " x " +
+              std::to_string(kMaxSide) + " and " + std::to_string(kMaxDecodedBytes / (1024 * 1024)) +
+              " MB decoded)");
+    return nullptr;
   }
-  unsigned char* px = stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &w, &h, &comp, 4);
-  if (!px) return nullptr;
-  std::vector<std::uint8_t> rgba(px, px + static_cast<std::size_t>(w) * h * 4);
-  stbi_image_free(px);
-  return std::make_shared<Image>(w, h, scale, std::move(rgba));
+  if (!decoded.ok()) return nullptr;
+  return std::make_shared<Image>(decoded.width, decoded.height, scale, std::move(decoded.pixels));
 }
 
 ImageRef Image::named(const std::string& name) {

@@ -1,7 +1,8 @@
 #pragma once
 
-// Bitmap images: decoded from bytes (PNG, JPEG, GIF...), loaded from the bundle by resource
-// name, encoded to PNG, scaled. Pixels are 8-bit RGBA, not premultiplied, rows top to bottom.
+// Bitmap images: decoded from bytes (PNG, JPEG or GIF, by platform/picture's bounded decoders),
+// loaded from the bundle by resource name, encoded to PNG, scaled. Pixels are 8-bit RGBA, not
+// premultiplied, rows top to bottom.
 // Sizes are in points: pixelWidth = width * scale.
 
 #include <cstdint>

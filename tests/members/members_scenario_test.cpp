@@ -13,11 +13,13 @@
 #include "members/friends_list/friends_table_view_controller.h"
 #include "platform/drawer/drawer_container.h"
 #include "platform/foundation/calendar.h"
+#include "platform/foundation/files.h"
 #include "platform/media/movie_player.h"
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
 #include "platform/ui/tab_bar_controller.h"
+#include "tests/picture/samples.h"
 #include "tests/scenario/scenario_fixture.h"
 
 namespace tk::testing {
@@ -137,6 +139,33 @@ TEST_F(MembersScenario, AMemberFindsAnotherOpensTheirPageAndItsPlacePhotoAndVide
   RUN("back");
   RUN("wait 1");
   RUN("expect-state membersListRows 1");
+}
+
+// A member's picture is whatever the server (or anyone on the way) sends: one whose image data
+// inflates far past its one pixel is refused undecoded, and the page shows no picture.
+TEST_F(MembersScenario, AMembersPictureThatInflatesFarPastItsPixelsIsNotShown) {
+  bootOnTheMembersTab();
+  searchMembers("Maria");
+  RUN("idle");
+  RUN("expect-state membersListRows 1");
+  const std::string address = membersList()->friendsArray().at(0)["profile_image"].description();
+  const std::string prefix = "/media/seed/";
+  const auto at = address.find(prefix);
+  ASSERT_NE(at, std::string::npos) << address;
+  // The server keeps a seed picture once drawn: this one it serves as it is.
+  const std::string file = serverDataDir() + prefix + address.substr(at + prefix.size());
+  const std::string bomb = fm::picture::samples::pngBomb(64u << 20);
+  ASSERT_TRUE(fm::files::writeAtomically(file, std::string_view(bomb)).ok());
+
+  RUN("row 0 0");
+  RUN("wait 1");
+  RUN("idle");
+  auto page = top<TKFriendDetailViewController>();
+  ASSERT_TRUE(page);
+  RUN("expect-state memberPage.name \"Maria Ionescu\"");
+  EXPECT_FALSE(page->imageViewHolder()->image()) << "the picture was decoded";
+  RUN("back");
+  RUN("wait 1");
 }
 
 // A members update whose reply carries no members list has failed, whatever its status: the

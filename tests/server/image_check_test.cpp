@@ -5,12 +5,16 @@
 
 #include "platform/foundation/crypto.h"
 #include "platform/foundation/json.h"
-#include "server/image_check.h"
+#include "platform/picture/image_check.h"
 #include "server/images.h"
+#include "tests/picture/samples.h"
 #include "tests/server/server_fixture.h"
 
 namespace fishmap::server::testing {
 namespace {
+
+using fm::picture::checkImageData;
+using fm::picture::ImageCheck;
 
 std::string bytesOf(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
@@ -76,7 +80,7 @@ TEST(ImageCheck, PicturesWithoutDataForTheirSizeAreRefusedAndWholeOnesPass) {
       {"a whole PNG", wholePng, true},
       {"a whole JPEG", wholeJpeg, true},
       {"a whole GIF", gif(16, 16, std::string(40, '\x55')), true},
-      {"a whole BMP", bmp(4, 4, 4 * 12), true},
+      {"a whole BMP (no decoder here vouches for one)", bmp(4, 4, 4 * 12), false},
       {"a JPEG header with no scan (17 bytes for 4096 × 3072)", jpegWithoutScan(4096, 3072), false},
       {"a JPEG cut in its scan", wholeJpeg.substr(0, wholeJpeg.size() * 2 / 3), false},
       {"a JPEG without its end", wholeJpeg.substr(0, wholeJpeg.size() - 2), false},
@@ -129,6 +133,41 @@ TEST_F(DamagedPhotoTest, AHeaderClaimingALargePhotoIsRefusedAtOnceAndNothingIsSt
   // Decoding it whole took seconds and a hundred megabytes; refusing it takes nothing.
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
   EXPECT_EQ(placesSince("19700101")[1]["images"].count(), 1u);
+}
+
+TEST_F(DamagedPhotoTest, PhotosCostingMoreThanTheirPixelsAreRefusedAndNothingIsStored) {
+  const std::string jpeg16 = jpeg(16, 16);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a 1 × 1 PNG whose data inflates to 64 MB", fm::picture::samples::pngBomb(64u << 20)},
+      {"a JPEG of 883 scans", fm::picture::samples::progressiveJpeg(883)},
+      {"a JPEG of 20,000 scans that add nothing", fm::picture::samples::emptyScansJpeg(20000)},
+      {"a JPEG using Huffman tables it never defines", fm::picture::samples::withUndefinedHuffmanTables(jpeg16)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HttpResult r = post("/mobileApi/images/addImageDecode",
+                              withToken({{"locationid", "1"},
+                                         {"userid", "1"},
+                                         {"image", fm::crypto::base64Encode(std::string_view(c.bytes))},
+                                         {"imagename", "bomba.png"}}));
+    EXPECT_EQ(r.status, 422);
+    EXPECT_EQ(r.json["errormessage"].text(), "Imaginea este deteriorată.");
+  }
+  EXPECT_EQ(placesSince("19700101")[1]["images"].count(), 1u);
+
+  // Without its tables at all, a JPEG is read with the standard ones, as its decoders do.
+  const std::string bare = fm::picture::samples::withoutHuffmanTables(jpeg16);
+  const HttpResult r = post("/mobileApi/images/addImageDecode",
+                            withToken({{"locationid", "1"},
+                                       {"userid", "1"},
+                                       {"image", fm::crypto::base64Encode(std::string_view(bare))},
+                                       {"imagename", "fara-tabele.jpg"}}));
+  EXPECT_EQ(r.status, 200) << r.json["errormessage"].text();
+  EXPECT_EQ(placesSince("19700101")[1]["images"].count(), 2u);
 }
 
 TEST(JsonDepth, WhatIsReadCanBeWrittenBackAndOneLevelMoreIsRefused) {

@@ -8,12 +8,12 @@
 //
 // The data must be able to hold the picture at the best compression the format allows: deflate
 // (PNG) packs at most 1032 bytes into one; a JPEG codes each 8 × 8 block with at least one bit;
-// a GIF code of at most 12 bits stands for at most 4096 pixels; a BMP's rows are stored whole.
+// a GIF code of at most 12 bits stands for at most 4096 pixels.
 
 #include <string>
 #include <string_view>
 
-namespace fishmap::server {
+namespace fm::picture {
 
 struct ImageCheck {
   bool ok = false;
@@ -22,8 +22,13 @@ struct ImageCheck {
   std::string reason;  // when not ok (Romanian, shown to whoever sent it)
 };
 
-// PNG, JPEG (baseline or progressive), GIF and BMP (uncompressed or bit fields); anything else
-// is refused.
+enum class Format { None, Png, Jpeg, Gif };
+
+// The format its signature names, whatever follows.
+Format formatOf(std::string_view bytes);
+
+// PNG, JPEG (baseline or progressive) and GIF; anything else is refused (no decoder fuzzed for
+// outside input reads it here).
 ImageCheck checkImageData(std::string_view bytes);
 
-}  // namespace fishmap::server
+}  // namespace fm::picture

@@ -1,14 +1,14 @@
-#include "server/image_check.h"
+#include "platform/picture/image_check.h"
 
 #include <algorithm>
 #include <cstdint>
 
-namespace fishmap::server {
+namespace fm::picture {
 
 namespace {
 
 constexpr const char* kDamaged = "Imaginea este deteriorată.";
-constexpr const char* kUnknown = "Fișierul trimis nu este o imagine (PNG, JPEG, GIF sau BMP).";
+constexpr const char* kUnknown = "Fișierul trimis nu este o imagine (PNG, JPEG sau GIF).";
 
 // Deflate's best ratio: a 258-byte match costs at least two bits.
 constexpr std::uint64_t kDeflateRatio = 1032;
@@ -22,7 +22,6 @@ std::uint32_t big32(std::string_view b, std::size_t at) { return (big16(b, at) <
 std::uint32_t little16(std::string_view b, std::size_t at) {
   return static_cast<unsigned char>(b[at]) | (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8);
 }
-std::uint32_t little32(std::string_view b, std::size_t at) { return little16(b, at) | (little16(b, at + 2) << 16); }
 
 ImageCheck refused(const char* reason) {
   ImageCheck check;
@@ -205,43 +204,23 @@ ImageCheck checkGif(std::string_view b) {
   return accepted(width, height);
 }
 
-ImageCheck checkBmp(std::string_view b) {
-  if (b.size() < 26) return refused(kDamaged);
-  const std::uint64_t offset = little32(b, 10);
-  const std::uint32_t headerSize = little32(b, 14);
-  std::int64_t width = 0, height = 0;
-  unsigned bits = 0, compression = 0;
-  if (headerSize == 12) {
-    width = little16(b, 18);
-    height = static_cast<std::int16_t>(little16(b, 20));
-    bits = little16(b, 24);
-  } else if (headerSize >= 40 && b.size() >= 14 + 40) {
-    width = static_cast<std::int32_t>(little32(b, 18));
-    height = static_cast<std::int32_t>(little32(b, 22));
-    bits = little16(b, 28);
-    compression = little32(b, 30);
-  } else {
-    return refused(kDamaged);
-  }
-  // Run-length and embedded formats are not read here.
-  if (compression != 0 && compression != 3) return refused(kUnknown);
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return refused(kDamaged);
-  if (height < 0) height = -height;  // rows from the top
-  if (width <= 0 || height <= 0 || width > 0x7fffffff || height > 0x7fffffff) return refused(kDamaged);
-  const std::uint64_t row = ((static_cast<std::uint64_t>(width) * bits + 31) / 32) * 4;
-  const unsigned __int128 pixels = static_cast<unsigned __int128>(row) * static_cast<std::uint64_t>(height);
-  if (offset > b.size() || pixels > b.size() - offset) return refused(kDamaged);
-  return accepted(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height));
-}
-
 }  // namespace
 
+Format formatOf(std::string_view bytes) {
+  if (bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8)) return Format::Png;
+  if (bytes.substr(0, 3) == std::string_view("\xff\xd8\xff", 3)) return Format::Jpeg;
+  if (bytes.substr(0, 6) == "GIF87a" || bytes.substr(0, 6) == "GIF89a") return Format::Gif;
+  return Format::None;
+}
+
 ImageCheck checkImageData(std::string_view bytes) {
-  if (bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8)) return checkPng(bytes);
-  if (bytes.substr(0, 3) == std::string_view("\xff\xd8\xff", 3)) return checkJpeg(bytes);
-  if (bytes.substr(0, 6) == "GIF87a" || bytes.substr(0, 6) == "GIF89a") return checkGif(bytes);
-  if (bytes.substr(0, 2) == "BM") return checkBmp(bytes);
+  switch (formatOf(bytes)) {
+    case Format::Png: return checkPng(bytes);
+    case Format::Jpeg: return checkJpeg(bytes);
+    case Format::Gif: return checkGif(bytes);
+    case Format::None: break;
+  }
   return refused(kUnknown);
 }
 
-}  // namespace fishmap::server
+}  // namespace fm::picture
