@@ -27,16 +27,29 @@
 // - BM_LaunchToMarkers: launch to markers in one figure (store opened, loaded, first refresh),
 //   in milliseconds of the thread's processor time ("launch_ms"); no ratio.
 //
-//   bench/map_screen/map_screen_bench --benchmark_filter='FirstSync|LaunchToMarkers'
+// - BM_PlaceValues / BM_PlaceValuesScaling: every searchable value of every place read once
+//   after the load, as a first search over all of them reads them (no value is made ahead of
+//   it any more: a loaded place answers from its row); "us_per_place" at each size, and
+//   "exponent", log(t300k / t100k) / log(3) from interleaved rounds, at most 1.1.
+// - BM_EarlySearch: a search asked for at once after the load, on the main queue: no step over
+//   100 ms at 300,000 places (counter "main_ms").
+// The reference of BM_FirstSyncMarkers reads the coordinates with std::from_chars where they
+// lie, no text copied. Sizes: the seed's store, 10,000, 100,000 and 300,000 places (the largest
+// takes a few minutes to make; run it alone, rarely):
+//
+//   bench/map_screen/map_screen_bench --benchmark_filter='FirstSync|LaunchToMarkers|PlaceValues|EarlySearch'
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/bare_sqlite.h"
@@ -47,6 +60,8 @@
 #include "core/store/store_stack.h"
 #include "core/store/tk_core_data.h"
 #include "map/map_screen/map_view_controller.h"
+#include "map/markers/place_text_match.h"
+#include "map/markers/tk_custom_location_search.h"
 #include "map/markers/tk_map_marker.h"
 #include "platform/dispatch/dispatch.h"
 #include "platform/foundation/files.h"
@@ -216,6 +231,14 @@ struct Flat {
   std::vector<int> zoom;
 };
 
+// A coordinate's decimal text read in place, as the most direct reader would: no copy, no
+// locale.
+float parseFloat(std::string_view text) {
+  float f = 0;
+  std::from_chars(text.data(), text.data() + text.size(), f);
+  return f;
+}
+
 // The coordinates and zoom level of every place, read from the records (from `columns`, the copy
 // of their keys kept beside the list, where it holds them).
 Flat readFlat(const std::vector<Value>& records, const fm::KeyColumns* columns = nullptr) {
@@ -230,8 +253,8 @@ Flat readFlat(const std::vector<Value>& records, const fm::KeyColumns* columns =
   reader.visitEach(records, [&](std::size_t, std::size_t key, const Value& v) {
     if (key == 0) usable = true;
     usable &= !v.isNothing();
-    if (key == 0) la = static_cast<float>(std::strtod(std::string(v.text()).c_str(), nullptr));
-    if (key == 1) lo = static_cast<float>(std::strtod(std::string(v.text()).c_str(), nullptr));
+    if (key == 0) la = parseFloat(v.text());
+    if (key == 1) lo = parseFloat(v.text());
     if (key == 2) {
       z = static_cast<int>(v.intValue());
       if (usable) {
@@ -341,11 +364,117 @@ void BM_LaunchToMarkers(benchmark::State& state) {
   tk::StoreStack::setShared(nullptr);
 }
 
+// Every searchable value of every place read once, on a launch just made, as the first search
+// over all the places reads them (a text no place holds, so that no place stops early): what a
+// place's values cost after the load, now that none are made ahead.
+double valuesSeconds(const std::string& documents, std::size_t& places) {
+  launchOver(documents);
+  load();
+  const std::vector<Value> records = TKLocationsMutableArray::locationsArray().snapshot();
+  places = records.size();
+  fm::KeyReader reader = tk::searchableKeysReader();
+  std::size_t matched = 0;
+  const double seconds = fm::bench::SideBySide::seconds([&] {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      reader.prefetchAhead(records, i);
+      matched += tk::placeMatchesText(records[i], "\x01", reader);
+    }
+  });
+  if (matched != 0) places = 0;
+  return seconds;
+}
+
+void BM_PlaceValues(benchmark::State& state) {
+  const int places = static_cast<int>(state.range(0));
+  caseName(state, places);
+  const std::string documents = documentsFor(places);
+  std::vector<double> times;
+  std::size_t loaded = 0;
+  for (auto _ : state) times.push_back(valuesSeconds(documents, loaded));
+  const double median = fm::bench::SideBySide::median(times);
+  state.counters["ours_ms"] = median * 1000;
+  state.counters["us_per_place"] = loaded ? median * 1e6 / static_cast<double>(loaded) : 0;
+  state.counters["places"] = static_cast<double>(loaded);
+  if (loaded != static_cast<std::size_t>(places)) state.SkipWithError("not every place was loaded");
+  launchOver(documents);
+}
+
+// How reading the values grows from 100,000 to 300,000 places: each round makes both in
+// turn, and "exponent" is log(t300k / t100k) / log(3) of the medians (1: linear).
+void BM_PlaceValuesScaling(benchmark::State& state) {
+  const std::string small = documentsFor(100000), large = documentsFor(300000);
+  std::vector<double> smallTimes, largeTimes;
+  std::size_t smallPlaces = 0, largePlaces = 0;
+  for (auto _ : state) {
+    smallTimes.push_back(valuesSeconds(small, smallPlaces));
+    largeTimes.push_back(valuesSeconds(large, largePlaces));
+  }
+  launchOver(small);
+  const double a = fm::bench::SideBySide::median(smallTimes), b = fm::bench::SideBySide::median(largeTimes);
+  state.counters["ms_100k"] = a * 1000;
+  state.counters["ms_300k"] = b * 1000;
+  state.counters["exponent"] = a > 0 && b > 0 ? std::log(b / a) / std::log(3.0) : 0;
+  if (smallPlaces != 100000 || largePlaces != 300000) state.SkipWithError("not every place was loaded");
+}
+
+// A search asked for at once after the load, on the main queue: the first marker refresh, the
+// search text set and the markers refreshed with it (the finder's "Caută" on the map), and the
+// places list's filter for the same text, each timed by the thread's processor time (nothing
+// else runs meanwhile: no queue holds the store). "main_ms" is the median over rounds of the
+// longest step; the goal is 100 ms at 300,000 places.
+void BM_EarlySearch(benchmark::State& state) {
+  const int places = static_cast<int>(state.range(0));
+  caseName(state, places);
+  const std::string documents = documentsFor(places);
+  std::vector<double> longest, refreshes, searches, lists;
+  std::size_t shown = 0, listed = 0;
+  for (auto _ : state) {
+    clearMarkers();
+    TKLocationsMutableArray::searchString().removeAll();
+    TKLocationsMutableArray::locationsType().removeAll();
+    launchOver(documents);
+    load();
+    auto map = newMainMap();
+    double refresh = fm::bench::SideBySide::seconds([&] { tk::TKMapMarker::addMarkersToMap(map, {}, {}); });
+    double search = fm::bench::SideBySide::seconds([&] {
+      TKLocationsMutableArray::searchString().replaceLast(Value("lac"));
+      tk::TKMapMarker::addMarkersToMap(map, {}, {});
+    });
+    double list = fm::bench::SideBySide::seconds([&] { listed = tk::TKCustomLocationSearch::searchLocations().count(); });
+    shown = ZPTManager::sharedManager().mapMarkers().size();
+    refreshes.push_back(refresh);
+    searches.push_back(search);
+    lists.push_back(list);
+    longest.push_back(std::max({refresh, search, list}));
+  }
+  state.counters["main_ms"] = fm::bench::SideBySide::median(longest) * 1000;
+  state.counters["refresh_ms"] = fm::bench::SideBySide::median(refreshes) * 1000;
+  state.counters["search_ms"] = fm::bench::SideBySide::median(searches) * 1000;
+  state.counters["list_ms"] = fm::bench::SideBySide::median(lists) * 1000;
+  state.counters["markers"] = static_cast<double>(shown);
+  state.counters["listed"] = static_cast<double>(listed);
+  if (shown == 0 || listed == 0) state.SkipWithError("the search found nothing");
+  clearMarkers();
+  TKLocationsMutableArray::searchString().removeAll();
+  launchOver(documents);
+}
+
 BENCHMARK(BM_FirstSyncLoad)->Arg(kSeed)->Iterations(101)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstSyncLoad)->Arg(10000)->Iterations(11)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstSyncLoad)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstSyncLoad)->Arg(300000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstSyncMarkers)->Arg(kSeed)->Iterations(101)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstSyncMarkers)->Arg(10000)->Iterations(21)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstSyncMarkers)->Arg(100000)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstSyncMarkers)->Arg(300000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LaunchToMarkers)->Arg(kSeed)->Iterations(21)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LaunchToMarkers)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlaceValues)->Arg(10000)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlaceValues)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlaceValues)->Arg(300000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlaceValuesScaling)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EarlySearch)->Arg(10000)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EarlySearch)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EarlySearch)->Arg(300000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -5,6 +5,12 @@
 //   every row in row order, then sorting (name, row) in memory (fm::bench::readAllSortedBy). A
 //   bare "ORDER BY name" would flatter the load: SQLite's sorter copies every column of every
 //   row once more, which the load does not do.
+// - BM_BringLocationsFresh: the same load and the same bare reading each in a process just
+//   started (bench/store/store_load_once), so that every page either takes is faulted in fresh,
+//   as at a launch; the bare side keeps every column of every row in plain structs and sorts
+//   them by (name, row). Processes of both sides alternate; "times_bare" is the median ratio
+//   of their processor times, "ours_mb" / "bare_mb" the median resident memory each added,
+//   and "bytes_per_place" the load's beside "json_bytes_per_place", the places' reply JSON.
 // - BM_ImportInsert / BM_ImportUpdate: updateLocation of N prepared place records with one save
 //   per record, into an empty store and over the same places already stored, beside a bare
 //   autocommit upsert loop (look the id up, then insert or update every column) over the same
@@ -14,8 +20,10 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <stdio.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -31,6 +39,7 @@
 #include "core/store/tk_model.h"
 #include "platform/store/stored_object.h"
 #include "platform/foundation/heap.h"
+#include "platform/foundation/json.h"
 #include "platform/foundation/log.h"
 
 namespace {
@@ -185,6 +194,59 @@ void BM_BringLocations(benchmark::State& state) {
   tk::TKLocationsMutableArray::locationsArray().removeAll();
   tk::StoreStack::setShared(nullptr);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
+  sides.report(state, "times_bare");
+}
+
+// One run of store_load_once: processor seconds, resident bytes added, places read.
+struct FreshLoad {
+  double seconds = 0;
+  double bytes = 0;
+  std::size_t places = 0;
+};
+
+FreshLoad loadInFreshProcess(const char* mode, const std::string& dir) {
+  FreshLoad out;
+  const std::string command = std::string("'") + STORE_LOAD_ONCE + "' " + mode + " '" + dir + "'";
+  FILE* child = ::popen(command.c_str(), "r");
+  if (!child) return out;
+  long bytes = 0;
+  if (std::fscanf(child, "%lf %ld %zu", &out.seconds, &bytes, &out.places) != 3) out = FreshLoad{};
+  out.bytes = static_cast<double>(bytes);
+  if (::pclose(child) != 0) out = FreshLoad{};
+  return out;
+}
+
+void BM_BringLocationsFresh(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string dir = storeOf(n);
+  fm::bench::SideBySide sides;
+  std::vector<double> ourBytes, bareBytes;
+  bool complete = true;
+  bool oursFirst = true;
+  for (auto _ : state) {
+    FreshLoad ours, bare;
+    if (oursFirst) {
+      ours = loadInFreshProcess("ours", dir);
+      bare = loadInFreshProcess("bare", dir);
+    } else {
+      bare = loadInFreshProcess("bare", dir);
+      ours = loadInFreshProcess("ours", dir);
+    }
+    oursFirst = !oursFirst;
+    complete &= ours.places == static_cast<std::size_t>(n) && bare.places == static_cast<std::size_t>(n);
+    sides.add(ours.seconds, bare.seconds);
+    ourBytes.push_back(ours.bytes);
+    bareBytes.push_back(bare.bytes);
+  }
+  if (!complete) state.SkipWithError("a fresh process did not read every place");
+  double json = 0;
+  constexpr int kSampled = 1000;
+  for (int id = 1; id <= kSampled; ++id) json += static_cast<double>(fm::json::write(replyItem(id, 0)).size());
+  const double ourMedian = fm::bench::SideBySide::median(ourBytes);
+  state.counters["ours_mb"] = ourMedian / (1 << 20);
+  state.counters["bare_mb"] = fm::bench::SideBySide::median(bareBytes) / (1 << 20);
+  state.counters["bytes_per_place"] = ourMedian / n;
+  state.counters["json_bytes_per_place"] = json / kSampled;
   sides.report(state, "times_bare");
 }
 
@@ -354,6 +416,8 @@ void BM_ImportUpdate(benchmark::State& state) { runImport(state, true); }
 
 BENCHMARK(BM_BringLocations)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(11)->UseRealTime();
 BENCHMARK(BM_BringLocations)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_BringLocationsFresh)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_BringLocationsFresh)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 BENCHMARK(BM_ImportInsert)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
 BENCHMARK(BM_ImportUpdate)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
 

@@ -96,6 +96,11 @@ fm::Value SharedList::firstWhere(const std::function<bool(const fm::Value&)>& pi
   return it == items_.end() ? fm::Value() : *it;
 }
 
+void SharedList::read(const std::function<void(const std::vector<fm::Value>&)>& read) const {
+  std::lock_guard lock(mutex_);
+  read(items_);
+}
+
 std::vector<fm::Value> SharedList::snapshot() const {
   std::lock_guard lock(mutex_);
   return items_;

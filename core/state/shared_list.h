@@ -49,6 +49,9 @@ class SharedList {
   // not touch this list.
   fm::Value firstWhere(const std::function<bool(const fm::Value&)>& pick) const;
   std::vector<fm::Value> snapshot() const;
+  // Calls `read` with the elements, under the lock: a pass over every element that keeps only
+  // a few, without copying them all first. `read` must not touch this list.
+  void read(const std::function<void(const std::vector<fm::Value>&)>& read) const;
   // A copy of a few keys of the elements, kept beside the list by whoever loaded them and
   // answering only for the elements it still holds as they are (null: none; removeAll drops it).
   void setKeyColumns(std::shared_ptr<const fm::KeyColumns> columns);

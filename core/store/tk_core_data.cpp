@@ -202,14 +202,6 @@ void TKCoreData::bringLocations() {
   list.setKeyColumns(std::move(columns));
 }
 
-void TKCoreData::readLoadedRecords() {
-  for (SharedList* list : {&TKLocationsMutableArray::locationsArray(), &TKLocationsMutableArray::friendsArray()}) {
-    for (const Value& record : list->snapshot()) {
-      if (auto stored = std::dynamic_pointer_cast<StoredObject>(record.objectRef())) stored->fireFault();
-    }
-  }
-}
-
 void TKCoreData::addFriend(const Value& member) { insert(*context(), member, kMember, applyMemberRules); }
 
 void TKCoreData::updateFriends(const Value& member) {

@@ -26,21 +26,17 @@ class TKCoreData {
   // made), so that a place received in this run reads like one loaded from the store.
   static void updateLocation(const fm::Value& location);
   // Appends every stored place, by "name" ascending, to locationsArray(). The map's keys of
-  // each place are read at once (the copy beside the list); a place's other values are made
-  // when it is first read, or by readLoadedRecords.
+  // each place are read at once (the copy beside the list); a place's other values are read
+  // from its row as it was loaded, until the place is written.
   static void bringLocations();
-  // Makes the values of every stored place and member in the lists that are not made yet:
-  // after a load, off the main queue, so that a search over every place or member finds them
-  // ready.
-  static void readLoadedRecords();
 
   // Members: elements of a members reply, unchanged.
   static void addFriend(const fm::Value& member);
   // Updates the stored member with the same "id", or inserts it and appends the stored record
   // to TKLocationsMutableArray::friendsArray().
   static void updateFriends(const fm::Value& member);
-  // Appends every stored member, by "nume" ascending, to friendsArray(); its values are made
-  // when it is first read, or by readLoadedRecords.
+  // Appends every stored member, by "nume" ascending, to friendsArray(); its values are read
+  // from its row as it was loaded, until the member is written.
   static void bringFriends();
 
   // Notifications: elements of a notifications reply, unchanged.

@@ -269,10 +269,6 @@ void TKMapViewController::loadInfoFromCoreData() {
       if (loader) loader->stopAnimating();
       ZPTManager::sharedManager().changeAppStatusTo(AppStatus::Synchronised);
     });
-    // The markers need only the map's keys; the other values of the places and members are made
-    // here while the member looks at the map, so that the first search over all of them does not
-    // make them on the main queue.
-    TKCoreData::readLoadedRecords();
   });
 }
 

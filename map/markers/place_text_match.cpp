@@ -34,9 +34,7 @@ std::string lowerForSearch(std::string_view s) {
   return fm::text::lower(s);
 }
 
-bool textValueContains(const fm::Value& value, std::string_view needle) {
-  if (!value.isString()) return false;
-  std::string_view hay = value.text();
+bool textContains(std::string_view hay, std::string_view needle) {
   if (isAscii(hay)) {
     // Lower-casing ASCII gives ASCII, so a needle with anything else cannot be in it.
     return isAscii(needle) && asciiContainsLowered(hay, needle);
@@ -44,11 +42,16 @@ bool textValueContains(const fm::Value& value, std::string_view needle) {
   return fm::text::lower(hay).find(needle) != std::string::npos;
 }
 
-bool placeMatchesText(const fm::Value& record, std::string_view needle) {
-  for (const auto& key : TKLocationInfo::keyNames()) {
-    if (textValueContains(record.valueForKey(key), needle)) return true;
-  }
-  return false;
+bool textValueContains(const fm::Value& value, std::string_view needle) {
+  return value.isString() && textContains(value.text(), needle);
+}
+
+fm::KeyReader searchableKeysReader() { return fm::KeyReader(TKLocationInfo::keyNames()); }
+
+bool placeMatchesText(const fm::Value& record, std::string_view needle, fm::KeyReader& reader) {
+  bool found = false;
+  reader.visitTexts(record, [&](std::size_t, std::string_view text) { found = found || textContains(text, needle); });
+  return found;
 }
 
 }  // namespace tk

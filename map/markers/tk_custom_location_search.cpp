@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/state/locations_mutable_array.h"
+#include "platform/foundation/key_reader.h"
 
 namespace tk {
 
@@ -11,12 +12,6 @@ namespace {
 
 bool containsText(const fm::Value& value, const std::string& text) {
   return value.isString() && value.text().find(text) != std::string::npos;
-}
-
-bool typeSelected(const std::vector<fm::Value>& types, const fm::Value& typeName) {
-  std::string_view name = typeName.text();
-  return std::any_of(types.begin(), types.end(),
-                     [&](const fm::Value& t) { return t.isString() && t.text() == name; });
 }
 
 }  // namespace
@@ -31,15 +26,29 @@ SearchResult TKCustomLocationSearch::searchLocations() {
   std::vector<fm::Value> types = TKLocationsMutableArray::locationsType().snapshot();
   if (text.empty() && types.empty()) return SearchResult::itself(places);
 
+  // The three keys of a place read at once, where the place holds them (no value made), over
+  // the list itself (no copy of every element for the few kept).
+  constexpr std::size_t kType = 0;
+  fm::KeyReader reader({"type_name", "name", "informatii_generale"});
   std::vector<fm::Value> rows;
-  for (const auto& place : places.snapshot()) {
-    if (!types.empty() && !typeSelected(types, place["type_name"])) continue;
-    if (!text.empty() && !containsText(place["name"], text) &&
-        !containsText(place["informatii_generale"], text)) {
-      continue;
+  places.read([&](const std::vector<fm::Value>& all) {
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      reader.prefetchAhead(all, i);
+      std::string_view type;
+      bool found = false;
+      reader.visitTexts(all[i], [&](std::size_t key, std::string_view value) {
+        if (key == kType)
+          type = value;
+        else if (!found && !text.empty())
+          found = value.find(text) != std::string_view::npos;
+      });
+      if (!types.empty() && std::none_of(types.begin(), types.end(),
+                                         [&](const fm::Value& t) { return t.isString() && t.text() == type; }))
+        continue;
+      if (!text.empty() && !found) continue;
+      rows.push_back(all[i]);
     }
-    rows.push_back(place);
-  }
+  });
   return SearchResult(std::move(rows));
 }
 

@@ -1,10 +1,12 @@
 #include "map/markers/tk_map_marker.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -80,6 +82,28 @@ class NameIds {
  public:
   // The name's number, and whether it was new.
   std::pair<int, bool> idOf(std::string_view name) {
+    // Most look-ups find the name where the same name was last found: one comparison.
+    int& slot = recent_[recentSlot(name)];
+    if (slot >= 0 && names_[static_cast<std::size_t>(slot)] == name) return {slot, false};
+    auto found = lookUp(name);
+    slot = found.first;
+    return found;
+  }
+  std::size_t size() const { return names_.size(); }
+  const std::string& name(int id) const { return names_[static_cast<std::size_t>(id)]; }
+
+ private:
+  static constexpr std::size_t kRecent = 64;
+  // A slot from the name's length and its first and last eight bytes.
+  static std::size_t recentSlot(std::string_view name) {
+    std::uint64_t head = 0, tail = 0;
+    const std::size_t n = name.size();
+    std::memcpy(&head, name.data(), std::min<std::size_t>(n, 8));
+    if (n > 8) std::memcpy(&tail, name.data() + n - 8, 8);
+    const std::uint64_t mixed = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ n;
+    return static_cast<std::size_t>(mixed >> 58) & (kRecent - 1);
+  }
+  std::pair<int, bool> lookUp(std::string_view name) {
     if (index_.empty()) {
       for (std::size_t i = 0; i < names_.size(); ++i)
         if (names_[i] == name) return {static_cast<int>(i), false};
@@ -95,11 +119,14 @@ class NameIds {
     }
     return {id, true};
   }
-  std::size_t size() const { return names_.size(); }
-  const std::string& name(int id) const { return names_[static_cast<std::size_t>(id)]; }
 
- private:
   static constexpr std::size_t kScanned = 16;
+  std::array<int, kRecent> recent_ = filledRecent();
+  static constexpr std::array<int, kRecent> filledRecent() {
+    std::array<int, kRecent> a{};
+    a.fill(-1);
+    return a;
+  }
   std::vector<std::string> names_;
   struct Hash {
     using is_transparent = void;
@@ -204,6 +231,7 @@ class RefreshState {
   PositionCounts positions_;
   NameIds typeIds_;
   std::string needle_;
+  fm::KeyReader searchReader_ = searchableKeysReader();
   std::vector<char> typeAllowed_;
   bool typesActive_ = false;
   PlaceGrid grid_;
@@ -255,7 +283,7 @@ int RefreshState::typeId(std::string_view name) {
 }
 
 bool RefreshState::matches(std::int8_t& cached, const fm::Value& record) {
-  if (cached == kUnknown) cached = placeMatchesText(record, needle_) ? 1 : 0;
+  if (cached == kUnknown) cached = placeMatchesText(record, needle_, searchReader_) ? 1 : 0;
   return cached == 1;
 }
 

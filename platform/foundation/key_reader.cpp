@@ -61,4 +61,24 @@ void KeyReader::visitRecord(const Value& record, KeyVisitor visit) {
   for (std::size_t k = 0; k < keys_.size(); ++k) visit(k, record[keys_[k]]);
 }
 
+void ManyKeysObject::visitTextKeys(KeyReader& reader, TextVisitor visit) const {
+  auto each = [&](std::size_t k, const Value& v) {
+    if (v.isString()) visit(k, v.text());
+  };
+  visitKeys(reader, KeyVisitor{[](void* f, std::size_t k, const Value& v) { (*static_cast<decltype(each)*>(f))(k, v); },
+                               &each});
+}
+
+void KeyReader::visitRecordTexts(const Value& record, TextVisitor visit) {
+  if (const ManyKeysObject* many = manyKeys(record)) {
+    many->visitTextKeys(*this, visit);
+    return;
+  }
+  auto each = [&](std::size_t k, const Value& v) {
+    if (v.isString()) visit(k, v.text());
+  };
+  visitRecord(record, KeyVisitor{[](void* f, std::size_t k, const Value& v) { (*static_cast<decltype(each)*>(f))(k, v); },
+                                 &each});
+}
+
 }  // namespace fm

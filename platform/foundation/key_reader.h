@@ -4,8 +4,10 @@
 // stored record by its entity's attribute positions) instead of looking every key up again in
 // every record. What each key gives is exactly what record[key] gives.
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
@@ -22,6 +24,14 @@ struct KeyVisitor {
   void (*call)(void* context, std::size_t key, const Value& value);
   void* context;
   void operator()(std::size_t key, const Value& value) const { call(context, key, value); }
+};
+
+// Called with a key's position in the reader and its text, for the keys whose value is a text.
+// The text lives only for the call.
+struct TextVisitor {
+  void (*call)(void* context, std::size_t key, std::string_view text);
+  void* context;
+  void operator()(std::size_t key, std::string_view text) const { call(context, key, text); }
 };
 
 // Called by KeyColumns with the record's position in the list, the key's in the reader and
@@ -52,6 +62,10 @@ class ManyKeysObject : public Object {
   virtual void visitKeys(KeyReader& reader, KeyVisitor visit) const = 0;
   // Asks the processor to fetch what visitKeys will read (a hint: it reads nothing).
   virtual void prefetchKeys(KeyReader& /*reader*/) const {}
+  // Calls `visit` for every key of the reader whose value is a text, with the text where the
+  // record holds it, in no particular order (a key named twice in the reader may be visited once); `visit`
+  // must not touch the record. A search reads this way: no value is made.
+  virtual void visitTextKeys(KeyReader& reader, TextVisitor visit) const;
 };
 
 // Not shared between threads: it learns each kind of record as it meets it.
@@ -69,6 +83,22 @@ class KeyReader {
     using F = std::remove_reference_t<Visit>;
     visitRecord(record, KeyVisitor{[](void* f, std::size_t k, const Value& v) { (*static_cast<F*>(f))(k, v); },
                                    const_cast<void*>(static_cast<const void*>(&visit))});
+  }
+
+  // Calls visit(k, text) for every key whose value in the record is a text (see
+  // ManyKeysObject::visitTextKeys: in no particular order).
+  template <class Visit>
+  void visitTexts(const Value& record, Visit&& visit) {
+    using F = std::remove_reference_t<Visit>;
+    visitRecordTexts(record, TextVisitor{[](void* f, std::size_t k, std::string_view t) { (*static_cast<F*>(f))(k, t); },
+                                         const_cast<void*>(static_cast<const void*>(&visit))});
+  }
+
+  // Asks the processor to fetch what reading records a little after `i` will need, for a loop
+  // over `records` that reads one at a time (visitEach does so itself).
+  void prefetchAhead(const std::vector<Value>& records, std::size_t i) {
+    if (i + 2 * kAhead < records.size()) prefetch(records[i + 2 * kAhead]);
+    if (i + kAhead < records.size()) prefetchHeld(records[i + kAhead]);
   }
 
   // Every record of `records`, as visit(i, k, value) for record i and key k, the keys of one
@@ -98,11 +128,29 @@ class KeyReader {
   const std::vector<int>& resolved(const std::shared_ptr<const void>& owner, const void* kind, Resolve&& resolve) {
     for (const Kind& k : kinds_)
       if (k.kind == kind) return k.positions;
-    Kind k{owner, kind, {}};
+    Kind k{owner, kind, {}, {}};
     k.positions.reserve(keys_.size());
     for (const std::string& key : keys_) k.positions.push_back(resolve(key));
     kinds_.push_back(std::move(k));
     return kinds_.back().positions;
+  }
+
+  // For a kind already met through `resolved`: at each of its positions, the first key of the
+  // reader resolved to it, or -1.
+  const std::vector<int>& keysByPosition(const void* kind) {
+    for (Kind& k : kinds_) {
+      if (k.kind != kind) continue;
+      if (k.keyAt.empty()) {
+        int highest = -1;
+        for (int p : k.positions) highest = std::max(highest, p);
+        k.keyAt.assign(static_cast<std::size_t>(highest + 1), -1);
+        for (std::size_t key = k.positions.size(); key-- > 0;)
+          if (k.positions[key] >= 0) k.keyAt[static_cast<std::size_t>(k.positions[key])] = static_cast<int>(key);
+      }
+      return k.keyAt;
+    }
+    static const std::vector<int> kNone;
+    return kNone;
   }
 
  private:
@@ -110,8 +158,6 @@ class KeyReader {
   template <class Visit>
   void visitSome(const std::vector<Value>& records, const std::size_t* which, std::size_t n, Visit& visit) {
     auto at = [which](std::size_t j) { return which ? which[j] : j; };
-    // Two steps ahead: first the record itself, then (its class now at hand) what it holds.
-    constexpr std::size_t kAhead = 4;
     for (std::size_t j = 0; j < n; ++j) {
       if (j + 2 * kAhead < n) prefetch(records[at(j + 2 * kAhead)]);
       if (j + kAhead < n) prefetchHeld(records[at(j + kAhead)]);
@@ -119,7 +165,10 @@ class KeyReader {
       this->visit(records[i], [&](std::size_t k, const Value& v) { visit(i, k, v); });
     }
   }
+  // Two steps ahead: first the record itself, then (its class now at hand) what it holds.
+  static constexpr std::size_t kAhead = 4;
   void visitRecord(const Value& record, KeyVisitor visit);
+  void visitRecordTexts(const Value& record, TextVisitor visit);
   // The record as an object answering many keys, or nullptr.
   const ManyKeysObject* manyKeys(const Value& record);
   void prefetchHeld(const Value& record) {
@@ -144,6 +193,7 @@ class KeyReader {
     std::shared_ptr<const void> owner;
     const void* kind;
     std::vector<int> positions;
+    std::vector<int> keyAt;  // see keysByPosition
   };
   std::vector<std::string> keys_;
   std::vector<Kind> kinds_;

@@ -184,7 +184,9 @@ Value StoredObject::valueForKey(std::string_view key) const {
   int index = entity_->indexOf(key);
   if (index < 0) return Value();
   std::lock_guard<std::recursive_mutex> guard(*lock_);
-  return valueAtLocked(index);
+  // A record read from its row stays there: making all its values for one of them would take
+  // several times the row's memory, for every place a search or a list reads.
+  return peekLocked(index);
 }
 
 const std::vector<int>& StoredObject::positionsFor(KeyReader& reader) const {
@@ -196,6 +198,12 @@ void StoredObject::prefetchKeys(KeyReader& reader) const {
   int highest = -1;
   for (int p : positions) highest = std::max(highest, p);
   std::lock_guard<std::recursive_mutex> guard(*lock_);
+  if (packed_) {
+    // The row's entries (eight bytes a column held) and the first texts after them.
+    const char* row = static_cast<const char*>(packed_.data());
+    for (int line = 0; line < 8; ++line) __builtin_prefetch(row + 64 * line);
+    return;
+  }
   // The entries up to the highest attribute asked for (the entry of attribute i is among the
   // first i + 1).
   std::size_t entries = std::min<std::size_t>(values_.size(), static_cast<std::size_t>(highest + 1));
@@ -207,11 +215,22 @@ void StoredObject::prefetchKeys(KeyReader& reader) const {
 void StoredObject::visitKeys(KeyReader& reader, KeyVisitor visit) const {
   const std::vector<int>& positions = positionsFor(reader);
   std::lock_guard<std::recursive_mutex> guard(*lock_);
-  fireFaultLocked();
+  static const Value kNone;
+  if (packed_) {
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+      if (positions[k] < 0) {
+        visit(k, kNone);
+        continue;
+      }
+      const Value value = packed_.valueAt(positions[k]);
+      visit(k, value);
+    }
+    return;
+  }
+  fulfillLocked();
   // values_ is sorted by attribute position with at most one entry each, so the entry of
   // attribute i is among the first i + 1; keys asked in the model's order are found in one walk
   // forwards, each search starting where the last one ended.
-  static const Value kNone;
   auto from = values_.begin();
   int previous = -1;
   for (std::size_t k = 0; k < positions.size(); ++k) {
@@ -226,6 +245,26 @@ void StoredObject::visitKeys(KeyReader& reader, KeyVisitor visit) const {
     auto limit = values_.begin() + static_cast<std::ptrdiff_t>(within);
     while (from < limit && from->first < index) ++from;
     visit(k, from != values_.end() && from->first == index ? from->second : kNone);
+  }
+}
+
+void StoredObject::visitTextKeys(KeyReader& reader, TextVisitor visit) const {
+  positionsFor(reader);
+  const std::vector<int>& keyAt = reader.keysByPosition(entity_);
+  auto keyOf = [&keyAt](int attribute) {
+    return static_cast<std::size_t>(attribute) < keyAt.size() ? keyAt[static_cast<std::size_t>(attribute)] : -1;
+  };
+  std::lock_guard<std::recursive_mutex> guard(*lock_);
+  if (packed_) {
+    packed_.forEachText(keyAt.size(), [&](int attribute, std::string_view text) {
+      if (int k = keyOf(attribute); k >= 0) visit(static_cast<std::size_t>(k), text);
+    });
+    return;
+  }
+  fulfillLocked();
+  for (const auto& [index, value] : values_) {
+    if (!value.isString()) continue;
+    if (int k = keyOf(index); k >= 0) visit(static_cast<std::size_t>(k), value.text());
   }
 }
 

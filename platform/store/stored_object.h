@@ -58,10 +58,12 @@ class StoredObject : public ManyKeysObject {
   // The reader's keys under one lock, each resolved once per entity.
   void visitKeys(KeyReader& reader, KeyVisitor visit) const override;
   void prefetchKeys(KeyReader& reader) const override;
+  void visitTextKeys(KeyReader& reader, TextVisitor visit) const override;
   // Every attribute that holds a value, as a new dictionary.
   Value dictionary() const;
-  // Makes the record's values now rather than when it is first read (a record fetched in bulk
-  // keeps its row as read until then; a fault reads its row from the store).
+  // Makes the record's values now (a record fetched in bulk keeps its row as read, each read
+  // answered from it, until it is written or asked for all its values at once; a fault reads
+  // its row from the store).
   void fireFault() const;
 
   // Writes an attribute. Absent and null clear it. A value is kept in the attribute's type:

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "platform/foundation/files.h"
 #include "platform/foundation/json.h"
@@ -669,6 +670,67 @@ TEST_F(ObjectStoreTest, AKeyReaderAnswersWhatEachKeyAnswers) {
   ASSERT_EQ(order.size(), records.size() * keys.size());
   for (std::size_t n = 0; n < order.size(); ++n)
     EXPECT_EQ(order[n], std::make_pair(n / keys.size(), n % keys.size()));
+}
+
+// A search reads a record's texts where the record holds them: the same texts as the keys
+// answer, for records loaded in bulk (their rows as read), read whole, written since, inserted
+// and not saved, dictionaries and other objects; numbers, data and absent keys give none.
+TEST_F(ObjectStoreTest, ATextReaderGivesTheTextsTheKeysAnswer) {
+  auto saved = fish(1, "Crap");
+  ASSERT_TRUE(saved->setValue("weight", Value(2.25)).ok());
+  ASSERT_TRUE(saved->setValue("photo", Value(fm::Bytes{1, 2, 3})).ok());
+  ASSERT_TRUE(saved->setValue("tag", Value("un text destul de lung ca să nu încapă în valoare")).ok());
+  ASSERT_TRUE(saved->setValue("eMail", Value("pescar@exemplu.ro")).ok());
+  auto numbered = fish(2, "Știucă");
+  ASSERT_TRUE(numbered->setValue("tag", Value(17)).ok());
+  fish(3, "Somn");
+  ASSERT_TRUE(context->save().ok());
+  reopen();
+  auto fetched = context->fetchObjects(FetchRequest::all("Fish").sortedBy("id"));
+  ASSERT_TRUE(fetched.ok());
+  ASSERT_EQ(fetched->size(), 3u);
+  (void)fetched->at(1)->dictionary();  // read whole
+  auto inserted = fish(4, "Lin");
+  ASSERT_TRUE(inserted->setValue("email", Value("lin@exemplu.ro")).ok());
+  const std::vector<Value> records{
+      Value(fetched->at(0)),
+      Value(fetched->at(1)),
+      Value(fetched->at(2)),
+      Value(inserted),
+      Value::dict({{"id", Value(5)}, {"name", Value("Avat")}, {"tag", Value("scurt")}}),
+      Value(std::make_shared<PlainRecord>()),
+      Value(7),
+      Value(),
+  };
+  const std::vector<std::string> keys{"tag", "nope", "name", "weight", "eMail", "name", "photo", "email", "id"};
+  fm::KeyReader reader(keys);
+  // By key name: a key named twice may be visited once.
+  using Texts = std::map<std::string, std::string>;
+  auto expectedOf = [&](const Value& record) {
+    Texts out;
+    for (const std::string& key : keys)
+      if (record[key].isString()) out[key] = std::string(record[key].text());
+    return out;
+  };
+  auto readOf = [&](const Value& record) {
+    Texts out;
+    reader.visitTexts(record, [&](std::size_t k, std::string_view text) {
+      ASSERT_LT(k, keys.size());
+      auto [at, added] = out.emplace(keys[k], std::string(text));
+      EXPECT_TRUE(added || at->second == text) << keys[k];
+    });
+    return out;
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < records.size(); ++i)
+      EXPECT_EQ(readOf(records[i]), expectedOf(records[i])) << "record " << i << ", round " << round;
+  }
+  EXPECT_EQ(readOf(records[0]).size(), 3u) << "tag, name, eMail";
+  // Written after it was read from its row: the reader follows.
+  ASSERT_TRUE(fetched->at(0)->setValue("name", Value("Crap oglindă")).ok());
+  ASSERT_TRUE(fetched->at(0)->setValue("eMail", Value()).ok());
+  EXPECT_EQ(readOf(records[0]), (Texts{{"name", "Crap oglindă"}, {"tag", "un text destul de lung ca să nu încapă în valoare"}}));
+  EXPECT_EQ(fetched->at(0)->valueForKey("weight"), Value(2.25));
 }
 
 namespace {

@@ -9,6 +9,8 @@
 
 namespace fm::store::detail {
 
+static_assert(PackedRow::kTextType == SQLITE_TEXT);
+
 PackedRow PackedRows::read(const Statement& statement, int first, int count) {
   sqlite3_stmt* stmt = statement.stmt_;
   // Each column asked once; then one block for all of them.

@@ -40,6 +40,8 @@ class PackedRow {
   PackedRow() = default;
 
   explicit operator bool() const { return block_ != nullptr; }
+  // Where the row's bytes begin (for a prefetch), or nullptr.
+  const void* data() const { return block_; }
 
   // The attribute's value as the statement's column gives it (absent for NULL).
   Value valueAt(int attribute) const;
@@ -47,6 +49,21 @@ class PackedRow {
   bool textAt(int attribute, std::string_view& text) const;
   // Every value, by attribute position, as a record keeps them.
   std::vector<std::pair<int, Value>> values() const;
+  static constexpr std::uint8_t kTextType = 3;  // SQLite's type of a text column
+  // Calls text(attribute, view) for every text column of an attribute below `limit`, by
+  // attribute position, no value made.
+  template <class F>
+  void forEachText(std::size_t limit, F&& text) const {
+    if (!block_) return;
+    const auto* entries = reinterpret_cast<const Entry*>(block_);
+    const std::uint8_t* at = block_ + count_ * sizeof(Entry);
+    for (std::uint32_t i = 0; i < count_ && entries[i].attribute < limit; ++i) {
+      if (entries[i].type == kTextType)
+        text(static_cast<int>(entries[i].attribute),
+             std::string_view(reinterpret_cast<const char*>(at), entries[i].length));
+      at += entries[i].length;
+    }
+  }
 
  private:
   // One column: its attribute, its SQLite type and the length of its bytes (integers and
