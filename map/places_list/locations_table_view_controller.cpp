@@ -160,7 +160,7 @@ void TKLocationsTableViewController::updateLocations() {
 }
 
 std::optional<ReplyImport> TKLocationsTableViewController::replyImport() {
-  return ReplyImport{fm::dispatch::serial(kImportQueueLabel), importPlacesUpdate};
+  return ReplyImport{fm::dispatch::serial(kImportQueueLabel), {}, importPlacesUpdateText};
 }
 
 void TKLocationsTableViewController::didImportInfoFromServer() {
