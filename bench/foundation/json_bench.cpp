@@ -6,6 +6,18 @@
 // run on any worker of the pool): "elsewhere:1" measures that way, "elsewhere:0" parses and lets
 // go on one thread.
 //
+// JsonParseRatio runs at 5, 52 and 157 MB of reply ("MB"), and its reference has the warmth our
+// parse has at that size:
+// - up to fm::json::kKeptParserBytes (32 MB) our parsers and reply chunks are pooled and kept
+//   between replies, so the reference is a warm simdjson parser, one that has parsed this reply
+//   before ("reference:warm");
+// - above it our parser is given back after each reply, with the reply chunks beyond the pool's
+//   32, so that a rare large reply does not keep hundreds of megabytes resident for the rest of
+//   the run (a places update of that size is read place by place, and never reaches this parse
+//   whole); the reference is then a simdjson parser made for that reply and let go after it
+//   ("reference:fresh"), its memory fresh as ours is.
+// The counter "reference_fresh" says which one a row used.
+//
 //   bench/foundation/foundation_bench
 
 #include <benchmark/benchmark.h>
@@ -68,16 +80,18 @@ std::string placesReply(std::size_t bytes) {
 }
 
 // With room for simdjson's padding after the text, as the client's reply bodies have: both sides
-// then parse the text where it lies.
-const std::string& reply() {
-  static const std::string text = [] {
+// then parse the text where it lies. Made once per size; a size no longer measured is let go.
+const std::string& reply(std::size_t megabytes = 5) {
+  static std::size_t madeFor = 0;
+  static std::string text;
+  if (madeFor != megabytes) {
     fm::heap::useSteadyHeap();  // as the application at launch
-    std::string body = placesReply(5 * 1024 * 1024);
-    std::string padded;
-    padded.reserve(body.size() + simdjson::SIMDJSON_PADDING);
-    padded.assign(body);
-    return padded;
-  }();
+    text = std::string();
+    std::string body = placesReply(megabytes * 1024 * 1024);
+    text.reserve(body.size() + simdjson::SIMDJSON_PADDING);
+    text.assign(body);
+    madeFor = megabytes;
+  }
   return text;
 }
 
@@ -110,6 +124,23 @@ class WarmSimdjson {
  private:
   simdjson::padded_string padded_;
   simdjson::dom::parser parser_;
+};
+
+// simdjson's DOM as a caller that does not keep its parser: a parser made for each reply (its
+// memory allocated and faulted in by that parse) and let go after it.
+class FreshSimdjson {
+ public:
+  explicit FreshSimdjson(const std::string& text) : padded_(text) {}
+  bool parse() {
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    auto error = parser.parse(padded_).get(root);
+    benchmark::DoNotOptimize(root);
+    return !error;
+  }
+
+ private:
+  simdjson::padded_string padded_;
 };
 
 // Ours: the whole reply into values, the tree freed afterwards, as every real reply is.
@@ -149,12 +180,12 @@ void releaseOnAQueue(fm::Value value) {
 // - runs (run:4): four replies of each side back to back, each side in its steady state;
 // and with our replies let go on the parsing thread (elsewhere:0) or each handed, once parsed, to
 // another thread that lets it go (elsewhere:1, the application's way: a task of a new serial
-// queue, on whichever worker of the pool runs it).
-void JsonParseRatio(benchmark::State& state) {
-  const std::string& text = reply();
-  const int run = static_cast<int>(state.range(0));
-  const bool elsewhere = state.range(1) != 0;
-  WarmSimdjson simdjson(text);
+// queue, on whichever worker of the pool runs it). The reference's warmth follows the size (see
+// the top of this file).
+template <class Reference>
+void parseRatio(benchmark::State& state, const std::string& text, Reference& reference) {
+  const int run = static_cast<int>(state.range(1));
+  const bool elsewhere = state.range(2) != 0;
   if (!parseOurs(text)) state.SkipWithError("our parser failed on the generated reply");
   fm::bench::SideBySide sides;
   bool ok = true;
@@ -169,25 +200,50 @@ void JsonParseRatio(benchmark::State& state) {
       }
     });
     double theirs = fm::bench::SideBySide::seconds([&] {
-      for (int i = 0; i < run; ++i) ok &= simdjson.parse();
+      for (int i = 0; i < run; ++i) ok &= reference.parse();
     });
     sides.add(ours / run, theirs / run);
   }
   if (!ok) state.SkipWithError("a parser failed on the generated reply");
   sides.report(state, "times_simdjson");
+}
+
+void JsonParseRatio(benchmark::State& state) {
+  const std::string& text = reply(static_cast<std::size_t>(state.range(0)));
+  const bool fresh = text.size() > fm::json::kKeptParserBytes;
+  if (fresh) {
+    FreshSimdjson simdjson(text);
+    parseRatio(state, text, simdjson);
+  } else {
+    WarmSimdjson simdjson(text);
+    parseRatio(state, text, simdjson);
+  }
+  state.counters["reference_fresh"] = fresh ? 1 : 0;
   state.counters["reply_MB"] = static_cast<double>(text.size()) / 1e6;
   // The memory one parsed reply keeps while it is held.
   if (fm::Result<fm::Value> one = fm::json::parse(text); one.ok() && one->arena() != nullptr)
     state.counters["arena_MB"] =
         static_cast<double>(one->arena()->chunkCount() * fm::ReplyArena::kChunkBytes) / 1e6;
 }
+// The largest sizes are heavy (a second or more a round on a shared machine): few rounds, and
+// only the application's way.
 BENCHMARK(JsonParseRatio)
-    ->ArgNames({"run", "elsewhere"})
-    ->Args({1, 0})
-    ->Args({4, 0})
-    ->Args({1, 1})
-    ->Args({4, 1})
+    ->ArgNames({"MB", "run", "elsewhere"})
+    ->Args({5, 1, 0})
+    ->Args({5, 4, 0})
+    ->Args({5, 1, 1})
+    ->Args({5, 4, 1})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3);
+BENCHMARK(JsonParseRatio)
+    ->ArgNames({"MB", "run", "elsewhere"})
+    ->Args({52, 1, 1})
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(JsonParseRatio)
+    ->ArgNames({"MB", "run", "elsewhere"})
+    ->Args({157, 1, 1})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -213,6 +213,7 @@ void TKCommunicator::doSomeHTTPRequestFor(int type) {
     failLater(request.error());
     return;
   }
+  if (delegate_) request->maxReplyBytes = delegate_->largestReplyBytes();
   httpForRequest(std::move(*request), type);
 }
 

@@ -40,7 +40,7 @@ void TKInformationsManager::answer(const std::function<void(TKInformationsManage
 
 void TKInformationsManager::receivedInformationForUserInfo(std::string data) {
   std::optional<ReplyImport> import = delegate_ ? delegate_->replyImport() : std::nullopt;
-  if (import && import->queue && import->apply) {
+  if (import && import->queue && (import->apply || import->applyText)) {
     importOnItsQueue(std::move(*import), std::move(data));
     return;
   }
@@ -56,17 +56,22 @@ void TKInformationsManager::importOnItsQueue(ReplyImport import, std::string dat
   // The screen goes with the work and comes back with the answer: it is let go on the main
   // queue, after its answer, like every screen.
   std::shared_ptr<TKInformationsManagerDelegate> screen = std::move(delegate_);
-  import.queue->async([screen = std::move(screen), apply = std::move(import.apply), data = std::move(data)]() mutable {
+  import.queue->async([screen = std::move(screen), apply = std::move(import.apply),
+                       applyText = std::move(import.applyText), data = std::move(data)]() mutable {
     fm::Status outcome = fm::Ok{};
     try {
-      fm::Result<ServerReply> reply = TKLocationBuilder::userFromJSON(data);
-      outcome = reply ? apply(*reply) : fm::Status(reply.error());
+      if (applyText) {
+        outcome = applyText(data);
+      } else {
+        fm::Result<ServerReply> reply = TKLocationBuilder::userFromJSON(data);
+        outcome = reply ? apply(*reply) : fm::Status(reply.error());
+      }
     } catch (const std::exception& e) {
       // Whatever went wrong, the screen hears an answer (a spinner must end).
       outcome = fm::Error{"reply", 2, std::string("the reply could not be applied: ") + e.what()};
     }
     // The reply and its text are let go here, where they were parsed, before the answer.
-    data = std::string();
+    std::string().swap(data);  // assigning an empty string would keep the text's memory
     fm::dispatch::async(fm::dispatch::main(), [screen = std::move(screen), outcome = std::move(outcome)] {
       if (outcome)
         screen->didImportInfoFromServer();
@@ -92,6 +97,12 @@ void TKInformationsManager::receivedFriendsJSON(const std::string& data) {
     return;
   }
   answer([&](TKInformationsManagerDelegate& s) { s.didReceiveFriends(*friends); });
+}
+
+std::size_t TKInformationsManager::largestReplyBytes() {
+  std::optional<ReplyImport> import = delegate_ ? delegate_->replyImport() : std::nullopt;
+  if (import && import->queue && import->applyText) return kTextImportMaxReplyBytes;
+  return fm::net::kDefaultMaxReplyBytes;
 }
 
 void TKInformationsManager::fetchingGroupsFailedWithError(const fm::Error& error) {

@@ -57,6 +57,12 @@ class TKInformationsManager : public TKCommunicatorDelegate {
   void receivedLocationsJSON(const std::string& data) override;
   void receivedFriendsJSON(const std::string& data) override;
   void fetchingGroupsFailedWithError(const fm::Error& error) override;
+  // Larger for a screen whose import reads the reply's text place by place (kTextImportMaxReplyBytes).
+  std::size_t largestReplyBytes() override;
+
+  // The longest reply taken for an import that reads its text piece by piece: held once as text
+  // (a places update of 300,000 places is about 320 MB), a million places and more.
+  static constexpr std::size_t kTextImportMaxReplyBytes = std::size_t{1} << 30;
 
  private:
   // Parses the reply on the import's queue and applies it there; the screen hears the outcome on

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "core/net/location_builder.h"
 #include "core/net/server_reply.h"
@@ -19,6 +20,10 @@ namespace tk {
 struct ReplyImport {
   fm::dispatch::QueueRef queue;
   std::function<fm::Status(const ServerReply& reply)> apply;
+  // In place of `apply`: the reply's text, for an import that reads it itself (a reply of a
+  // hundred megabytes read place by place instead of as one tree of values). It answers a reply
+  // that is not JSON with the parse error.
+  std::function<fm::Status(const std::string& text)> applyText = {};
 };
 
 class TKInformationsManagerDelegate {

@@ -2,6 +2,7 @@
 
 #include "core/store/location_record.h"
 #include "core/store/tk_core_data.h"
+#include "platform/foundation/json.h"
 
 namespace tk {
 
@@ -10,18 +11,25 @@ std::mutex& placesRefillLock() {
   return lock;
 }
 
+namespace {
+
+// One element of a places list stored; false when it is not a place at all (already on the
+// console, and the rest of the reply still counts).
+bool applyPlace(const fm::Value& item) {
+  fm::Value record = locationRecordFromReplyItem(item);
+  if (record.isAbsent()) return false;
+  TKCoreData::updateLocation(record);
+  return true;
+}
+
+}  // namespace
+
 int updateLocationsFromReply(const fm::Value& reply) {
   fm::Value locations = reply["locations"];
   if (!locations.isList()) return 0;
   std::lock_guard refill(placesRefillLock());
   int applied = 0;
-  for (std::size_t i = 0; i < locations.count(); ++i) {
-    fm::Value record = locationRecordFromReplyItem(locations.at(i));
-    // Not a place at all: already on the console, and the rest of the reply still counts.
-    if (record.isAbsent()) continue;
-    TKCoreData::updateLocation(record);
-    ++applied;
-  }
+  for (std::size_t i = 0; i < locations.count(); ++i) applied += applyPlace(locations.at(i)) ? 1 : 0;
   return applied;
 }
 
@@ -53,6 +61,20 @@ std::optional<std::string> refusalOf(const fm::Error& error) {
 fm::Status importPlacesUpdate(const fm::Value& reply) {
   if (!reply["locations"].isList()) return notAnUpdate(reply);
   updateLocationsFromReply(reply);
+  return fm::Ok{};
+}
+
+fm::Status importPlacesUpdateText(const std::string& text) {
+  fm::Result<fm::json::ListByElement> reply = fm::json::ListByElement::scan(text, "locations");
+  if (!reply) return reply.error();
+  if (!reply->hasList()) return notAnUpdate(reply->rest());
+  std::lock_guard refill(placesRefillLock());
+  for (std::size_t i = 0; i < reply->count(); ++i) {
+    // Checked by the scan: an element that fails now is a fault of ours, not of the reply.
+    fm::Result<fm::Value> item = reply->element(i);
+    if (!item) return item.error();
+    applyPlace(*item);
+  }
   return fm::Ok{};
 }
 

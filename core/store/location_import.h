@@ -36,6 +36,11 @@ int updateFriendsFromReply(const fm::Value& reply);
 // a "locations" that is not a list, a reply of another shape — stores nothing and answers an
 // error: the update failed, and its date must not move.
 fm::Status importPlacesUpdate(const fm::Value& reply);
+// The same from the reply's text, for a reply of any size: the text is checked whole first (a
+// reply that is not JSON stores nothing and answers the parse error), then its places are parsed
+// and stored one at a time, so that the memory in use is the text and one place rather than
+// the whole reply as values.
+fm::Status importPlacesUpdateText(const std::string& text);
 // The same for a members update and its "users" list.
 fm::Status importMembersUpdate(const fm::Value& reply);
 

@@ -22,6 +22,12 @@ long long wholeHoursBetween(fm::Date from, fm::Date to);
 inline constexpr const char* kVisitingAlertTitle = "Verificare Cont";
 inline constexpr const char* kVisitingAlertContinue = "Continuă";
 inline constexpr const char* kVisitingAlertLogin = "Login";
+// Told once per run when the places changed since the last update are more than one reply may
+// bring: the places stored stay on the map, and the update is asked for again later.
+inline constexpr const char* kPlacesTooManyTitle = "Actualizare amânată";
+inline constexpr const char* kPlacesTooManyMessage =
+    "Sunt prea multe locații noi pentru o singură actualizare. Locațiile salvate rămân pe hartă; "
+    "actualizarea va fi încercată din nou mai târziu.";
 // The reminder shown to a visiting member at every appearance of the map, naming the service's
 // web domain.
 std::string visitingReminderMessage(std::string_view webDomain);

@@ -8,6 +8,7 @@
 #include "core/state/zpt_manager.h"
 #include "core/store/location_import.h"
 #include "core/store/tk_core_data.h"
+#include "core/widgets/connection_alert.h"
 #include "core/widgets/loader.h"
 #include "map/map_screen/map_rules.h"
 #include "map/markers/tk_map_marker.h"
@@ -19,6 +20,7 @@
 #include "platform/dispatch/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/settings.h"
+#include "platform/net/transport_error.h"
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/notification_center.h"
@@ -280,7 +282,7 @@ void TKMapViewController::updateLocations() {
 }
 
 std::optional<ReplyImport> TKMapViewController::replyImport() {
-  return ReplyImport{fm::dispatch::serial(kPlacesImportQueue), importPlacesUpdate};
+  return ReplyImport{fm::dispatch::serial(kPlacesImportQueue), {}, importPlacesUpdateText};
 }
 
 void TKMapViewController::didImportInfoFromServer() {
@@ -289,6 +291,18 @@ void TKMapViewController::didImportInfoFromServer() {
 }
 
 void TKMapViewController::fetchingLocationsFailedWithError(const fm::Error& error) {
+  // A reply longer than any the phone takes stays so at every later try: loading the store
+  // again would change nothing, and an alert at every appearance would only nag. The date
+  // stays, so the update is asked for again.
+  if (fm::net::isTransportError(error) && fm::net::errorKind(error) == fm::net::ErrorKind::TooLarge) {
+    fm::log::line("Error " + error.description() + "; " + error.message);
+    if (toldPlacesTooMany_) return;
+    toldPlacesTooMany_ = true;
+    auto alert = std::make_shared<fm::ui::AlertView>(kPlacesTooManyTitle, kPlacesTooManyMessage,
+                                                     std::weak_ptr<fm::ui::AlertViewDelegate>(), kAlertButton);
+    alert->show();
+    return;
+  }
   chooseSyncingMode();
   fm::log::line("Error " + error.description() + "; " + error.message);
 }

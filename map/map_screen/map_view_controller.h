@@ -112,6 +112,7 @@ class TKMapViewController : public fm::ui::ViewController,
   std::shared_ptr<TKLoader> loaderForHeavyWork_;
   bool isSyncedFirstTime_ = false;
   bool isMenuOpen_ = false;
+  bool toldPlacesTooMany_ = false;
   fm::Value justALittleBitOfInfo_;
   fm::maps::Coordinate oldNW_;
   fm::maps::Coordinate oldSE_;

@@ -163,7 +163,7 @@ void TKLocationsTableViewController::updateLocations() {
 }
 
 std::optional<ReplyImport> TKLocationsTableViewController::replyImport() {
-  return ReplyImport{fm::dispatch::serial(kImportQueueLabel), importPlacesUpdate};
+  return ReplyImport{fm::dispatch::serial(kImportQueueLabel), {}, importPlacesUpdateText};
 }
 
 void TKLocationsTableViewController::didImportInfoFromServer() {

@@ -38,11 +38,10 @@ class PaddedCopy {
   }
   // A buffer grown for an unusually large reply is not kept.
   void release() {
-    if (buffer_.size() > kKeep) std::vector<char>().swap(buffer_);
+    if (buffer_.size() > kKeptParserBytes) std::vector<char>().swap(buffer_);
   }
 
  private:
-  static constexpr std::size_t kKeep = 32u << 20;
   std::vector<char> buffer_;
 };
 
@@ -126,14 +125,12 @@ class ParserPool {
     return p;
   }
   void give(Parser p) {
-    // A parser grown for an unusually large text is not kept.
-    if (p->capacity() > kKeep) return;
+    if (p->capacity() > kKeptParserBytes) return;
     std::lock_guard lock(mutex_);
     free_.push_back(std::move(p));
   }
 
  private:
-  static constexpr std::size_t kKeep = 32u << 20;
   std::mutex mutex_;
   std::vector<Parser> free_;
 };
@@ -440,6 +437,51 @@ Result<Value> parseAny(std::string_view text, std::size_t readableAfter, bool re
   return parsed;
 }
 
+bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Past the closing quote of the text whose opening quote is at `at`; npos when the text never
+// closes. A quote is escaped when an odd number of backslashes stands right before it.
+std::size_t textEnd(std::string_view t, std::size_t at) {
+  std::size_t from = at + 1;
+  for (;;) {
+    const void* hit = from < t.size() ? std::memchr(t.data() + from, '"', t.size() - from) : nullptr;
+    if (hit == nullptr) return std::string_view::npos;
+    std::size_t quote = static_cast<std::size_t>(static_cast<const char*>(hit) - t.data());
+    std::size_t slashes = 0;
+    while (quote - slashes > at + 1 && t[quote - slashes - 1] == '\\') ++slashes;
+    if (slashes % 2 == 0) return quote + 1;
+    from = quote + 1;
+  }
+}
+
+// Past the end of the value that begins at `at` (not a space); npos when the text ends first.
+// Only its extent: what lies inside is the parser's to check.
+std::size_t valueEnd(std::string_view t, std::size_t at) {
+  char c = t[at];
+  if (c == '"') return textEnd(t, at);
+  if (c == '{' || c == '[') {
+    std::size_t depth = 0;
+    for (std::size_t i = at; i < t.size(); ++i) {
+      c = t[i];
+      if (c == '"') {
+        std::size_t end = textEnd(t, i);
+        if (end == std::string_view::npos) return end;
+        i = end - 1;
+      } else if (c == '{' || c == '[') {
+        ++depth;
+      } else if ((c == '}' || c == ']') && --depth == 0) {
+        return i + 1;
+      }
+    }
+    return std::string_view::npos;
+  }
+  std::size_t i = at;
+  while (i < t.size() && !isJsonSpace(t[i]) && t[i] != ',' && t[i] != ']' && t[i] != '}') ++i;
+  return i;
+}
+
+Error malformed(const char* what) { return Error{"json", static_cast<int>(simdjson::TAPE_ERROR), what}; }
+
 void writeString(std::string& out, std::string_view s) {
   out += '"';
   for (unsigned char c : s) {
@@ -606,6 +648,118 @@ Result<Value> parse(const std::string& text) {
 Result<Value> parse(const char* text) { return parseAny(text, 0, true); }
 
 Result<Value> parseFragment(std::string_view text) { return parseAny(text, 0, false); }
+
+Result<ListByElement> ListByElement::scan(std::string_view text, std::size_t readableAfter,
+                                          std::string_view listKey) {
+  ListByElement out;
+  out.text_ = text;
+  out.readableAfter_ = readableAfter;
+  const std::size_t n = text.size();
+  auto readable = [&](std::size_t end) { return n - end + readableAfter; };
+  std::size_t i = 0;
+  auto skipSpaces = [&] {
+    while (i < n && isJsonSpace(text[i])) ++i;
+  };
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) i = kByteOrderMark.size();
+  skipSpaces();
+  if (i >= n || text[i] != '{') {
+    Result<Value> whole = parseAny(text, readableAfter, true);
+    if (!whole) return whole.error();
+    out.rest_ = std::move(*whole);
+    return out;
+  }
+  out.rest_ = Value::newDict();
+  // A repeated key counts with its last value, as parse() reads it.
+  Value listRival;
+  ++i;
+  skipSpaces();
+  if (i < n && text[i] == '}') {
+    ++i;
+  } else {
+    for (;;) {
+      if (i >= n || text[i] != '"') return malformed("a key was expected");
+      std::size_t keyEnd = textEnd(text, i);
+      if (keyEnd == std::string_view::npos) return malformed("a text does not end");
+      Result<Value> key = parseAny(text.substr(i, keyEnd - i), readable(keyEnd), false);
+      if (!key) return key.error();
+      i = keyEnd;
+      skipSpaces();
+      if (i >= n || text[i] != ':') return malformed("a colon was expected after a key");
+      ++i;
+      skipSpaces();
+      if (i >= n) return malformed("a value was expected after a key");
+      if (key->text() == listKey && text[i] == '[') {
+        out.hasList_ = true;
+        out.elements_.clear();
+        listRival = Value();
+        ++i;
+        skipSpaces();
+        if (i < n && text[i] == ']') {
+          ++i;
+        } else {
+          for (;;) {
+            if (i >= n) return malformed("the list does not end");
+            std::size_t end = valueEnd(text, i);
+            if (end == std::string_view::npos) return malformed("an element of the list does not end");
+            // Checked whole now, so that nothing is handed on from a text that proves malformed
+            // further on; converted only when asked for.
+            Result<bool> checked = parseWith<bool>(text.substr(i, end - i), readable(end), false,
+                                                   [](simdjson::dom::element) { return true; });
+            if (!checked) return checked.error();
+            out.elements_.emplace_back(i, end - i);
+            i = end;
+            skipSpaces();
+            if (i < n && text[i] == ',') {
+              ++i;
+              skipSpaces();
+              continue;
+            }
+            if (i < n && text[i] == ']') {
+              ++i;
+              break;
+            }
+            return malformed("a comma or the end of the list was expected");
+          }
+        }
+      } else {
+        std::size_t end = valueEnd(text, i);
+        if (end == std::string_view::npos) return malformed("a value does not end");
+        Result<Value> value = parseAny(text.substr(i, end - i), readable(end), false);
+        if (!value) return value.error();
+        // Copied out of its chunk: a member kept for the whole import must not hold a chunk.
+        if (key->text() == listKey) {
+          out.hasList_ = false;
+          out.elements_.clear();
+          listRival = value->withoutReply();
+        } else {
+          out.rest_.set(key->text(), value->withoutReply());
+        }
+        i = end;
+      }
+      skipSpaces();
+      if (i < n && text[i] == ',') {
+        ++i;
+        skipSpaces();
+        continue;
+      }
+      if (i < n && text[i] == '}') {
+        ++i;
+        break;
+      }
+      return malformed("a comma or the end of the object was expected");
+    }
+  }
+  skipSpaces();
+  if (i != n) return malformed("the text goes on after its root");
+  if (!out.hasList_ && !listRival.isAbsent()) out.rest_.set(listKey, listRival);
+  return out;
+}
+
+Result<Value> ListByElement::element(std::size_t index) const {
+  auto [offset, length] = elements_.at(index);
+  return parseAny(text_.substr(offset, length), text_.size() - offset - length + readableAfter_, false);
+}
 
 std::string write(const Value& v, Style style) {
   Writer w{style, false, {}, {}};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -48,7 +49,13 @@ struct Transfer {
 size_t onData(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   size_t n = size * count;
-  if (t->reply.size() + n > Client::kMaxReplyBytes) {
+  const std::size_t limit = t->request.maxReplyBytes;
+  // A body announced longer than the limit fails before any of it is kept.
+  curl_off_t announced = -1;
+  if (t->reply.empty() &&
+      curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) != CURLE_OK)
+    announced = -1;
+  if (t->reply.size() + n > limit || (announced > 0 && static_cast<std::uint64_t>(announced) > limit)) {
     t->tooLarge = true;
     return 0;  // makes libcurl stop with a write error
   }
@@ -56,10 +63,7 @@ size_t onData(char* data, size_t size, size_t count, void* user) {
   constexpr std::size_t kRoomAfter = 64;
   // A body of announced length is taken in one piece: grown step by step, a reply of megabytes
   // leaves the heap holding every smaller step freed on the way, reply after reply.
-  curl_off_t announced = -1;
-  if (t->reply.empty() && curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
-      announced > 0 && static_cast<std::size_t>(announced) <= Client::kMaxReplyBytes)
-    t->reply.reserve(static_cast<std::size_t>(announced) + kRoomAfter);
+  if (announced > 0) t->reply.reserve(static_cast<std::size_t>(announced) + kRoomAfter);
   if (t->reply.capacity() < t->reply.size() + n + kRoomAfter) t->reply.reserve(t->reply.size() + n + kRoomAfter);
   t->reply.append(data, n);
   t->lastActivity = Clock::now();

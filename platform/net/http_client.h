@@ -4,6 +4,7 @@
 // number of transfers run side by side without waiting on each other; every completion is
 // delivered on the main queue. Replies are never served from a local cache.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,10 @@ namespace fm::net {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
+// The largest reply body a request accepts unless it says otherwise; a longer one fails instead
+// of exhausting memory.
+inline constexpr std::size_t kDefaultMaxReplyBytes = 256u * 1024u * 1024u;
+
 struct Request {
   std::string method = "POST";  // "POST" or "GET"
   std::string url;
@@ -23,6 +28,9 @@ struct Request {
   // the length of the body actually sent (none for GET).
   Headers headers;
   std::string body;  // bytes; ignored for GET
+  // The largest reply body taken; a longer one (announced or arriving) fails as TooLarge as soon
+  // as it is known to be longer. A caller that reads its reply piece by piece may allow more.
+  std::size_t maxReplyBytes = kDefaultMaxReplyBytes;
 };
 
 // Every reply that arrives is handed on, whatever its status code.
@@ -38,8 +46,8 @@ class Client {
   // The time a transfer may stay without any progress (connecting, sending, waiting or
   // receiving) before it fails as timed out.
   static constexpr double kDefaultTimeoutSeconds = 30.0;
-  // The largest reply body accepted; a longer one fails instead of exhausting memory.
-  static constexpr std::size_t kMaxReplyBytes = 256u * 1024u * 1024u;
+  // The largest reply body a request accepts by default (Request::maxReplyBytes).
+  static constexpr std::size_t kMaxReplyBytes = kDefaultMaxReplyBytes;
 
   explicit Client(double timeoutSeconds = kDefaultTimeoutSeconds);
   // Transfers still running fail with ErrorKind::Cancelled (delivered on the main queue).

@@ -18,7 +18,7 @@ enum class ErrorKind {
   Reset = 4,            // the connection broke or closed before a whole reply arrived
   BadUrl = 5,           // the URL cannot be used
   Cancelled = 6,        // the client went away before the transfer ended
-  TooLarge = 7,         // the reply exceeded Client::kMaxReplyBytes
+  TooLarge = 7,         // the reply exceeded its request's maxReplyBytes
   Other = 8,            // any other transport failure
 };
 

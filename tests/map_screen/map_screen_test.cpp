@@ -15,6 +15,7 @@
 #include "core/store/store_stack.h"
 #include "core/widgets/loader.h"
 #include "map/map_screen/map_detail_view.h"
+#include "map/map_screen/map_rules.h"
 #include "map/map_screen/map_view_controller.h"
 #include "map/markers/tk_custom_location_search.h"
 #include "map/markers/tk_map_marker.h"
@@ -25,6 +26,7 @@
 #include "platform/foundation/calendar.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/settings.h"
+#include "platform/net/transport_error.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
@@ -339,6 +341,41 @@ TEST_F(MapScreenTest, AFailedUpdateReadsTheStoreAgainAndKeepsEveryPlaceOnce) {
   EXPECT_EQ(TKCustomLocationSearch::searchLocations().count(), 271u) << "what the places list shows";
   EXPECT_EQ(members(), 30u);
   EXPECT_FALSE(alert()) << "the member sees no message";
+}
+
+// A places update whose reply is longer than the phone takes fails the same way at every try:
+// the store is not read again for it, the date stays, and the member is told once per run.
+TEST_F(MapScreenTest, AReplyTooLargeIsToldOnceAndReadsNoStore) {
+  presetSignedIn();
+  state().changeAppStatusTo(AppStatus::Synchronised);
+  setPlacesUpdatedHoursAgo(1);  // no update of its own at the appearance
+  const fm::Date before = state().locationsUpdate();
+  boot();
+  RUN("idle");
+  ASSERT_EQ(requestsTo(kPlacesPath), 0);
+  const int loads = logCount("loAD INFORMATION from core data");
+  ASSERT_EQ(loads, 1);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    map()->fetchingLocationsFailedWithError(fm::net::makeError(fm::net::ErrorKind::TooLarge, "1073741825 bytes"));
+    RUN("idle");
+    EXPECT_EQ(logCount("loAD INFORMATION from core data"), loads) << "nothing to read again";
+    EXPECT_EQ(state().locationsUpdate(), before);
+    EXPECT_EQ(places(), 271u);
+    EXPECT_FALSE(loaderOnScreen() && !loaderOnScreen()->isTimeToStop()) << "no overlay";
+    if (attempt == 0) {
+      ASSERT_TRUE(alert());
+      EXPECT_EQ(alert()->title(), kPlacesTooManyTitle);
+      alert()->dismiss(0, false);
+      RUN("idle");
+    }
+    EXPECT_FALSE(alert()) << "told once";
+  }
+  // Any other failure still reads the store again.
+  map()->fetchingLocationsFailedWithError(fm::net::makeError(fm::net::ErrorKind::Reset));
+  RUN("idle");
+  EXPECT_EQ(logCount("loAD INFORMATION from core data"), loads + 1);
+  EXPECT_EQ(places(), 271u);
 }
 
 // The "date" of the last places request.

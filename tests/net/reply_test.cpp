@@ -407,3 +407,58 @@ TEST(ControlCharactersTest, RemovesControlAndFormatCharactersOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A screen whose import reads the reply's text itself, as the places screens' does.
+class TextImportingScreen : public fm::testing::RecordingScreen {
+ public:
+  using RecordingScreen::RecordingScreen;
+  std::optional<tk::ReplyImport> replyImport() override {
+    return tk::ReplyImport{fm::dispatch::serial("com.trelvik.friendsFetcher"), {},
+                           [](const std::string& text) -> fm::Status {
+                             if (text.empty()) return fm::Error{"test", 1, "empty"};
+                             return fm::Ok{};
+                           }};
+  }
+};
+
+}  // namespace
+
+// A reply announced longer than its request takes fails as too large before any of it is kept;
+// a screen whose import reads the text piece by piece takes longer replies than one that holds
+// the reply as values.
+TEST_F(ServerReplyTest, AReplyAnnouncedLongerThanItsRequestTakesIsTooLarge) {
+  struct Case {
+    const char* what;
+    bool textImport;
+    std::size_t announced;
+    bool tooLarge;
+  } cases[] = {
+      {"values, past their bound", false, fm::net::kDefaultMaxReplyBytes + 1, true},
+      {"text, past the values' bound", true, fm::net::kDefaultMaxReplyBytes + 1, false},
+      {"text, past its own bound", true, tk::TKInformationsManager::kTextImportMaxReplyBytes + 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t announced = c.announced;
+    // A few bytes of the announced length, then the connection ends.
+    server_.setHandler([announced](const fm::testing::RecordedRequest&, httplib::Response& res) {
+      res.status = 200;
+      res.set_content_provider(announced, "application/json",
+                               [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                 sink.write("{\"valid\":true,", 14);
+                                 return false;
+                               });
+    });
+    auto journal = std::make_shared<AnswerJournal>();
+    std::shared_ptr<tk::TKInformationsManagerDelegate> screen =
+        c.textImport ? std::make_shared<TextImportingScreen>(journal) : std::make_shared<RecordingScreen>(journal);
+    fm::testing::startRequest(screen, tk::RequestType::PlacesUpdate);
+    ASSERT_TRUE(runUntil([&] { return journal->answers() > 0; }, 10));
+    fm::dispatch::runloop::runUntilIdle();
+    ASSERT_EQ(journal->failures.size(), 1u);
+    EXPECT_EQ(fm::net::errorKind(journal->failures[0]) == fm::net::ErrorKind::TooLarge, c.tooLarge)
+        << journal->failures[0].description();
+  }
+}

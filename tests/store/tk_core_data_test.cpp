@@ -175,6 +175,41 @@ TEST_F(TKCoreDataTest, OnlyARepliedListIsAnUpdate) {
   EXPECT_EQ(count("TKFriend"), 1);
 }
 
+// A places update read from its text place by place stores what the reply parsed whole stores,
+// refuses what it refuses, and stores nothing from a text that proves malformed after its first
+// places.
+TEST_F(TKCoreDataTest, APlacesUpdateReadFromItsTextStoresWhatTheWholeReplyStores) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool accepted;
+    long long stored;  // places in the store afterwards
+  } cases[] = {
+      {"a refusal", R"({"valid":false,"errormessage":"Cheie greșită"})", false, 0},
+      {"a null list", R"({"valid":true,"locations":null})", false, 0},
+      {"a list of the wrong type", R"({"locations":{"42":{"id":42}}})", false, 0},
+      {"a list at the root", R"([{"id":42,"name":"Iazul Mare"}])", false, 0},
+      {"malformed after two places", R"({"locations":[{"id":1,"name":"A"},{"id":2,"name":"B"},{"id":3,]})", false, 0},
+      {"cut off", R"({"locations":[{"id":1,"name":"A"},{"id":2,"name":"B"})", false, 0},
+      {"an empty list", R"({"valid":true,"locations":[]})", true, 0},
+      {"places, one of them no place at all",
+       R"({"valid":true,"locations":[{"id":1,"name":"Balta \"Mică\""},"nu e un loc",{"id":2,"name":"Râul Argeș"}]})",
+       true, 2},
+      {"the same places again, one changed", R"({"locations":[{"id":2,"name":"Râul Mare"}],"valid":true})", true, 2},
+  };
+  for (const Case& c : cases) {
+    fm::Status status = tk::importPlacesUpdateText(c.text);
+    EXPECT_EQ(status.ok(), c.accepted) << c.what << ": " << (status.ok() ? "" : status.error().description());
+    EXPECT_EQ(count("TKLocation"), c.stored) << c.what;
+  }
+  EXPECT_EQ(tk::refusalOf(tk::importPlacesUpdateText(cases[0].text).error()), "Cheie greșită");
+  EXPECT_EQ(tk::refusalOf(tk::importPlacesUpdateText(cases[4].text).error()), std::nullopt)
+      << "a malformed reply is no refusal";
+  EXPECT_EQ(stored("TKLocation", 1)["name"].text(), "Balta \"Mică\"");
+  EXPECT_EQ(stored("TKLocation", 2)["name"].text(), "Râul Mare");
+  EXPECT_EQ(TKLocationsMutableArray::locationsArray().count(), 2u) << "each new place appended once";
+}
+
 TEST_F(TKCoreDataTest, MemberBooleansBecomeTextsWhileNumbersStayNumbers) {
   TKCoreData::updateFriends(Value::dict({
       {"id", Value(7)},

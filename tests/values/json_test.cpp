@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/foundation/reply_arena.h"
+
 using fm::Value;
 namespace json = fm::json;
 
@@ -171,4 +173,101 @@ TEST(Json, AKeyGivenTwiceKeepsItsFirstPlaceAndLastValue) {
     EXPECT_EQ(d.get("k" + std::to_string(keys - 1)).intValue(), keys - 1);
     EXPECT_TRUE(d.get("k" + std::to_string(keys)).isAbsent());
   }
+}
+
+// A reply read list element by element agrees with the reply parsed whole: the same texts are
+// refused, and for the others the root's other members and the list's elements, put back
+// together, are the whole parse's root.
+TEST(Json, AListReadByElementAgreesWithTheWholeParse) {
+  const std::string cases[] = {
+      R"({"valid":true,"errormessage":null,"locations":[{"id":"1","name":"Balta"},{"id":2}]})",
+      R"({"locations":[]})",
+      R"(  {  "locations"  :  [  1 , "doi" , null , true , [ ] , { } , -2.5e3  ]  ,  "valid" : 1 }  )",
+      "\xEF\xBB\xBF{\"locations\":[{\"id\":1}]}",
+      // Brackets, braces, quotes and backslashes inside texts do not end anything.
+      R"({"locations":[{"name":"a]}\"b\\","x":"[{"},"\\\\",{"q":"\\\""}],"after":"]"})",
+      // A key spelled with an escape is the same key.
+      R"({"loc\u0061tions":[{"id":7}]})",
+      // A key given twice counts with its last value, whatever each was.
+      R"({"locations":[{"id":1}],"locations":{"id":2}})",
+      R"({"locations":{"id":2},"locations":[{"id":3}]})",
+      R"({"locations":null})",
+      R"({"valid":false,"errormessage":"Cheie greșită"})",
+      R"({})",
+      R"({"locations":[18446744073709551616,{"big":-9223372036854775809}]})",
+      R"([{"locations":[1]}])",
+      "{\"locations\":[{\"name\":\"Râul Argeș\\n\\u0219\"}]}",
+      // Refused, as the whole parse refuses them.
+      "",
+      "   ",
+      R"({"locations":[1,2})",
+      R"({"locations":[1,2],})",
+      R"({"locations":[1,,2]})",
+      R"({"locations":[1 2]})",
+      R"({"locations":[{"id":1]]})",
+      R"({"locations":[{"id":1}])",
+      R"({"locations":[01]})",
+      R"({"locations":[tru]})",
+      R"({"locations":["open]})",
+      R"({"locations":[1]} trailing)",
+      R"({"locations":[1]}})",
+      R"({"locations" [1]})",
+      R"({locations:[1]})",
+      R"({"a":1 "locations":[1]})",
+      R"({"locations":[1],"b":})",
+      "{\"locations\":[\"\xC3\"]}",
+      "{\"locations\":[1]\x01}",
+      "{\"bad\\q\":[1]}",
+      R"({"locations":[{"a":1},{"b":2,}]})",
+      R"({"locations":[1)",
+      R"({"locations":)",
+      R"({)",
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text);
+    // A string with no room after its text, so that every element is read where it lies only
+    // within the text, and one with room, whose elements are parsed where they lie.
+    for (bool room : {false, true}) {
+      std::string held = text;
+      if (room) held.reserve(text.size() + 64);
+      auto whole = json::parse(std::string_view(held));
+      auto scanned = room ? json::ListByElement::scan(held, "locations")
+                          : json::ListByElement::scan(std::string_view(held), 0, "locations");
+      ASSERT_EQ(whole.ok(), scanned.ok()) << (whole.ok() ? scanned.error().message : whole.error().message);
+      if (!whole.ok()) continue;
+      Value rebuilt = scanned->rest();
+      if (scanned->hasList()) {
+        ASSERT_TRUE(rebuilt.isDict());
+        Value list = Value::newList();
+        for (std::size_t i = 0; i < scanned->count(); ++i) {
+          auto element = scanned->element(i);
+          ASSERT_TRUE(element.ok()) << element.error().message;
+          list.append(*element);
+        }
+        rebuilt.set("locations", list);
+      }
+      EXPECT_EQ(scanned->hasList(), (*whole)["locations"].isList());
+      EXPECT_EQ(rebuilt, *whole) << json::write(rebuilt) << " against " << json::write(*whole);
+    }
+  }
+}
+
+// The elements are parsed one at a time: none of them holds memory of another, and the list's
+// size costs no chunk of values at all.
+TEST(Json, AListReadByElementHoldsOneElementAtATime) {
+  std::string text = "{\"valid\":true,\"locations\":[";
+  for (int i = 0; i < 20000; ++i) {
+    if (i) text += ',';
+    text += "{\"id\":" + std::to_string(i) + ",\"name\":\"Balta " + std::string(100, 'x') + "\"}";
+  }
+  text += "]}";
+  auto scanned = json::ListByElement::scan(text, "locations");
+  ASSERT_TRUE(scanned.ok()) << scanned.error().message;
+  ASSERT_EQ(scanned->count(), 20000u);
+  EXPECT_EQ(scanned->rest().arena(), nullptr) << "the other members are copied out of their chunks";
+  auto last = scanned->element(19999);
+  ASSERT_TRUE(last.ok());
+  EXPECT_EQ((*last)["id"].intValue(), 19999);
+  ASSERT_NE(last->arena(), nullptr);
+  EXPECT_EQ(last->arena()->chunkCount(), 1u);
 }
