@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/foundation/json.h"
+#include "platform/foundation/log.h"
 #include "server/form_body.h"
 #include "server/http_server.h"
 #include "server/passwords.h"
@@ -97,45 +98,6 @@ const char* reasonFor(int status) {
 
 }  // namespace
 
-std::string escapeForLog(std::string_view text) {
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size());
-  auto escapeByte = [&out](unsigned char c) {
-    out += "\\x";
-    out += hex[c >> 4];
-    out += hex[c & 15];
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || c == 0x7f) {
-      escapeByte(c);
-    } else if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
-      // C1 controls (U+0080 to U+009F), which some terminals act on.
-      escapeByte(c);
-      escapeByte(static_cast<unsigned char>(text[++i]));
-    } else if (c == 0xe2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-               (static_cast<unsigned char>(text[i + 2]) == 0xa8 || static_cast<unsigned char>(text[i + 2]) == 0xa9)) {
-      // The Unicode line and paragraph separators.
-      escapeByte(c);
-      escapeByte(static_cast<unsigned char>(text[++i]));
-      escapeByte(static_cast<unsigned char>(text[++i]));
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 Server::Server(Options options) : options_(std::move(options)) {}
 
 Server::~Server() { stop(); }
@@ -147,7 +109,7 @@ std::string Server::baseUrl() const {
 
 void Server::writeLog(const std::string& text) const {
   // Paths and fields come from clients: a line break in them must not start a line of its own.
-  const std::string line = escapeForLog(text);
+  const std::string line = fm::log::escaped(text);
   if (options_.log) {
     options_.log(line);
     return;

@@ -30,9 +30,6 @@ struct StubbedReply {
   std::string contentType = "application/json; charset=utf-8";
 };
 
-// A log line with its control characters (line breaks included) written as visible escapes.
-std::string escapeForLog(std::string_view text);
-
 class Server {
  public:
   struct Options {

@@ -1,5 +1,7 @@
 #include "core/startup/app_delegate.h"
 
+#include "core/state/codes.h"
+#include "core/state/zpt_manager.h"
 #include "core/util/hex_color.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/settings.h"
@@ -44,12 +46,24 @@ bool AppDelegate::didFinishLaunching(fm::ui::Application& application, const fm:
   bars.barStyle = fm::ui::BarStyle::Black;
   bars.alpha = 1.0;
 
+  openStore();
   window_->setRootViewController(buildRoot_());
 
   if (fm::ui::systemVersion() >= 7.0) application.setStatusBarStyle(fm::ui::StatusBarStyle::LightContent);
 
   window_->makeKeyAndVisible();
   return true;
+}
+
+void AppDelegate::openStore() {
+  // Opened before any screen can ask the server for what changed since the last updates: a
+  // damaged store is replaced by the shipped one here, and the dates must go back to the shipped
+  // data's before that first request, or the places and members changed in between would never
+  // come.
+  if (!storeStack()->replacedDamagedStore()) return;
+  ZPTManager& state = ZPTManager::sharedManager();
+  state.changeUpdateDateFor(UpdateKind::Places, ZPTManager::shippedDataDate());
+  state.changeUpdateDateFor(UpdateKind::Members, ZPTManager::shippedDataDate());
 }
 
 void AppDelegate::didBecomeActive(fm::ui::Application&) {

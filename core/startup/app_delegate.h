@@ -99,6 +99,9 @@ class AppDelegate : public fm::ui::ApplicationDelegate,
   void setContainer(std::shared_ptr<fm::drawer::DrawerContainer> c) { container_ = std::move(c); }
 
  private:
+  // Opens the local store before any screen needs it; a damaged store found there is replaced
+  // by the shipped one, and the places and members dates go back to the shipped data's.
+  void openStore();
   void readProfile(bool forRegistration);
   // Tells the member why the social sign-in failed and closes it unless the component's own
   // message leaves it open for them to act on.

@@ -84,10 +84,9 @@ ZPTManager::ZPTManager() {
   isJustVisiting_ = defaults.boolForKey(kIsJustVisitingKey);
 
   if (loginStatus_ == 0) loginStatus_ = LoginStatus::SignedOut;
-  fm::Date firstOfMay2014 = fm::calendar::dateFrom(1, 5, 2014);
   fm::log::line("za login status is " + std::to_string(loginStatus_));
-  locationsUpdate_ = locations.value_or(firstOfMay2014);
-  friendsUpdate_ = friends.value_or(firstOfMay2014);
+  locationsUpdate_ = locations.value_or(shippedDataDate());
+  friendsUpdate_ = friends.value_or(shippedDataDate());
   notificationsUpdate_ = notifications ? *notifications : fm::calendar::dateFrom(1, 1, 2010);
   announcedWho_ = whoIsSignedIn();
 }
@@ -148,6 +147,8 @@ void ZPTManager::changeLogedInUserInfoTo(const fm::Value& userInfo) {
   setInfoUser(userInfo.isNothing() ? fm::Value() : userInfo);
   announceIfWhoChanged();
 }
+
+fm::Date ZPTManager::shippedDataDate() { return fm::calendar::dateFrom(1, 5, 2014); }
 
 void ZPTManager::changeUpdateDateFor(int kind, fm::Date with) {
   switch (kind) {

@@ -56,6 +56,9 @@ class ZPTManager {
   // Sets the date of an UpdateKind in memory and in the defaults; a kind outside 0 to 3 changes
   // nothing.
   void changeUpdateDateFor(int kind, fm::Date with);
+  // The day of the places and members that ship with the application: the update date a fresh
+  // install starts from, so that its first updates bring everything changed since.
+  static fm::Date shippedDataDate();
   // "isTimeToLogin": kept only in the defaults, read afresh at each call.
   void setIsTimeToSendToApp(bool value);
   bool isTimeToSendToApp() const;

@@ -1,5 +1,7 @@
 #include "core/store/location_record.h"
 
+#include <charconv>
+
 #include "platform/foundation/archive.h"
 #include "platform/foundation/log.h"
 
@@ -32,15 +34,27 @@ fm::Value archiveOf(const fm::Value& item, const char* key, const fm::Value& idF
 
 }  // namespace
 
+std::optional<long long> exactId(const fm::Value& id) {
+  if (id.isInt()) return id.intValue();
+  if (!id.isString()) return std::nullopt;
+  const std::string_view text = id.text();
+  long long value = 0;
+  const char* end = text.data() + text.size();
+  auto [at, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || at != end || text.empty()) return std::nullopt;
+  return value;
+}
+
 fm::Value locationRecordFromReplyItem(const fm::Value& item) {
   if (!item.isDict()) {
     fm::log::line("Skipped a place that is not a dictionary");
     return fm::Value();
   }
   fm::Value id = item["id"];
-  // Places are matched by id: one without an id that reads as a number other than 0 would be
-  // stored as place 0 and overwritten by the next such place.
-  if (!(id.isNumber() || id.isString()) || id.intValue() == 0) {
+  // Places are matched by id: one without an exact id other than 0 would be stored over another
+  // place (place 0, or the place its id reads loosely as).
+  std::optional<long long> exact = exactId(id);
+  if (!exact || *exact == 0) {
     fm::log::line("Skipped a place without a usable \"id\" (" + (id.isAbsent() ? std::string("none") : shown(id)) + ")");
     return fm::Value();
   }
@@ -50,7 +64,7 @@ fm::Value locationRecordFromReplyItem(const fm::Value& item) {
     fm::Value v = item[key];
     if (!v.isAbsent()) record.set(key, v);
   }
-  record.set("id", fm::Value(id.intValue()));
+  record.set("id", fm::Value(*exact));
   record.set("views", integerOf(item, "views", id));
   record.set("zoom_level", integerOf(item, "zoom", id));
   for (const char* key : {"movies", "images", "largeimages", "last_comments"})

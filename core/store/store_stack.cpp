@@ -21,10 +21,11 @@ std::string joined(const std::string& folder, const std::string& name) {
   return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// The error's details, in the form the console shows a dictionary.
+// The error's details, in the form the console shows a dictionary (on one line: a console line
+// is never more than one).
 std::string userInfo(const fm::Error& error) {
-  return "{\n    domain = " + error.domain + ";\n    code = " + std::to_string(error.code) +
-         ";\n    reason = \"" + error.message + "\";\n}";
+  return "{ domain = " + error.domain + "; code = " + std::to_string(error.code) + "; reason = \"" +
+         error.message + "\"; }";
 }
 
 }  // namespace
@@ -77,15 +78,38 @@ std::shared_ptr<fm::store::Coordinator> StoreStack::persistentStoreCoordinator()
   if (coordinator_) return coordinator_;
   installShippedFiles();
   auto coordinator = std::make_shared<fm::store::Coordinator>(model);
-  fm::Status added = coordinator->addSQLiteStore(storePath());
-  if (!added.ok()) {
-    fm::log::line("Unresolved error " + added.error().description() + ", " + userInfo(added.error()));
-    // The file stays as it is, for whoever can repair it; this run keeps its data in memory.
+  if (!openStoreFile(*coordinator)) {
+    // The file stays as it is, for a later start that can reach it; this run keeps its data in
+    // memory.
     (void)coordinator->addInMemoryStore();
     inMemory_ = true;
   }
   coordinator_ = std::move(coordinator);
   return coordinator_;
+}
+
+bool StoreStack::openStoreFile(fm::store::Coordinator& coordinator) {
+  const std::string store = storePath();
+  fm::Status added = coordinator.addSQLiteStore(store);
+  if (added.ok()) return true;
+  fm::log::line("Unresolved error " + added.error().description() + ", " + userInfo(added.error()));
+  if (!fm::store::isDamagedStoreError(added.error())) return false;
+
+  auto aside = fm::store::moveStoreAside(store);
+  if (!aside.ok()) {
+    fm::log::line("The damaged store could not be moved aside: " + aside.error().message);
+    return false;
+  }
+  fm::log::line("The store could not be opened; it is kept as " + aside.value() +
+                " and the shipped store takes its place");
+  installShippedFiles();
+  added = coordinator.addSQLiteStore(store);
+  if (!added.ok()) {
+    fm::log::line("Unresolved error " + added.error().description() + ", " + userInfo(added.error()));
+    return false;
+  }
+  replaced_ = true;
+  return true;
 }
 
 std::shared_ptr<fm::store::Context> StoreStack::managedObjectContext() {
@@ -99,6 +123,12 @@ bool StoreStack::isWorkingInMemory() {
   persistentStoreCoordinator();
   std::lock_guard<std::mutex> guard(mutex_);
   return inMemory_;
+}
+
+bool StoreStack::replacedDamagedStore() {
+  persistentStoreCoordinator();
+  std::lock_guard<std::mutex> guard(mutex_);
+  return replaced_;
 }
 
 void StoreStack::saveContext() {

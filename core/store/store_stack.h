@@ -7,8 +7,13 @@
 // the bundle when the documents folder has none; a file already there is never replaced. The
 // shipped write-ahead-log companions ("-wal", "-shm") are installed only together with the
 // store itself: beside a store that is already in use they would join a log that belongs to
-// another file. A store that cannot be opened (a file that is not a database, for instance) is
-// logged and left untouched, and the application carries on with an empty store in memory.
+// another file.
+//
+// A store file that is damaged (not a database, corrupt, or tables that do not fit the model)
+// would fail at every start: it is moved aside, kept for inspection under a name that says so,
+// and the shipped store takes its place; what changed since the shipped data then comes with
+// the usual updates. A store that cannot be reached for another reason (permissions, a full
+// disk) is left as it is, and this run keeps an empty store in memory.
 
 #include <memory>
 #include <mutex>
@@ -47,9 +52,14 @@ class StoreStack {
 
   // Whether the store file could not be opened and the stack works on an empty store in memory.
   bool isWorkingInMemory();
+  // Whether opening the store found it damaged and put the shipped store in its place: the
+  // store then holds the shipped data, whatever the dates of the last updates say.
+  bool replacedDamagedStore();
 
  private:
   void installShippedFiles();
+  // Opens the store file, replacing a damaged one; false when it cannot be opened at all.
+  bool openStoreFile(fm::store::Coordinator& coordinator);
 
   const std::string documentsDir_;
   const std::string bundleDir_;
@@ -58,6 +68,7 @@ class StoreStack {
   std::shared_ptr<fm::store::Coordinator> coordinator_;
   std::shared_ptr<fm::store::Context> context_;
   bool inMemory_ = false;
+  bool replaced_ = false;
 };
 
 }  // namespace tk

@@ -6,6 +6,7 @@
 
 #include "core/codestyle/code_style.h"
 #include "core/state/locations_mutable_array.h"
+#include "core/store/location_record.h"
 #include "core/store/store_stack.h"
 #include "platform/foundation/archive.h"
 #include "platform/foundation/log.h"
@@ -43,8 +44,8 @@ std::string shown(const Value& v) {
   return text.size() > 60 ? text.substr(0, 57) + "..." : text;
 }
 
-// The record's "id" as the integer the match uses. Nothing when the record has no id that can
-// be read as one (a list, a dictionary, null): such a record could never be found again, so it
+// The record's "id" as the integer the match uses. Nothing when the record has no exact integer
+// id (see exactId): such a record could never be found again, or would overwrite another, so it
 // is not stored.
 std::optional<long long> recordId(const Value& record, const Kind& kind) {
   if (!record.isDict()) {
@@ -53,7 +54,7 @@ std::optional<long long> recordId(const Value& record, const Kind& kind) {
     return std::nullopt;
   }
   Value id = record["id"];
-  if (id.isInt() || id.isDouble() || id.isString()) return id.intValue();
+  if (auto exact = exactId(id)) return exact;
   fm::log::line(std::string("Skipped a ") + kind.noun + " without a usable \"id\" (" + shown(id) + ")");
   return std::nullopt;
 }
@@ -128,8 +129,9 @@ void applyNotificationRule(StoredObject& notification, const Value& record) {
 // Inserts a record by its rules and saves; the new record, or null when it could not be made.
 // Callers that already hold the store's lock pass the context they hold: the stack is never
 // asked for anything under the store's lock.
+// `saved`, when given, gets the outcome of the save.
 StoredObjectRef insert(Context& ctx, const Value& record, const Kind& kind,
-                       void (*rules)(StoredObject&, const Value&)) {
+                       void (*rules)(StoredObject&, const Value&), fm::Status* saved = nullptr) {
   if (!record.isDict()) {
     if (!record.isNothing())
       fm::log::line(std::string("Skipped a ") + kind.noun + " that is not a dictionary");
@@ -139,8 +141,9 @@ StoredObjectRef insert(Context& ctx, const Value& record, const Kind& kind,
     StoredObjectRef object = ctx.insertNewObject(kind.entity);
     if (!object) return nullptr;
     rules(*object, record);
-    fm::Status saved = ctx.save();
-    if (!saved.ok()) fm::log::line("Whoops, couldn't save: " + saved.error().message);
+    fm::Status outcome = ctx.save();
+    if (!outcome.ok()) fm::log::line("Whoops, couldn't save: " + outcome.error().message);
+    if (saved) *saved = std::move(outcome);
     return object;
   });
 }
@@ -164,20 +167,21 @@ void appendAll(SharedList& list, const std::vector<StoredObjectRef>& objects) {
 
 void TKCoreData::addLocation(const Value& location) { insert(*context(), location, kPlace, applyPlaceRules); }
 
-void TKCoreData::updateLocation(const Value& location) {
+fm::Status TKCoreData::updateLocation(const Value& location) {
   auto id = recordId(location, kPlace);
-  if (!id) return;
+  if (!id) return fm::Ok{};
   auto ctx = context();
   StoredObjectRef added;
+  fm::Status saved = fm::Ok{};
   // The look-up and the save in one transaction.
   bool inserted = ctx->performWriting([&] {
     if (StoredObjectRef place = findById(*ctx, kLocation, *id)) {
       applyPlaceRules(*place, location);
-      fm::Status saved = ctx->save();
+      saved = ctx->save();
       if (!saved.ok()) fm::log::line("Whoops, couldn't update: " + saved.error().message);
       return false;
     }
-    added = insert(*ctx, location, kPlace, applyPlaceRules);
+    added = insert(*ctx, location, kPlace, applyPlaceRules, &saved);
     return true;
   });
   // The list gets the stored record, not the reply's dictionary: in the dictionary the place's
@@ -187,6 +191,7 @@ void TKCoreData::updateLocation(const Value& location) {
   // Outside the store's lock: the lists have locks of their own, and readers of a list may read
   // stored values while holding a list's lock.
   if (inserted) TKLocationsMutableArray::locationsArray().append(added ? Value(added) : location);
+  return saved;
 }
 
 void TKCoreData::bringLocations() {
@@ -204,20 +209,22 @@ void TKCoreData::bringLocations() {
 
 void TKCoreData::addFriend(const Value& member) { insert(*context(), member, kMember, applyMemberRules); }
 
-void TKCoreData::updateFriends(const Value& member) {
+fm::Status TKCoreData::updateFriends(const Value& member) {
   auto id = recordId(member, kMember);
-  if (!id) return;
+  if (!id) return fm::Ok{};
   auto ctx = context();
+  fm::Status saved = fm::Ok{};
   StoredObjectRef added = ctx->performWriting([&]() -> StoredObjectRef {
     if (StoredObjectRef stored = findById(*ctx, kFriend, *id)) {
       applyMemberRules(*stored, member);
-      fm::Status saved = ctx->save();
+      saved = ctx->save();
       if (!saved.ok()) fm::log::line("Whoops, couldn't save: " + saved.error().message);
       return nullptr;
     }
-    return insert(*ctx, member, kMember, applyMemberRules);
+    return insert(*ctx, member, kMember, applyMemberRules, &saved);
   });
   if (added) TKLocationsMutableArray::friendsArray().append(Value(added));
+  return saved;
 }
 
 void TKCoreData::bringFriends() {

@@ -2,8 +2,9 @@
 
 // The local store as class-level operations: places, members and notifications inserted,
 // inserted or updated by id, loaded into the process-wide lists, and emptied. Every operation
-// runs under the store's one lock and saves before it returns; none reports to its caller —
-// failures go to the console.
+// runs under the store's one lock and saves before it returns; failures go to the console, and
+// the updates an import is made of also answer whether their save reached the file, so that an
+// import stops and fails when one does not (a full disk fails every save after it too).
 //
 // A dictionary may carry values the model cannot keep (a key without an attribute, a list
 // where a text belongs, a label that names nothing): those values are skipped with a console
@@ -11,6 +12,7 @@
 
 #include <string_view>
 
+#include "platform/foundation/result.h"
 #include "platform/foundation/value.h"
 
 namespace tk {
@@ -24,7 +26,9 @@ class TKCoreData {
   // Updates the stored place with the same "id", or inserts it and appends the stored record
   // to TKLocationsMutableArray::locationsArray() (the given dictionary when no record could be
   // made), so that a place received in this run reads like one loaded from the store.
-  static void updateLocation(const fm::Value& location);
+  // An error when the save failed (its changes stay in the context for the next save); a record
+  // skipped as unusable is not one.
+  static fm::Status updateLocation(const fm::Value& location);
   // Appends every stored place, by "name" ascending, to locationsArray(). The map's keys of
   // each place are read at once (the copy beside the list); a place's other values are read
   // from its row as it was loaded, until the place is written.
@@ -33,8 +37,8 @@ class TKCoreData {
   // Members: elements of a members reply, unchanged.
   static void addFriend(const fm::Value& member);
   // Updates the stored member with the same "id", or inserts it and appends the stored record
-  // to TKLocationsMutableArray::friendsArray().
-  static void updateFriends(const fm::Value& member);
+  // to TKLocationsMutableArray::friendsArray(). An error when the save failed, as above.
+  static fm::Status updateFriends(const fm::Value& member);
   // Appends every stored member, by "nume" ascending, to friendsArray(); its values are read
   // from its row as it was loaded, until the member is written.
   static void bringFriends();

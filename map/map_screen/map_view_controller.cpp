@@ -10,6 +10,7 @@
 #include "core/store/tk_core_data.h"
 #include "core/widgets/connection_alert.h"
 #include "core/widgets/loader.h"
+#include "core/widgets/store_failure_alert.h"
 #include "map/map_screen/map_rules.h"
 #include "map/markers/tk_map_marker.h"
 #include "map/search_bar/tk_search_bar.h"
@@ -303,6 +304,8 @@ void TKMapViewController::fetchingLocationsFailedWithError(const fm::Error& erro
     alert->show();
     return;
   }
+  // The map updates by itself: the member learns only here that the phone could not keep it.
+  if (isStoreFailure(error)) showStoreFailure(isStorageFull(error));
   chooseSyncingMode();
   fm::log::line("Error " + error.description() + "; " + error.message);
 }

@@ -16,6 +16,7 @@
 #include "core/util/app_settings.h"
 #include "core/util/hex_color.h"
 #include "core/widgets/connection_alert.h"
+#include "core/widgets/store_failure_alert.h"
 #include "core/widgets/window_transition.h"
 #include "map/gallery/slide_show_view_controller.h"
 #include "map/gallery/youtube_movies_player_view_controller.h"
@@ -571,9 +572,15 @@ void TKLocationDetailViewController::applyPlaces(const ServerReply& reply, int r
   const bool movesDate = requestType == RequestType::PlacesUpdate && reply["locations"].isList();
   auto screen = self();
   fm::dispatch::async(fm::dispatch::serial(kImportQueueLabel), [screen, reply, movesDate] {
-    updateLocationsFromReply(reply);
-    fm::dispatch::async(fm::dispatch::main(), [screen, movesDate] {
-      if (movesDate) ZPTManager::sharedManager().changeUpdateDateFor(UpdateKind::Places, fm::Date::now());
+    fm::Status stored = fm::Ok{};
+    updateLocationsFromReply(reply, &stored);
+    fm::dispatch::async(fm::dispatch::main(), [screen, movesDate, stored] {
+      // Places that could not be stored are asked for again by the next update.
+      if (!stored.ok()) {
+        showStoreFailure(isStorageFull(stored.error()));
+      } else if (movesDate) {
+        ZPTManager::sharedManager().changeUpdateDateFor(UpdateKind::Places, fm::Date::now());
+      }
       screen->calculateRows();
       if (screen->tableView_) screen->tableView_->reloadData();
     });

@@ -7,6 +7,7 @@
 #include "core/store/location_import.h"
 #include "core/util/hex_color.h"
 #include "core/widgets/refresh_titles.h"
+#include "core/widgets/store_failure_alert.h"
 #include "map/finder/side_menu_manager.h"
 #include "map/place_cell/locations_cell.h"
 #include "map/search_bar/tk_search_bar.h"
@@ -175,6 +176,10 @@ void TKLocationsTableViewController::didImportInfoFromServer() {
 }
 
 void TKLocationsTableViewController::fetchingLocationsFailedWithError(const fm::Error& error) {
+  if (isStoreFailure(error)) {
+    endRefreshingAfterStoreFailure(refreshControl(), isStorageFull(error));
+    return;
+  }
   endRefreshingAfterFailure(refreshControl(), refusalOf(error), kConnectionLostAlertTitle);
 }
 

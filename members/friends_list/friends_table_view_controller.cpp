@@ -9,6 +9,7 @@
 #include "core/store/tk_core_data.h"
 #include "core/util/hex_color.h"
 #include "core/widgets/refresh_titles.h"
+#include "core/widgets/store_failure_alert.h"
 #include "map/search_bar/tk_search_bar.h"
 #include "members/friend_detail/friend_detail_view_controller.h"
 #include "members/friends_list/friends_cell.h"
@@ -173,6 +174,10 @@ void TKFriendsTableViewController::didImportInfoFromServer() {
 }
 
 void TKFriendsTableViewController::fetchingLocationsFailedWithError(const fm::Error& error) {
+  if (isStoreFailure(error)) {
+    endRefreshingAfterStoreFailure(refreshControl(), isStorageFull(error));
+    return;
+  }
   endRefreshingAfterFailure(refreshControl(), refusalOf(error), kConnectionAlertTitle);
 }
 

@@ -38,7 +38,8 @@ void keep(std::vector<std::string>& lines, const std::string& message) {
 
 }  // namespace
 
-void line(const std::string& message) {
+void line(const std::string& text) {
+  const std::string message = escaped(text);
   std::lock_guard lock(mutex());
   keep(pending(), message);
   keep(all(), message);
@@ -49,6 +50,45 @@ void line(const std::string& message) {
     std::fwrite(message.data(), 1, message.size(), stderr);
     std::fputc('\n', stderr);
   }
+}
+
+std::string escaped(std::string_view text) {
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  auto escapeByte = [&out](unsigned char c) {
+    out += "\\x";
+    out += hex[c >> 4];
+    out += hex[c & 15];
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7f) {
+      escapeByte(c);
+    } else if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+      // C1 controls (U+0080 to U+009F), which some terminals act on.
+      escapeByte(c);
+      escapeByte(static_cast<unsigned char>(text[++i]));
+    } else if (c == 0xe2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+               (static_cast<unsigned char>(text[i + 2]) == 0xa8 || static_cast<unsigned char>(text[i + 2]) == 0xa9)) {
+      // The Unicode line and paragraph separators.
+      escapeByte(c);
+      escapeByte(static_cast<unsigned char>(text[++i]));
+      escapeByte(static_cast<unsigned char>(text[++i]));
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
 }
 
 std::vector<std::string> takeCaptured() {

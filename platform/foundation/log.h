@@ -5,12 +5,21 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fm::log {
 
-// Writes one console line (a trailing newline is added).
+// Writes one console line (a trailing newline is added). The message is written escaped (see
+// escaped): messages carry texts from outside (server replies, file names), and a line break or
+// a terminal control in them must not forge a line of its own or act on the terminal.
 void line(const std::string& message);
+
+// The text with its control characters written as visible escapes: "\n", "\r", "\t", "\xHH"
+// for the other C0 controls, DEL and the C1 controls (U+0080 to U+009F), and the Unicode line and
+// paragraph separators; a backslash is doubled, so an escape in the text reads apart from ours.
+// Everything else, UTF-8 included, stays as it is.
+std::string escaped(std::string_view text);
 
 // Every line written since the last call (the host's `log` command); thread-safe.
 std::vector<std::string> takeCaptured();

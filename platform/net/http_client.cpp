@@ -33,6 +33,7 @@ struct Transfer {
   Completion done;
   std::string reply;
   Clock::time_point lastActivity;
+  Clock::time_point started;
   curl_off_t seenDown = 0;
   curl_off_t seenUp = 0;
   bool tooLarge = false;
@@ -131,8 +132,9 @@ void deliver(Transfer& t, fm::Result<Response> result) {
 }  // namespace
 
 struct Client::Worker {
-  explicit Worker(double timeoutSeconds)
-      : timeout(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds))) {
+  Worker(double timeoutSeconds, double deadlineSeconds)
+      : timeout(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds))),
+        deadline(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(deadlineSeconds))) {
     initCurlOnce();
     multi = curl_multi_init();
     // Plain HTTP/1.1: a new transfer to a busy host opens its own connection at once instead of
@@ -250,6 +252,7 @@ struct Client::Worker {
     }
 
     t->lastActivity = Clock::now();
+    t->started = t->lastActivity;
     if (curl_multi_add_handle(multi, e) != CURLM_OK) {
       deliver(*t, makeError(ErrorKind::Other, "could not start the transfer"));
       return;
@@ -273,17 +276,24 @@ struct Client::Worker {
     deliver(*t, makeError(kindOf(code, t->tooLarge), detail));
   }
 
+  // When a transfer fails as timed out: after `timeout` without progress, or at its overall
+  // deadline however it progresses (a server that trickles a byte now and then).
+  Clock::time_point expiry(const Transfer& t) const {
+    return std::min(t.lastActivity + timeout, t.started + deadline);
+  }
+
   void expireIdle() {
     auto now = Clock::now();
     std::vector<CURL*> expired;
     for (const auto& [easy, t] : active)
-      if (now - t->lastActivity >= timeout) expired.push_back(easy);
+      if (now >= expiry(*t)) expired.push_back(easy);
     for (CURL* easy : expired) {
       auto it = active.find(easy);
       std::unique_ptr<Transfer> t = std::move(it->second);
       active.erase(it);
       curl_multi_remove_handle(multi, easy);
-      deliver(*t, makeError(ErrorKind::TimedOut));
+      const bool idle = now - t->lastActivity >= timeout;
+      deliver(*t, makeError(ErrorKind::TimedOut, idle ? std::string() : "the reply did not arrive whole in time"));
     }
   }
 
@@ -291,13 +301,14 @@ struct Client::Worker {
     auto wait = std::chrono::milliseconds(1000);
     auto now = Clock::now();
     for (const auto& [easy, t] : active) {
-      auto left = std::chrono::ceil<std::chrono::milliseconds>(t->lastActivity + timeout - now);
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(expiry(*t) - now);
       wait = std::min(wait, std::max(left, std::chrono::milliseconds(0)));
     }
     return static_cast<int>(wait.count());
   }
 
   Clock::duration timeout;
+  Clock::duration deadline;
   CURLM* multi = nullptr;
   std::mutex mutex;
   bool stopping = false;
@@ -306,9 +317,10 @@ struct Client::Worker {
   std::thread thread;
 };
 
-Client::Client(double timeoutSeconds)
+Client::Client(double timeoutSeconds, double deadlineSeconds)
     : timeout_(timeoutSeconds > 0 ? timeoutSeconds : kDefaultTimeoutSeconds),
-      worker_(std::make_unique<Worker>(timeout_)) {}
+      deadline_(deadlineSeconds > 0 ? deadlineSeconds : kDefaultDeadlineSeconds),
+      worker_(std::make_unique<Worker>(timeout_, deadline_)) {}
 
 Client::~Client() = default;
 

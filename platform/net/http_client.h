@@ -46,10 +46,16 @@ class Client {
   // The time a transfer may stay without any progress (connecting, sending, waiting or
   // receiving) before it fails as timed out.
   static constexpr double kDefaultTimeoutSeconds = 30.0;
+  // The time a transfer may take in all, however it progresses: a server that sends a byte now
+  // and then never trips the timeout above, and would keep a screen waiting without end. The
+  // largest reply, a places update of 100,000 places (about 105 MB), arrives whole from the
+  // reference server on loopback in 3 to 5 s even on a loaded machine (bench/server's
+  // server_scale_bench, whole_ms); a minute leaves it twelve times that.
+  static constexpr double kDefaultDeadlineSeconds = 60.0;
   // The largest reply body a request accepts by default (Request::maxReplyBytes).
   static constexpr std::size_t kMaxReplyBytes = kDefaultMaxReplyBytes;
 
-  explicit Client(double timeoutSeconds = kDefaultTimeoutSeconds);
+  explicit Client(double timeoutSeconds = kDefaultTimeoutSeconds, double deadlineSeconds = kDefaultDeadlineSeconds);
   // Transfers still running fail with ErrorKind::Cancelled (delivered on the main queue).
   ~Client();
   Client(const Client&) = delete;
@@ -66,10 +72,12 @@ class Client {
   fm::Result<Response> getBlocking(const std::string& url);
 
   double timeoutSeconds() const { return timeout_; }
+  double deadlineSeconds() const { return deadline_; }
 
  private:
   struct Worker;
   double timeout_;
+  double deadline_;
   std::unique_ptr<Worker> worker_;
 };
 

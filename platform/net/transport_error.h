@@ -13,7 +13,7 @@ inline constexpr const char* kErrorDomain = "http";
 
 enum class ErrorKind {
   Refused = 1,          // nothing accepts connections at that address
-  TimedOut = 2,         // no progress for the client's timeout
+  TimedOut = 2,         // no progress for the client's timeout, or its overall deadline passed
   NameNotResolved = 3,  // the host name could not be found
   Reset = 4,            // the connection broke or closed before a whole reply arrived
   BadUrl = 5,           // the URL cannot be used

@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include <sqlite3.h>
+
 #include "platform/store/detail/database.h"
 
 namespace fm::store {
@@ -9,6 +11,8 @@ namespace fm::store {
 using detail::quoted;
 
 namespace {
+
+constexpr int kTableDoesNotFit = 11;
 
 const char* columnType(AttributeType type) {
   switch (type) {
@@ -116,7 +120,7 @@ Status Coordinator::prepareSchema() {
     }
     // A table of that name made by something else cannot hold our records: refuse the file
     // rather than change a table that is not ours.
-    if (!ownRowKey) return fail(Error{"store", 11, "the table " + table + " does not fit the model"});
+    if (!ownRowKey) return fail(Error{"store", kTableDoesNotFit, "the table " + table + " does not fit the model"});
     for (std::size_t i = 0; i < entity.attributes().size(); ++i) {
       const std::string& column = entity.columnName(static_cast<int>(i));
       if (present.count(lowerAscii(column))) continue;
@@ -143,6 +147,30 @@ Status Coordinator::prepareSchema() {
   if (!commit.ok()) return fail(commit.error());
   return Ok{};
 }
+
+Status Coordinator::limitGrowthTo(std::int64_t pages) {
+  std::lock_guard<std::recursive_mutex> guard(*lock_);
+  if (!db_) return Error{"store", 3, "no store"};
+  auto count = db_->prepare("PRAGMA page_count");
+  if (!count.ok()) return count.error();
+  std::int64_t current = 0;
+  {
+    detail::StatementUse use(count.value());
+    auto row = use->step();
+    if (!row.ok()) return row.error();
+    if (row.value()) current = use->columnInt(0);
+  }
+  return db_->exec("PRAGMA max_page_count = " + std::to_string(current + (pages > 0 ? pages : 0)));
+}
+
+bool isDamagedStoreError(const Error& error) {
+  if (error.domain == "store") return error.code == kTableDoesNotFit;
+  if (error.domain != "sqlite") return false;
+  const int primary = error.code & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+bool isDiskFullError(const Error& error) { return error.domain == "sqlite" && (error.code & 0xff) == SQLITE_FULL; }
 
 Status Coordinator::makeSelfContained() {
   std::lock_guard<std::recursive_mutex> guard(*lock_);

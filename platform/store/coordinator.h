@@ -7,6 +7,7 @@
 // the process keeps every committed save, and even a power loss can lose at most the last few
 // saves and never leaves a damaged file, while no save waits for the disk.
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,6 +40,10 @@ class Coordinator {
   // The file of the store ("" for none or for one in memory).
   std::string storePath() const;
 
+  // Lets the store file grow by at most `pages` more pages from now on, so that a save which
+  // needs more fails as it would on a full disk. For tests of what a full disk does.
+  Status limitGrowthTo(std::int64_t pages);
+
   // Folds the write-ahead log into the main file and leaves the file in rollback-journal mode,
   // so the one file is the whole store (for shipping a store).
   Status makeSelfContained();
@@ -60,5 +65,12 @@ class Coordinator {
   std::unique_ptr<detail::Database> db_;
   std::string path_;
 };
+
+// Whether opening a store failed because the file is damaged or is not a store of ours (not a
+// database, corrupt, or tables that do not fit the model), rather than because it could not be
+// reached (permissions, a busy or full disk), which a later start may overcome.
+bool isDamagedStoreError(const Error& error);
+// Whether a store operation failed for lack of space on the disk.
+bool isDiskFullError(const Error& error);
 
 }  // namespace fm::store

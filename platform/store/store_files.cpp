@@ -91,4 +91,27 @@ Result<bool> copyFileIfAbsent(const std::string& from, const std::string& to) {
   return true;
 }
 
+Result<std::string> moveStoreAside(const std::string& path) {
+  auto present = [](const std::string& name) {
+    struct stat st {};
+    return ::lstat(name.c_str(), &st) == 0;
+  };
+  std::string aside;
+  for (int n = 1;; ++n) {
+    aside = path + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
+    bool taken = false;
+    for (const char* suffix : {"", "-wal", "-shm"}) taken = taken || present(aside + suffix);
+    if (!taken) break;
+  }
+  if (::rename(path.c_str(), aside.c_str()) != 0) return fileError("cannot move " + path + " aside", errno);
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::string companion = path + suffix;
+    if (!present(companion)) continue;
+    // Left beside the next store, a companion would be read as part of it.
+    if (::rename(companion.c_str(), (aside + suffix).c_str()) != 0 && ::unlink(companion.c_str()) != 0)
+      return fileError("cannot move " + companion + " aside", errno);
+  }
+  return aside;
+}
+
 }  // namespace fm::store

@@ -14,4 +14,10 @@ namespace fm::store {
 // `to` was already there; an error when `from` cannot be read or `to` cannot be written.
 Result<bool> copyFileIfAbsent(const std::string& from, const std::string& to);
 
+// Moves a store file that cannot be used out of the way, keeping it for inspection: `path`
+// becomes `path` + ".damaged" (".damaged-2", "-3"... when an earlier one is kept there), and its
+// write-ahead-log companions ("-wal", "-shm"), which belong to it, move with it under the same
+// new name. Answers the new name of the store file.
+Result<std::string> moveStoreAside(const std::string& path);
+
 }  // namespace fm::store

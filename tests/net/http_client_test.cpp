@@ -254,6 +254,32 @@ TEST_F(HttpClientTest, ATransferThatKeepsProgressingOutlivesTheIdleTimeout) {
   EXPECT_EQ((*out.result)->body, std::string(30, 'x'));
 }
 
+// A server that trickles its reply, a byte at a time with pauses well inside the idle timeout,
+// never trips that timeout; the overall deadline ends the transfer instead, whatever its method.
+TEST_F(HttpClientTest, ATransferThatNeverEndsFailsAtItsDeadline) {
+  LoopbackServer server;
+  server.setHandler([](const fm::testing::RecordedRequest&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/octet-stream", [](size_t, httplib::DataSink& sink) {
+      // Ends only when the client has gone.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      return sink.is_writable() && sink.write("x", 1);
+    });
+  });
+  Client client(5.0, 0.5);
+  EXPECT_EQ(client.deadlineSeconds(), 0.5);
+  for (const char* method : {"POST", "GET"}) {
+    SCOPED_TRACE(method);
+    Outcome out;
+    client.send(fm::net::Request{method, server.url("/trickle"), {}, "a=1"}, record(out));
+    ASSERT_TRUE(runUntil([&] { return out.calls > 0; }));
+    EXPECT_EQ(out.calls, 1);
+    ASSERT_FALSE(out.result->ok());
+    EXPECT_EQ(fm::net::errorKind(out.result->error()), ErrorKind::TimedOut) << out.result->error().description();
+  }
+  EXPECT_EQ(Client().deadlineSeconds(), Client::kDefaultDeadlineSeconds);
+  EXPECT_GT(Client::kDefaultDeadlineSeconds, Client::kDefaultTimeoutSeconds);
+}
+
 TEST_F(HttpClientTest, ManyTransfersRunSideBySide) {
   LoopbackServer server(48);
   std::mutex gateMutex;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/foundation/log.h"
 #include "tests/server/server_fixture.h"
 
 namespace fishmap::server::testing {
@@ -172,7 +173,7 @@ TEST_F(ConnectionsTest, LinesFromClientsCannotForgeLogLines) {
     if (line.find("nothing\\nGET") != std::string::npos) found = true;
   }
   EXPECT_TRUE(found);
-  EXPECT_EQ(escapeForLog("a\tb\\c\x1b[2J\xe2\x80\xa8 ș"), "a\\tb\\\\c\\x1b[2J\\xe2\\x80\\xa8 ș");
+  EXPECT_EQ(fm::log::escaped("a\tb\\c\x1b[2J\xe2\x80\xa8 ș"), "a\\tb\\\\c\\x1b[2J\\xe2\\x80\\xa8 ș");
 }
 
 TEST_F(ConnectionsTest, RefusalsOfTheLibrarySayWhy) {

@@ -65,17 +65,27 @@ TEST(LocationRecordTest, IntegersAreReadTheWayTheServerMaySendThem) {
   }
 }
 
-TEST(LocationRecordTest, TheIdIsReadLikeTheOtherIntegersAndAPlaceWithoutOneIsSkipped) {
+// Places are matched by id, so an id read loosely would name another place and overwrite it: only
+// a JSON integer, or a text that is wholly an integer, is an id.
+TEST(LocationRecordTest, TheIdIsAnExactIntegerAndAPlaceWithoutOneIsSkipped) {
   fm::log::setEcho(false);
   const std::pair<Value, long long> usable[] = {
-      {Value(12), 12}, {Value("12"), 12}, {Value("12abc"), 12}, {Value(" 7"), 7}, {Value(3.9), 3}, {Value("-4"), -4}};
+      {Value(12), 12}, {Value("12"), 12}, {Value("-4"), -4}, {Value("500013"), 500013}, {Value(4294967297LL), 4294967297LL}};
   for (const auto& [in, out] : usable) {
     Value record = tk::locationRecordFromReplyItem(Value::dict({{"id", in}, {"name", Value("Lac")}}));
     EXPECT_TRUE(record["id"].isInt()) << in.description();
     EXPECT_EQ(record["id"].intValue(), out) << in.description();
+    EXPECT_EQ(tk::exactId(in), out) << in.description();
   }
-  for (const Value& in : {Value("abc"), Value::null(), Value(""), Value(), Value(0), Value("0"), Value(0.4),
-                          Value::list({Value(3)}), Value::dict({{"id", Value(3)}})}) {
+  const Value skipped[] = {Value(1.5),      Value(3.9),         Value(2.0),
+                           Value("1.5"),    Value("12abc"),     Value("500013; DROP TABLE TKLocation"),
+                           Value(" 7"),     Value("7 "),        Value("+7"),
+                           Value("0x1f"),   Value("99999999999999999999"),
+                           Value("abc"),    Value::null(),      Value(""),
+                           Value(),         Value(0),           Value("0"),
+                           Value(0.4),      Value(true),        Value::list({Value(3)}),
+                           Value::dict({{"id", Value(3)}})};
+  for (const Value& in : skipped) {
     fm::log::clearCaptured();
     EXPECT_TRUE(tk::locationRecordFromReplyItem(Value::dict({{"id", in}, {"name", Value("Lac")}})).isAbsent())
         << in.description();

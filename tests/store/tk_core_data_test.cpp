@@ -389,6 +389,104 @@ TEST_F(TKCoreDataTest, AFailedSaveIsLoggedAndItsChangesGoWithTheNextSave) {
   EXPECT_EQ(stored("TKLocation", 3)["name"], Value("Somn"));
 }
 
+// A full disk: the first save that fails stops the import, and the import fails with it, so the
+// update's date stays and the next update asks for the same places again. What was saved before
+// stays; once there is room, the same reply stores every place.
+TEST_F(TKCoreDataTest, AnImportOnAFullDiskStopsAtTheFirstFailedSaveAndFails) {
+  struct Case {
+    const char* what;
+    std::function<fm::Status(const Value&)> import;
+    const char* list;
+    const char* entity;
+    const char* nameKey;
+    const char* longTextKey;
+  };
+  const Case cases[] = {
+      {"places", tk::importPlacesUpdate, "locations", "TKLocation", "name", "informatii_generale"},
+      {"members", tk::importMembersUpdate, "users", "TKFriend", "nume", "username"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    storetest::ScratchDir folder;
+    useStack(folder.path(), "");
+    fm::log::clearCaptured();
+    TKLocationsMutableArray::locationsArray().removeAll();
+    TKLocationsMutableArray::friendsArray().removeAll();
+    // Each element needs pages of its own: the file cannot hold them in room it already has.
+    Value elements = Value::newList();
+    for (long long id = 1; id <= 200; ++id)
+      elements.append(Value::dict({{"id", Value(id)}, {c.nameKey, Value("Loc " + std::to_string(id))},
+                                   {c.longTextKey, Value(std::string(3000, 'x'))}}));
+    const Value reply = Value::dict({{c.list, elements}});
+    ASSERT_TRUE(stack->persistentStoreCoordinator()->limitGrowthTo(20).ok());
+
+    fm::Status full = c.import(reply);
+    ASSERT_FALSE(full.ok());
+    EXPECT_TRUE(tk::isStoreFailure(full.error())) << full.error().description();
+    EXPECT_TRUE(tk::isStorageFull(full.error())) << full.error().description();
+    EXPECT_FALSE(tk::refusalOf(full.error())) << "not the server's refusal";
+    EXPECT_EQ(storetest::consoleLinesWith("Whoops, couldn't save: ").size(), 1u) << "one failed save, then it stops";
+    const long long storedBefore = count(c.entity);
+    EXPECT_GT(storedBefore, 0);
+    EXPECT_LT(storedBefore, 200);
+
+    // A new start over the same file: room again, and the same update asked once more.
+    useStack(folder.path(), "");
+    ASSERT_TRUE(c.import(reply).ok());
+    EXPECT_EQ(count(c.entity), 200);
+    EXPECT_EQ(stored(c.entity, 200)[c.nameKey], Value("Loc 200"));
+    useStack(docs.path(), "");
+  }
+}
+
+TEST_F(TKCoreDataTest, AFailedSaveOtherThanAFullDiskAlsoFailsTheImport) {
+  TKCoreData::updateLocation(place(1, "Crap"));
+  stack->managedObjectContext();
+  sql("CREATE TRIGGER no_insert BEFORE INSERT ON TKLocation WHEN NEW.name = 'Refuzat' BEGIN SELECT "
+      "RAISE(ABORT, 'refused'); END;");
+  fm::Status refused = tk::importPlacesUpdate(Value::dict(
+      {{"locations", Value::list({Value::dict({{"id", Value(2)}, {"name", Value("Refuzat")}}),
+                                  Value::dict({{"id", Value(3)}, {"name", Value("Somn")}})})}}));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_TRUE(tk::isStoreFailure(refused.error()));
+  EXPECT_FALSE(tk::isStorageFull(refused.error()));
+  EXPECT_TRUE(stored("TKLocation", 3).isAbsent()) << "the import stopped at the failed save";
+}
+
+// An id names the record an update overwrites: only an exact integer does, for members and
+// notifications as for places; anything else is skipped with a console line.
+TEST_F(TKCoreDataTest, OnlyAnExactIntegerIdMatchesAStoredRecord) {
+  struct Case {
+    const char* what;
+    std::function<fm::Status(const Value&)> update;
+    const char* entity;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"places", TKCoreData::updateLocation, "TKLocation", "name"},
+      {"members", TKCoreData::updateFriends, "TKFriend", "nume"},
+      {"notifications",
+       [](const Value& v) {
+         TKCoreData::updateNotifications(v);
+         return fm::Status(fm::Ok{});
+       },
+       "TKNotification", "value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.update(Value::dict({{"id", Value(1)}, {c.key, Value("Primul")}})).ok());
+    ASSERT_TRUE(c.update(Value::dict({{"id", Value("500013")}, {c.key, Value("Al doilea")}})).ok());
+    fm::log::clearCaptured();
+    for (const Value& id : {Value(1.5), Value("1.5"), Value("500013; DROP TABLE TKLocation"), Value(" 1")}) {
+      EXPECT_TRUE(c.update(Value::dict({{"id", id}, {c.key, Value("Peste")}})).ok()) << id.description();
+    }
+    EXPECT_EQ(storetest::consoleLinesWith("without a usable \"id\"").size(), 4u);
+    EXPECT_EQ(count(c.entity), 2);
+    EXPECT_EQ(stored(c.entity, 1)[c.key], Value("Primul"));
+    EXPECT_EQ(stored(c.entity, 500013)[c.key], Value("Al doilea"));
+  }
+}
+
 // Elements the rules do not cover: each gives a console line, keeps what it can, and never stops
 // the import of the next element.
 TEST_F(TKCoreDataTest, UnexpectedValuesAreSkippedWithAConsoleLine) {

@@ -50,15 +50,20 @@ fm::Result<PrepopulatedCounts> makePrepopulatedStore(const std::string& placesPa
   {
     auto stack = std::make_shared<StoreStack>(work.string(), "");
     StoreStack::setShared(stack);
-    for (const fm::Value& item : *places->listRef())
-      TKCoreData::updateLocation(locationRecordFromReplyItem(item));
-    for (const fm::Value& member : *members->listRef()) TKCoreData::updateFriends(member);
+    // A save that fails would ship a store without the places after it.
+    fm::Status saved = fm::Ok{};
+    for (const fm::Value& item : *places->listRef()) {
+      if (saved.ok()) saved = TKCoreData::updateLocation(locationRecordFromReplyItem(item));
+    }
+    for (const fm::Value& member : *members->listRef()) {
+      if (saved.ok()) saved = TKCoreData::updateFriends(member);
+    }
     auto context = stack->managedObjectContext();
     counts.places = context->count(fm::store::FetchRequest::all("TKLocation")).valueOr(0);
     counts.members = context->count(fm::store::FetchRequest::all("TKFriend")).valueOr(0);
-    fm::Status contained = stack->isWorkingInMemory()
-                               ? fm::Status(fm::Error{"store", 4, "the new store could not be opened"})
-                               : stack->persistentStoreCoordinator()->makeSelfContained();
+    fm::Status contained = !saved.ok()                  ? saved
+                           : stack->isWorkingInMemory() ? fm::Status(fm::Error{"store", 4, "the new store could not be opened"})
+                                                        : stack->persistentStoreCoordinator()->makeSelfContained();
     StoreStack::setShared(nullptr);
     TKLocationsMutableArray::locationsArray().removeAll();
     TKLocationsMutableArray::friendsArray().removeAll();
