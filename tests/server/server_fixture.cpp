@@ -232,7 +232,7 @@ void ServerTest::startServer(std::size_t maxBodyBytes, ConnectionLimits connecti
   options.seedDir = seedDir_;
   options.apiToken = kToken;
   options.socialPasswordMd5 = fm::crypto::md5Hex(kSocialPassword);
-  options.passwordIterations = 1000;
+  options.passwordIterations = passwordIterations_;
   options.maxBodyBytes = maxBodyBytes;
   options.connections = connections;
   options.log = [this](const std::string& line) {
@@ -291,7 +291,14 @@ long long ServerTest::makeConfirmedAccount(const std::string& email, const std::
   return in.json["user"].last()["id"].intValue();
 }
 
-RawConnection::RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+RawConnection::RawConnection(int port, const char* from) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+  if (fd_ >= 0 && from) {
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, from, &source.sin_addr) != 1 ||
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0)
+      return;
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));

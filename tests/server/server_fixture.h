@@ -65,6 +65,7 @@ class ServerTest : public ::testing::Test {
 
   std::string seedDir_;
   std::string dataDir_;
+  int passwordIterations_ = 1000;  // what startServer() gives the server
   std::unique_ptr<Server> server_;
   std::vector<std::string> logLines_;
   std::mutex logMutex_;
@@ -77,7 +78,8 @@ using Clock = std::chrono::steady_clock;
 // A raw loopback connection, closed when it goes.
 class RawConnection {
  public:
-  explicit RawConnection(int port);
+  // `from`: the loopback address to connect from (127.0.0.1 when not given).
+  explicit RawConnection(int port, const char* from = nullptr);
   ~RawConnection() {
     if (fd_ >= 0) ::close(fd_);
   }
