@@ -20,7 +20,7 @@ struct ConnectionLimits {
   std::size_t minBodyRate = 1024;
   // What all bodies being read may hold together, and how long a body waits for room in it.
   BodyBudgetLimits bodyBudget;
-  std::chrono::milliseconds bodyWait{10000};
+  std::chrono::milliseconds bodyWait{20000};
 };
 
 }  // namespace fishmap::server

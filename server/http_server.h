@@ -18,7 +18,8 @@
 // - At most `maxConnections` connections are open; a new one then waits until one ends, and
 //   connections idle between requests give their place up to it after a moment. With none
 //   idle, a request waiting for its turn is refused (503) to make room, else the connection
-//   whose body comes slowest is ended.
+//   whose body comes slowest is ended. A refused connection reading the rest of what its
+//   client sends (see below) holds no place.
 // - A refusal (any status from 400 up) ends the connection after its answer ("Connection:
 //   close"); the unread rest of its body is read and dropped for a short while, never taken for
 //   another request.

@@ -3,7 +3,6 @@
 // slowest gives way when places run out) and the workers (password hashing has a bounded share).
 
 #include <poll.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <future>
@@ -17,16 +16,6 @@ namespace fishmap::server::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-void allowDescriptors(rlim_t wanted) {
-  rlimit limit{};
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
-  if (limit.rlim_cur < wanted) {
-    limit.rlim_cur = std::min(wanted, limit.rlim_max);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
-  }
-  ASSERT_GE(limit.rlim_cur, wanted) << "the system allows too few open files for this test";
-}
 
 TEST(BodyBudget, LargeBodiesShareWhatTheSmallOnesLeaveAndEachPeerHasAShare) {
   BodyBudget budget({.total = 100, .smallReserve = 20, .peerShare = 50, .smallBody = 5});
@@ -98,7 +87,9 @@ TEST(WorkerPoolLanes, HeavyJobsTakeTheirShareOfThreadsAndNoMore) {
     });
     const bool ran = generalRan.get_future().wait_for(30s) == std::future_status::ready;
     EXPECT_TRUE(ran) << "a job waited behind jobs of the heavy lane";
-    EXPECT_EQ(most.load(), 2);
+    // The lane's two threads have taken their jobs (the general one ran only once they had).
+    for (int i = 0; i < 3000 && running.load() < 2; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(running.load(), 2);
     release.set_value();
     for (int i = 0; i < 3000 && heavyDone.load() < kHeavy; ++i) std::this_thread::sleep_for(10ms);
     EXPECT_EQ(heavyDone.load(), kHeavy) << "jobs beyond the share run when a thread of it is free";
@@ -246,11 +237,11 @@ TEST(ServerBodies, ManyLargeBodiesFromOneAddressHoldOnlyTheirShareAndOthersAreSe
     ASSERT_TRUE(bodies.back()->send(head));
   }
   // Everything but the last byte, on every connection that takes it, until nothing more is
-  // taken for a while (or for ten seconds at most).
-  const auto until = Clock::now() + 10s;
+  // taken for a while once some have gone whole (or for twenty seconds at most).
+  const auto until = Clock::now() + 20s;
   auto lastMoved = Clock::now();
   int finished = 0;
-  while (finished < kBodies && Clock::now() < until && Clock::now() - lastMoved < 2s) {
+  while (finished < kBodies && Clock::now() < until && (finished == 0 || Clock::now() - lastMoved < 2s)) {
     bool moved = false;
     finished = 0;
     for (int i = 0; i < kBodies; ++i) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -125,6 +126,10 @@ class RawConnection {
   mutable bool closedByServer_ = false;
 };
 
+
+// Raises the soft limit of open files to `wanted` (up to the hard limit); fails the test when
+// the system allows fewer.
+void allowDescriptors(rlim_t wanted);
 
 // How many answers (status lines) the bytes hold.
 std::size_t answersIn(const std::string& bytes);
