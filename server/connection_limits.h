@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstddef>
 
+#include "server/body_budget.h"
+
 namespace fishmap::server {
 
 // How long and how many: see server/http_server.h.
@@ -13,6 +15,12 @@ struct ConnectionLimits {
   std::chrono::milliseconds headerTime{10000};   // first byte to the end of the head
   std::chrono::milliseconds bodyTime{60000};     // first byte to the end of the body
   std::chrono::milliseconds writeTimeout{10000};  // each write of the answer
+  // After its first seconds a body must keep coming at this rate on average (bytes a second).
+  std::chrono::milliseconds bodyGrace{5000};
+  std::size_t minBodyRate = 1024;
+  // What all bodies being read may hold together, and how long a body waits for room in it.
+  BodyBudgetLimits bodyBudget;
+  std::chrono::milliseconds bodyWait{20000};
 };
 
 }  // namespace fishmap::server

@@ -19,6 +19,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "server/body_budget.h"
 #include "server/worker_pool.h"
 
 namespace fishmap::server {
@@ -96,6 +97,13 @@ struct HttpServer::Impl {
   void closed(Connection* connection);
   void stopServing();
   void release(RequestGate* gate);
+  // Gives a body's room back and lets in the waiting bodies that now fit.
+  void giveBody(const std::string& peer, std::size_t bytes);
+  // A new connection waits for a place: the connection that needs it least gives it up.
+  void makeRoom();
+  // Starts the connection held at the limit when there is a place for it.
+  void placeFreed();
+  std::size_t inUse() const { return open.size() - lingering; }
 
   struct GateState {
     std::size_t held = 0;
@@ -117,6 +125,11 @@ struct HttpServer::Impl {
   std::unordered_map<Connection*, std::weak_ptr<Connection>> open;
   std::optional<tcp::socket> held;  // accepted at the limit, served when a connection ends
   std::unordered_map<RequestGate*, GateState> gates;
+  BodyBudget budget{limits.bodyBudget};
+  std::deque<std::weak_ptr<Connection>> waitingForRoom;  // bodies waiting for room in the budget
+  // Refused connections reading what is still sent to them: a socket each, no buffer, for a
+  // moment; they do not count against the limit.
+  std::size_t lingering = 0;
 };
 
 class HttpServer::Connection : public std::enable_shared_from_this<HttpServer::Connection> {
@@ -124,6 +137,9 @@ class HttpServer::Connection : public std::enable_shared_from_this<HttpServer::C
   Connection(Impl& server, tcp::socket socket)
       : server_(server), socket_(std::move(socket)), timer_(server.io) {
     buffer_.max_size(RequestReader::kMaxHead + kReadSize);
+    error_code ec;
+    const auto remote = socket_.remote_endpoint(ec);
+    if (!ec) peer_ = remote.address().to_string();
   }
 
   void start() { awaitRequest(); }
@@ -138,6 +154,9 @@ class HttpServer::Connection : public std::enable_shared_from_this<HttpServer::C
   void close() {
     if (phase_ == Phase::Closed) return;
     releaseGate();
+    // A request being served still holds its body: the room goes back when it is done.
+    if (phase_ != Phase::Working) giveBodyBack();
+    if (phase_ == Phase::Lingering) --server_.lingering;
     phase_ = Phase::Closed;
     ++timerGeneration_;
     timer_.cancel();
@@ -151,8 +170,43 @@ class HttpServer::Connection : public std::enable_shared_from_this<HttpServer::C
   // Called by the gate when this connection's turn has come.
   void admittedByGate() { admitted(); }
 
+  // Waiting for room in the body budget: how much, and taking it when it fits.
+  bool waitingForRoom() const { return phase_ == Phase::AwaitingRoom; }
+  bool takeWaitedRoom() {
+    if (!server_.budget.take(peer_, bodyNeeds_)) return false;
+    bodyHeld_ = bodyNeeds_;
+    return true;
+  }
+  void roomGranted() {
+    if (phase_ == Phase::AwaitingRoom) admitted();
+  }
+
+  // Whether the request waits for its turn (a gate or room), nothing of its body read.
+  bool waitingForTurn() const { return phase_ == Phase::Waiting || phase_ == Phase::AwaitingRoom; }
+  void refuseToMakeRoom() {
+    if (phase_ == Phase::Waiting) gate_ = nullptr;  // the gate never took it
+    refuse(503);
+  }
+  bool readingBody() const { return phase_ == Phase::Body; }
+  // Compares how fast two bodies come, from the start of each (a moment at least, so that a
+  // body just begun is not taken for the slowest).
+  bool slowerThan(const Connection& other, Clock::time_point now) const {
+    const auto mine = std::max<long long>(1000, std::chrono::duration_cast<std::chrono::milliseconds>(now - bodyStart_).count());
+    const auto theirs =
+        std::max<long long>(1000, std::chrono::duration_cast<std::chrono::milliseconds>(now - other.bodyStart_).count());
+    return static_cast<long double>(bodyBytes_) * theirs < static_cast<long double>(other.bodyBytes_) * mine;
+  }
+
+  // Called once the request's handler is done with its body.
+  void giveBodyBack() {
+    if (!bodyHeld_) return;
+    const std::size_t bytes = bodyHeld_;
+    bodyHeld_ = 0;
+    server_.giveBody(peer_, bytes);
+  }
+
  private:
-  enum class Phase { Idle, Head, Waiting, Body, Working, Writing, Lingering, Closed };
+  enum class Phase { Idle, Head, Waiting, AwaitingRoom, Body, Working, Writing, Lingering, Closed };
 
   // A deadline for the current phase: when it passes first, `onExpiry` runs.
   void deadline(Clock::time_point when, std::function<void()> onExpiry) {
@@ -206,6 +260,7 @@ class HttpServer::Connection : public std::enable_shared_from_this<HttpServer::C
                             [self = shared_from_this()](error_code ec, std::size_t n) {
                               if (self->phase_ != Phase::Head && self->phase_ != Phase::Body) return;
                               if (ec) return self->close();
+                              if (self->phase_ == Phase::Body) self->bodyBytes_ += n;
                               self->buffer_.commit(n);
                               self->process();
                             });
@@ -239,6 +294,7 @@ class HttpServer::Connection : public std::enable_shared_from_this<HttpServer::C
     if (admission.refuse) return refuse(admission.refuse);
     if (reader_->hasBody() && admission.maxBody == 0) return refuse(400);
     maxBody_ = admission.maxBody;
+    heavy_ = admission.heavy;
     if (admission.gate) {
       auto& state = server_.gates[admission.gate];
       gate_ = admission.gate;
@@ -259,13 +315,16 @@ class HttpServer::Connection : public std::enable_shared_from_this<HttpServer::C
   }
 
   void admitted() {
+    const bool waited = phase_ == Phase::Waiting || phase_ == Phase::AwaitingRoom;
+    if (!bodyHeld_ && !roomForBody()) return;
     reader_->readBody(maxBody_);
     if (reader_->state() == RequestReader::State::Refused) return refuse(reader_->refusal());
     if (reader_->state() == RequestReader::State::Done) return dispatch();
     phase_ = Phase::Body;
     // A request that waited for its turn has its whole body time from now.
-    const auto from = gate_ ? Clock::now() : requestStart_;
-    deadline(from + server_.limits.bodyTime, [this] { close(); });
+    bodyStart_ = waited ? Clock::now() : requestStart_;
+    bodyBytes_ = 0;
+    watchBody();
     if (!reader_->expectsContinue()) return process();
     static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
     asio::async_write(socket_, asio::buffer(kContinue), [self = shared_from_this()](error_code ec, std::size_t) {
@@ -273,6 +332,45 @@ class HttpServer::Connection : public std::enable_shared_from_this<HttpServer::C
       if (ec) return self->close();
       self->process();
     });
+  }
+
+  // Takes room in the body budget for what the body may hold, before any of it is read; true
+  // when the body may be read now. Otherwise the request waits for room, or is refused.
+  bool roomForBody() {
+    bodyNeeds_ = 0;
+    if (!reader_->hasBody()) return true;
+    const std::size_t limit = std::min(maxBody_, server_.maxBodyBytes);
+    const auto declared = reader_->declaredLength();
+    // A length above the limit is refused unread; chunks may run up to the limit.
+    if (declared && *declared > limit) return true;
+    bodyNeeds_ = declared ? static_cast<std::size_t>(*declared) : limit;
+    if (server_.budget.take(peer_, bodyNeeds_)) {
+      bodyHeld_ = bodyNeeds_;
+      return true;
+    }
+    if (!server_.budget.couldFit(bodyNeeds_)) {
+      refuse(503);
+      return false;
+    }
+    phase_ = Phase::AwaitingRoom;
+    // What was read with the head waits in the buffer; the buffer itself need not stay large.
+    buffer_.shrink_to_fit();
+    server_.waitingForRoom.push_back(weak_from_this());
+    deadline(Clock::now() + server_.limits.bodyWait, [this] { refuse(503); });
+    return false;
+  }
+
+  // The body's deadline: its whole time, and after its first moments the pace it must keep.
+  void watchBody() {
+    const auto& limits = server_.limits;
+    auto until = bodyStart_ + limits.bodyTime;
+    if (limits.minBodyRate > 0) {
+      const auto paced = bodyStart_ + limits.bodyGrace +
+                         std::chrono::milliseconds(static_cast<long long>(bodyBytes_ * 1000 / limits.minBodyRate));
+      until = std::min(until, paced);
+    }
+    if (Clock::now() >= until) return close();
+    deadline(until, [this] { watchBody(); });
   }
 
   void dispatch() {
@@ -283,6 +381,7 @@ class HttpServer::Connection : public std::enable_shared_from_this<HttpServer::C
     reader_.reset();
     asked_ = {request.method, {}, request.path, {}, request.version, {}, {}};
     range_ = request.header("Range");
+    const auto lane = heavy_ ? WorkerPool::Lane::Heavy : WorkerPool::Lane::General;
     server_.pool.post([self = shared_from_this(), request = std::move(request)]() mutable {
       const std::size_t bodyBytes = request.body.size();
       HttpResponse response;
@@ -294,10 +393,11 @@ class HttpServer::Connection : public std::enable_shared_from_this<HttpServer::C
       const bool large = bodyBytes > kLargeBytes || response.body.size() > kLargeBytes;
       request = HttpRequest{};
       asio::post(self->server_.io, [self, response = std::move(response)]() mutable {
+        self->giveBodyBack();
         if (self->phase_ == Phase::Working) self->respond(std::move(response));
       });
       return large;
-    });
+    }, lane);
   }
 
   void refuse(int status) {
@@ -305,6 +405,7 @@ class HttpServer::Connection : public std::enable_shared_from_this<HttpServer::C
     asked_.body.clear();
     range_.clear();
     reader_.reset();
+    giveBodyBack();
     unreadBody_ = true;
     noDeadline();
     respond(server_.routes.refusal(status));
@@ -455,12 +556,14 @@ class HttpServer::Connection : public std::enable_shared_from_this<HttpServer::C
   // side closes first and what still comes is read and dropped, for a short while.
   void linger() {
     phase_ = Phase::Lingering;
+    ++server_.lingering;
     error_code ignored;
     socket_.shutdown(tcp::socket::shutdown_send, ignored);
     buffer_.clear();
     buffer_.shrink_to_fit();
     deadline(Clock::now() + kLingerTime, [this] { close(); });
     drain();
+    server_.placeFreed();
   }
 
   void drain() {
@@ -491,6 +594,11 @@ class HttpServer::Connection : public std::enable_shared_from_this<HttpServer::C
   Phase phase_ = Phase::Idle;
   Clock::time_point idleSince_{}, requestStart_{};
   std::size_t maxBody_ = 0;
+  std::string peer_;  // the client's address: its bodies share one part of the budget
+  std::size_t bodyNeeds_ = 0, bodyHeld_ = 0;
+  Clock::time_point bodyStart_{};
+  std::size_t bodyBytes_ = 0;
+  bool heavy_ = false;
   RequestGate* gate_ = nullptr;
   bool keepAlive_ = false;
   bool closeAfter_ = false;
@@ -521,6 +629,50 @@ void HttpServer::Impl::release(RequestGate* gate) {
   }
 }
 
+void HttpServer::Impl::giveBody(const std::string& peer, std::size_t bytes) {
+  budget.give(peer, bytes);
+  // In the order they came, every waiting body that now fits; a large one that does not fit
+  // holds up none of the smaller ones behind it.
+  std::vector<std::shared_ptr<Connection>> granted;
+  for (auto it = waitingForRoom.begin(); it != waitingForRoom.end();) {
+    auto c = it->lock();
+    if (!c || !c->waitingForRoom()) {
+      it = waitingForRoom.erase(it);
+    } else if (c->takeWaitedRoom()) {
+      granted.push_back(std::move(c));
+      it = waitingForRoom.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // Let in after the queue is settled: going on may end a connection, which comes back here.
+  for (auto& c : granted) c->roomGranted();
+}
+
+void HttpServer::Impl::makeRoom() {
+  std::shared_ptr<Connection> waiting, slowest;
+  const auto now = Clock::now();
+  for (const auto& [raw, weak] : open) {
+    auto c = weak.lock();
+    if (!c) continue;
+    // An idle connection gives its place up in a moment (yieldSoon).
+    if (c->idle()) return;
+    if (!waiting && c->waitingForTurn()) waiting = c;
+    if (c->readingBody() && (!slowest || c->slowerThan(*slowest, now))) slowest = c;
+  }
+  // A request that waits, nothing of it read, is told to come back; else the slowest body goes.
+  if (waiting) return waiting->refuseToMakeRoom();
+  if (slowest) slowest->close();
+}
+
+void HttpServer::Impl::placeFreed() {
+  if (!held || stopping || inUse() >= limits.maxConnections) return;
+  tcp::socket next = std::move(*held);
+  held.reset();
+  startConnection(std::move(next));
+  accept();
+}
+
 void HttpServer::Impl::accept() {
   if (stopping) return;
   acceptor.async_accept([this](error_code ec, tcp::socket socket) {
@@ -533,10 +685,11 @@ void HttpServer::Impl::accept() {
       });
       return;
     }
-    if (open.size() >= limits.maxConnections) {
+    if (inUse() >= limits.maxConnections) {
       held.emplace(std::move(socket));
       for (const auto& [raw, weak] : open)
         if (auto c = weak.lock()) c->yieldSoon();
+      makeRoom();
       return;  // accepting resumes when a connection ends
     }
     startConnection(std::move(socket));
@@ -556,12 +709,7 @@ void HttpServer::Impl::startConnection(tcp::socket socket) {
 
 void HttpServer::Impl::closed(Connection* connection) {
   open.erase(connection);
-  if (held && !stopping) {
-    tcp::socket next = std::move(*held);
-    held.reset();
-    startConnection(std::move(next));
-    accept();
-  }
+  placeFreed();
 }
 
 void HttpServer::Impl::stopServing() {

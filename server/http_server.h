@@ -9,8 +9,17 @@
 // - Every body is bounded before it is read: a route says from the head how much body it takes
 //   (none: a request with a body is refused, 400), a declared length above that is refused
 //   (413) without reading, and a chunked body is cut off (413) when its running total passes it.
+// - A body that has passed its first `bodyGrace` must keep coming at `minBodyRate` on average,
+//   or its connection ends: a client trickling a byte at a time holds its place for seconds, not
+//   for the whole body time.
+// - What the bodies being read may hold together is bounded (BodyBudget, with a share per peer
+//   address): a body that does not fit waits, unread, up to `bodyWait` for room, and is then
+//   refused (503).
 // - At most `maxConnections` connections are open; a new one then waits until one ends, and
-//   connections idle between requests give their place up to it after a moment.
+//   connections idle between requests give their place up to it after a moment. With none
+//   idle, a request waiting for its turn is refused (503) to make room, else the connection
+//   whose body comes slowest is ended. A refused connection reading the rest of what its
+//   client sends (see below) holds no place.
 // - A refusal (any status from 400 up) ends the connection after its answer ("Connection:
 //   close"); the unread rest of its body is read and dropped for a short while, never taken for
 //   another request.
@@ -59,6 +68,9 @@ struct Admission {
   int refuse = 0;           // a status to refuse the request with at once; 0 to serve it
   std::size_t maxBody = 0;  // the most body the route takes; 0: none (a request with one is refused)
   RequestGate* gate = nullptr;
+  // Served in the workers' heavy lane (long jobs such as password hashing, given a bounded share
+  // of the workers so that they never hold up the other requests).
+  bool heavy = false;
 };
 
 class HttpServer {

@@ -311,6 +311,9 @@ HttpServer::Routes Server::makeRoutes() {
       } else {
         admission.maxBody = limit;
         if (route->handler == &Store::addPhoto) admission.gate = imageGate_.get();
+        // Signing in and up hash a password: tens of milliseconds of a worker each.
+        admission.heavy = route->handler == &Store::signIn || route->handler == &Store::socialSignIn ||
+                          route->handler == &Store::signUp || route->handler == &Store::socialSignUp;
       }
     } else if ((head.method == "GET" || head.method == "HEAD") && pageFor(head.path) != Page::None) {
       admission.maxBody = 0;

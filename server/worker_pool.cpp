@@ -12,19 +12,23 @@ void returnFreedMemory() {
 #endif
 }
 
-WorkerPool::WorkerPool(std::size_t threads) : size_(std::max<std::size_t>(1, threads)) {
+WorkerPool::WorkerPool(std::size_t threads, std::size_t heavyShare)
+    : size_(std::max<std::size_t>(1, threads)),
+      heavyShare_(std::clamp<std::size_t>(heavyShare ? heavyShare : size_ / 2, 1, size_)) {
   std::lock_guard lock(mutex_);
   for (std::size_t i = 0; i < size_; ++i) threads_.emplace_back([this] { work(false); });
 }
 
 WorkerPool::~WorkerPool() { shutdown(); }
 
-void WorkerPool::post(Job job) {
+void WorkerPool::post(Job job, Lane lane) {
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return;
-    jobs_.push_back(std::move(job));
+    (lane == Lane::Heavy ? heavy_ : jobs_).push_back({std::move(job), posted_++});
   }
+  // A thread woken for a heavy job the lane has no room for sleeps again; the lane's next free
+  // thread takes it.
   ready_.notify_one();
 }
 
@@ -33,6 +37,7 @@ void WorkerPool::shutdown() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
     jobs_.clear();
+    heavy_.clear();
   }
   ready_.notify_all();
   for (;;) {
@@ -66,14 +71,23 @@ void WorkerPool::work(bool replacing) {
   }
   std::unique_lock lock(mutex_);
   for (;;) {
-    ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+    ready_.wait(lock, [this] { return stopping_ || !jobs_.empty() || heavyReady(); });
     if (stopping_) return;
-    Job job = std::move(jobs_.front());
-    jobs_.pop_front();
+    // The older of the two lanes' first jobs, when the heavy lane has a thread to spare.
+    const bool heavy = heavyReady() && (jobs_.empty() || heavy_.front().order < jobs_.front().order);
+    std::deque<Queued>& queue = heavy ? heavy_ : jobs_;
+    Job job = std::move(queue.front().job);
+    queue.pop_front();
+    if (heavy) ++heavyRunning_;
     lock.unlock();
     const bool large = job();
     job = nullptr;
     lock.lock();
+    if (heavy) {
+      --heavyRunning_;
+      // A heavy job may have waited for this share.
+      ready_.notify_one();
+    }
     if (large && !stopping_) {
       const auto self = std::find_if(threads_.begin(), threads_.end(),
                                      [](const std::thread& t) { return t.get_id() == std::this_thread::get_id(); });

@@ -27,36 +27,22 @@
 #include <thread>
 
 #include "platform/foundation/json.h"
+#include "bench/server/server_process.h"
 #include "server/server.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using fishmap::bench::RunFolder;
+using fishmap::bench::ServerProcess;
+using fishmap::bench::statusMiB;
 constexpr int kPlaces = 100'000;
 constexpr const char* kToken = "bench!Token12345a";
-
-double statusMiB(pid_t pid, const char* key) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(std::string(key) + ":", 0) == 0) return std::stod(line.substr(std::string(key).size() + 1)) / 1024;
-  return -1;
-}
-
-// A folder of this run's own (two runs at once keep apart), removed when the run ends.
-struct RunFolder {
-  std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("fishmap-server-scale-bench-" + std::to_string(getpid()));
-  ~RunFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-};
 
 // A data folder seeded from the shipped seed, with its places multiplied to kPlaces.
 std::string makeData() {
   namespace fs = std::filesystem;
-  static const RunFolder folder;
+  static const RunFolder folder("fishmap-server-scale-bench");
   const fs::path& root = folder.path;
   fs::remove_all(root);
   fs::create_directories(root / "data");
@@ -99,37 +85,6 @@ std::string makeData() {
   sqlite3_close(db);
   return root.string();
 }
-
-struct ServerProcess {
-  pid_t pid = -1;
-  int port = 0;
-  explicit ServerProcess(const std::string& root) {
-    int out[2];
-    if (pipe(out) != 0) std::abort();
-    pid = fork();
-    if (pid == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      const int quiet = open("/dev/null", O_WRONLY);
-      dup2(quiet, STDERR_FILENO);
-      close(out[0]);
-      close(out[1]);
-      const std::string data = root + "/data", settings = root + "/settings.json";
-      execl(FISHMAP_SERVER_EXECUTABLE, FISHMAP_SERVER_EXECUTABLE, "--port", "0", "--data", data.c_str(),
-            "--settings", settings.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    FILE* stream = fdopen(out[0], "r");
-    char line[128] = {0};
-    if (fgets(line, sizeof line, stream)) std::sscanf(line, "listening on 127.0.0.1:%d", &port);
-    fclose(stream);
-  }
-  ~ServerProcess() {
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
-};
 
 struct Timing {
   double firstByte = 0, whole = 0;

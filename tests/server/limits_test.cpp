@@ -3,7 +3,6 @@
 // its own; the bounds leave room for a loaded machine, far below what a thread per connection or
 // a kept buffer per thread cost.
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,16 +16,6 @@
 
 namespace fishmap::server::testing {
 namespace {
-
-void allowDescriptors(rlim_t wanted) {
-  rlimit limit{};
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
-  if (limit.rlim_cur < wanted) {
-    limit.rlim_cur = std::min(wanted, limit.rlim_max);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
-  }
-  ASSERT_GE(limit.rlim_cur, wanted) << "the system allows too few open files for this test";
-}
 
 HttpResult postTo(int port, const std::string& path, const std::string& body, int timeoutSeconds = 60) {
   httplib::Client client("127.0.0.1", port);

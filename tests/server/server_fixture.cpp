@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -232,7 +233,7 @@ void ServerTest::startServer(std::size_t maxBodyBytes, ConnectionLimits connecti
   options.seedDir = seedDir_;
   options.apiToken = kToken;
   options.socialPasswordMd5 = fm::crypto::md5Hex(kSocialPassword);
-  options.passwordIterations = 1000;
+  options.passwordIterations = passwordIterations_;
   options.maxBodyBytes = maxBodyBytes;
   options.connections = connections;
   options.log = [this](const std::string& line) {
@@ -291,12 +292,29 @@ long long ServerTest::makeConfirmedAccount(const std::string& email, const std::
   return in.json["user"].last()["id"].intValue();
 }
 
-RawConnection::RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+RawConnection::RawConnection(int port, const char* from) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+  if (fd_ >= 0 && from) {
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, from, &source.sin_addr) != 1 ||
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0)
+      return;
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   connected_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
+
+void allowDescriptors(rlim_t wanted) {
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  if (limit.rlim_cur < wanted) {
+    limit.rlim_cur = std::min(wanted, limit.rlim_max);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  }
+  ASSERT_GE(limit.rlim_cur, wanted) << "the system allows too few open files for this test";
 }
 
 std::size_t answersIn(const std::string& bytes) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -65,6 +66,7 @@ class ServerTest : public ::testing::Test {
 
   std::string seedDir_;
   std::string dataDir_;
+  int passwordIterations_ = 1000;  // what startServer() gives the server
   std::unique_ptr<Server> server_;
   std::vector<std::string> logLines_;
   std::mutex logMutex_;
@@ -77,7 +79,8 @@ using Clock = std::chrono::steady_clock;
 // A raw loopback connection, closed when it goes.
 class RawConnection {
  public:
-  explicit RawConnection(int port);
+  // `from`: the loopback address to connect from (127.0.0.1 when not given).
+  explicit RawConnection(int port, const char* from = nullptr);
   ~RawConnection() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -123,6 +126,10 @@ class RawConnection {
   mutable bool closedByServer_ = false;
 };
 
+
+// Raises the soft limit of open files to `wanted` (up to the hard limit); fails the test when
+// the system allows fewer.
+void allowDescriptors(rlim_t wanted);
 
 // How many answers (status lines) the bytes hold.
 std::size_t answersIn(const std::string& bytes);
