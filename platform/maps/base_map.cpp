@@ -1,5 +1,6 @@
 #include "platform/maps/base_map.h"
 
+#include <cmath>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -10,35 +11,54 @@
 
 namespace fm::maps {
 
+struct BaseMapLevel::Cache {
+  std::once_flag once;
+  BaseMapFill fill;
+};
+
+std::shared_ptr<BaseMapLevel::Cache> BaseMapLevel::makeCache() { return std::make_shared<Cache>(); }
+
 namespace {
 
 Error formatError(const std::string& what) { return Error{"basemap", 1, what}; }
 
-// A list of [latitude, longitude] pairs as world points.
+// A flat list [latitude, longitude, ...] as world points.
 Result<Ring> readPoints(const Value& list, const std::string& what) {
-  if (!list.isList()) return formatError(what + " is not a list of points");
+  if (!list.isList() || list.count() % 2 != 0) {
+    return formatError(what + " is not a list of latitudes and longitudes");
+  }
   Ring ring;
-  ring.reserve(list.count());
-  for (std::size_t i = 0; i < list.count(); ++i) {
-    Value pair = list.at(i);
-    if (!pair.isList() || pair.count() != 2 || !pair.at(0).isNumber() || !pair.at(1).isNumber()) {
-      return formatError(what + " point " + std::to_string(i) + " is not [latitude, longitude]");
+  ring.reserve(list.count() / 2);
+  for (std::size_t i = 0; i < list.count(); i += 2) {
+    Value lat = list.at(i), lon = list.at(i + 1);
+    if (!lat.isNumber() || !lon.isNumber() || std::abs(lat.doubleValue()) > 90 ||
+        std::abs(lon.doubleValue()) > 180) {
+      return formatError(what + " point " + std::to_string(i / 2) + " is not a latitude and a longitude");
     }
-    ring.push_back(worldPoint({pair.at(0).doubleValue(), pair.at(1).doubleValue()}));
+    ring.push_back(worldPoint({lat.doubleValue(), lon.doubleValue()}));
   }
   return ring;
 }
 
-Result<std::vector<Ring>> readFeatures(const Value& list, const char* key, const std::string& what) {
+Result<std::vector<Ring>> readList(const Value& level, const char* key, const std::string& what) {
   std::vector<Ring> rings;
+  const Value list = level[key];
   if (list.isAbsent()) return rings;
-  if (!list.isList()) return formatError(what + " is not a list");
+  if (!list.isList()) return formatError(what + " " + key + " is not a list");
+  rings.reserve(list.count());
   for (std::size_t i = 0; i < list.count(); ++i) {
-    auto ring = readPoints(list.at(i)[key], what + " " + std::to_string(i));
+    auto ring = readPoints(list.at(i), what + " " + key + " " + std::to_string(i));
     if (!ring) return ring.error();
     rings.push_back(std::move(*ring));
   }
   return rings;
+}
+
+std::vector<Point> filled(const std::vector<Ring>& rings, const char* what) {
+  auto triangles = tessellate(rings);
+  if (triangles) return std::move(*triangles);
+  log::line(std::string("Base map ") + what + " not filled: " + triangles.error().description());
+  return {};
 }
 
 struct SharedState {
@@ -52,41 +72,49 @@ SharedState& shared() {
 
 }  // namespace
 
+const BaseMapFill& BaseMapLevel::fill() const {
+  std::call_once(cache_->once, [this] {
+    cache_->fill.land = filled(country, "land");
+    cache_->fill.water = filled(water, "water");
+  });
+  return cache_->fill;
+}
+
+const BaseMapLevel* BaseMap::levelFor(float zoom) const {
+  if (levels.empty()) return nullptr;
+  const BaseMapLevel* found = &levels.front();
+  for (const auto& level : levels) {
+    if (zoom >= level.minZoom) found = &level;
+  }
+  return found;
+}
+
 Result<BaseMap> parseBaseMap(std::string_view text) {
   auto root = json::parse(text);
   if (!root) return root.error();
   const Value& doc = *root;
   if (!doc.isDict()) return formatError("the base map is not an object");
+  const Value levels = doc["levels"];
+  if (!levels.isList() || levels.count() == 0) return formatError("the base map has no levels");
 
   BaseMap map;
-  auto outline = readPoints(doc["outline"], "outline");
-  if (!outline) return outline.error();
-  if (outline->size() < 3) return formatError("the outline has fewer than three points");
-  map.outline = *outline;
-
-  auto lakes = readFeatures(doc["lakes"], "ring", "lake");
-  if (!lakes) return lakes.error();
-  auto rivers = readFeatures(doc["rivers"], "line", "river");
-  if (!rivers) return rivers.error();
-  map.rivers = std::move(*rivers);
-
-  std::vector<Ring> landRings{map.outline};
-  landRings.insert(landRings.end(), lakes->begin(), lakes->end());
-  auto land = tessellate(landRings);
-  if (!land) return land.error();
-  map.land = std::move(*land);
-
-  auto water = tessellate(*lakes);
-  if (!water) return water.error();
-  map.lakes = std::move(*water);
-
-  for (const char* key : {"sea", "delta"}) {
-    if (doc[key].isAbsent()) continue;
-    auto ring = readPoints(doc[key], key);
-    if (!ring) return ring.error();
-    auto triangles = tessellate({*ring});
-    if (!triangles) return triangles.error();
-    (std::string_view(key) == "sea" ? map.sea : map.delta) = std::move(*triangles);
+  for (std::size_t i = 0; i < levels.count(); ++i) {
+    const Value level = levels.at(i);
+    std::string what = "level " + std::to_string(i);
+    if (!level.isDict() || !level["minZoom"].isNumber()) return formatError(what + " has no minZoom");
+    BaseMapLevel out;
+    out.minZoom = static_cast<float>(level["minZoom"].doubleValue());
+    if (!map.levels.empty() && !(out.minZoom > map.levels.back().minZoom)) {
+      return formatError(what + " does not follow the level before it in zoom");
+    }
+    for (auto [key, into] : {std::pair{"water", &out.water}, std::pair{"country", &out.country},
+                             std::pair{"wideRivers", &out.wideRivers}, std::pair{"rivers", &out.rivers}, std::pair{"streams", &out.streams},
+                             std::pair{"borders", &out.borders}}) {
+      auto rings = readList(level, key, what);
+      if (!rings) return rings.error();
+      *into = std::move(*rings);
+    }
+    map.levels.push_back(std::move(out));
   }
   return map;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 #include "platform/maps/map_view.h"
 
@@ -35,6 +36,29 @@ void addLine(DrawList& list, const std::vector<Point>& world, Color color, doubl
   line.points.reserve(world.size());
   for (const auto& w : world) line.points.push_back(p.viewPointForWorld(w));
   list.items.emplace_back(std::move(line));
+}
+
+// The base map's rivers and borders: a line wholly beyond one edge of the view is left out
+// (the closest level holds thousands of them, most far away).
+void addLines(DrawList& list, const std::vector<Ring>& lines, Color color, double width, const Projection& p) {
+  Size s = p.viewSize();
+  double margin = width;
+  for (const auto& world : lines) {
+    if (world.size() < 2) continue;
+    Polyline line{color, width, {}, false};
+    line.points.reserve(world.size());
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (const auto& w : world) {
+      Point v = p.viewPointForWorld(w);
+      minX = std::min(minX, v.x);
+      maxX = std::max(maxX, v.x);
+      minY = std::min(minY, v.y);
+      maxY = std::max(maxY, v.y);
+      line.points.push_back(v);
+    }
+    if (maxX < -margin || minX > s.width + margin || maxY < -margin || minY > s.height + margin) continue;
+    list.items.emplace_back(std::move(line));
+  }
 }
 
 void addGraticule(DrawList& list, const Projection& p) {
@@ -76,6 +100,30 @@ void addDefaultPin(DrawList& list, Rect r) {
   list.items.emplace_back(Disc{head, radius * 0.35, Color::white(), Color::white(), 0});
 }
 
+// The pointer from the bottom of the info window down to its marker, in the window's colours,
+// so that a member sees which pin the window tells of. It follows the window as drawn (while
+// the camera moves, the window rides to where it will rest); its base stays under the window.
+void addInfoWindowPointer(DrawList& list, const MapView& map, const Projection& p) {
+  const auto& window = map.infoWindow();
+  const auto& marker = map.selectedMarker();
+  if (!window || !marker || window->isHidden()) return;
+  Rect frame = window->presentationFrame();
+  Rect icon = iconFrameIn(p, *marker);
+  Point tip{icon.midX(), icon.minY() - kInfoWindowGap};
+  double half = kInfoWindowPointerWidth / 2;
+  if (frame.width() < kInfoWindowPointerWidth || tip.y <= frame.maxY()) return;
+  double baseX = std::clamp(tip.x, frame.minX() + half, frame.maxX() - half);
+  // The base reaches a point into the window, which is drawn over it: no seam shows.
+  double baseY = frame.maxY() - 1;
+  Color fill = window->backgroundColor().a > 0 ? window->backgroundColor() : Color::white();
+  list.items.emplace_back(FillTriangles{fill, {{baseX - half, baseY}, {baseX + half, baseY}, tip}});
+  const auto& layer = window->layer();
+  if (layer.borderWidth > 0) {
+    list.items.emplace_back(
+        Polyline{layer.borderColor, layer.borderWidth, {{baseX - half, baseY}, tip, {baseX + half, baseY}}, false});
+  }
+}
+
 }  // namespace
 
 double graticuleSpacing(float zoom) {
@@ -87,17 +135,31 @@ double graticuleSpacing(float zoom) {
   return 30;
 }
 
+double wideRiverWidth(const Camera& camera) {
+  constexpr double kEquator = 40075016.686;  // metres
+  double lat = std::clamp(camera.target.latitude, -kMaxLatitude, kMaxLatitude) * std::numbers::pi / 180;
+  double metresPerPoint = kEquator * std::cos(lat) / (kWorldSize * std::exp2(static_cast<double>(clampZoom(camera.zoom))));
+  return kWideRiverMetres / metresPerPoint;
+}
+
 DrawList drawPrimitives(const BaseMap& base, const Camera& camera, Size viewSize) {
   DrawList list{palette::kBackground, {}};
   Projection p(camera, viewSize);
-  addTriangles(list, base.sea, palette::kSea, p);
-  addTriangles(list, base.land, palette::kLand, p);
-  addTriangles(list, base.delta, palette::kDelta, p);
-  addTriangles(list, base.lakes, palette::kWater, p);
-  double riverWidth = std::clamp(1.0 + 0.5 * (p.camera().zoom - 5.0), 1.0, 8.0);
-  // The border first: the Danube runs along much of it and should show above it.
-  addLine(list, base.outline, palette::kBorder, 1, true, p);
-  for (const auto& river : base.rivers) addLine(list, river, palette::kRiver, riverWidth, false, p);
+  if (const BaseMapLevel* level = base.levelFor(p.camera().zoom)) {
+    const BaseMapFill& fill = level->fill();
+    addTriangles(list, fill.land, palette::kLand, p);
+    addTriangles(list, fill.water, palette::kWater, p);
+    double zoom = p.camera().zoom;
+    addLines(list, level->streams, palette::kRiver, std::clamp(0.5 + 0.25 * (zoom - 7.0), 0.5, 2.5), p);
+    // The borders before the rivers: the Danube runs along much of the border and shows above it.
+    addLines(list, level->borders, palette::kBorder, zoom < 7 ? 1.0 : 1.5, p);
+    double riverWidth = std::clamp(0.8 + 0.35 * (zoom - 5.0), 0.8, 4.0);
+    addLines(list, level->rivers, palette::kRiver, riverWidth, p);
+    // Thin, a wide river is drawn as a river; once it has its true width, as the water it is.
+    double wide = wideRiverWidth(p.camera());
+    addLines(list, level->wideRivers, wide > riverWidth ? palette::kWater : palette::kRiver,
+             std::max(riverWidth, wide), p);
+  }
   addGraticule(list, p);
   return list;
 }
@@ -129,6 +191,7 @@ DrawList drawPrimitives(const MapView& map, double now) {
     Point at = p.pointForCoordinate(*map.myLocation());
     list.items.emplace_back(Disc{at, 7, palette::kLocation, Color::white(), 2});
   }
+  addInfoWindowPointer(list, map, p);
   return list;
 }
 

@@ -55,16 +55,20 @@ struct DrawList {
 
 namespace palette {
 inline constexpr Color kBackground = Color::rgb(0xE4, 0xE1, 0xDA);  // the neighbouring lands
-inline constexpr Color kSea = Color::rgb(0xAA, 0xD3, 0xDF);
 inline constexpr Color kLand = Color::rgb(0xF4, 0xF0, 0xDC);
-inline constexpr Color kDelta = Color::rgb(0xC9, 0xE2, 0xC1);
 inline constexpr Color kWater = Color::rgb(0xAA, 0xD3, 0xDF);
 inline constexpr Color kRiver = Color::rgb(0x86, 0xBB, 0xD3);
-inline constexpr Color kBorder = Color::rgb(0x9A, 0x94, 0x8A);
+inline constexpr Color kBorder = Color::rgb(0x8E, 0x80, 0x8E);
 inline constexpr Color kGraticule = Color::rgb(0x60, 0x60, 0x60, 0.12);
 inline constexpr Color kPin = Color::rgb(0xD9, 0x3A, 0x2B);
 inline constexpr Color kLocation = Color::rgb(0x1E, 0x88, 0xE5);
 }  // namespace palette
+
+// How wide the map draws the wide rivers, in metres: about the Danube's width below the Iron
+// Gates, so that a bank and a place on it are where they are at the closest zooms.
+inline constexpr double kWideRiverMetres = 600;
+// The width of a wide river, in points, at a camera (never thinner than the other rivers).
+double wideRiverWidth(const Camera& camera);
 
 // The degrees between graticule lines at a zoom: lines stand at least about 80 points apart.
 double graticuleSpacing(float zoom);

@@ -332,7 +332,7 @@ void MapView::hideInfoWindow() {
 Point MapView::infoWindowOrigin(const Projection& projection) const {
   Rect icon = iconFrameIn(projection, *selected_);
   Size size = infoWindow_->frame().size;
-  return {icon.midX() - size.width / 2, icon.minY() - kInfoWindowGap - size.height};
+  return {icon.midX() - size.width / 2, icon.minY() - kInfoWindowGap - kInfoWindowPointerHeight - size.height};
 }
 
 void MapView::positionInfoWindow() {

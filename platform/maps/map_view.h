@@ -48,8 +48,11 @@ class MapControlsView : public ui::View {
 
 // How long animateToCamera takes unless told otherwise.
 inline constexpr double kCameraAnimationDuration = 0.3;
-// How far (points) the info window stands above the marker's icon.
+// How far (points) the tip of the info window's pointer stands above the marker's icon.
 inline constexpr double kInfoWindowGap = 2;
+// The pointer under the info window, down to its marker: its height and the width of its base.
+inline constexpr double kInfoWindowPointerHeight = 10;
+inline constexpr double kInfoWindowPointerWidth = 20;
 // How far (points) from the map's edges a tapped marker's info window is brought into view.
 inline constexpr double kInfoWindowMargin = 8;
 

@@ -39,8 +39,11 @@ void stroke(cairo_t* cr, const Polyline& line) {
   for (std::size_t i = 1; i < line.points.size(); ++i) cairo_line_to(cr, line.points[i].x, line.points[i].y);
   if (line.closed) cairo_close_path(cr);
   cairo_set_line_width(cr, line.width);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  // Round joins cost the stroker most of its time; on a line of a point or two they look the same
+  // as bevelled ones.
+  bool thin = line.width <= 2;
+  cairo_set_line_join(cr, thin ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_cap(cr, thin ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_ROUND);
   setColor(cr, line.color);
   cairo_stroke(cr);
 }
@@ -128,8 +131,17 @@ ui::ImageRef rasterize(const DrawList& list, Size size, double scale) {
     for (int x = 0; x < w; ++x) {
       std::uint32_t v = row[x];
       std::uint32_t a = v >> 24;
-      auto un = [a](std::uint32_t c) { return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a); };
       std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+      // The map's content is opaque nearly everywhere: no division there (it would cost more
+      // than all the drawing of a close view).
+      if (a == 255) {
+        p[0] = static_cast<std::uint8_t>(v >> 16);
+        p[1] = static_cast<std::uint8_t>(v >> 8);
+        p[2] = static_cast<std::uint8_t>(v);
+        p[3] = 255;
+        continue;
+      }
+      auto un = [a](std::uint32_t c) { return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a); };
       p[0] = static_cast<std::uint8_t>(un((v >> 16) & 0xFF));
       p[1] = static_cast<std::uint8_t>(un((v >> 8) & 0xFF));
       p[2] = static_cast<std::uint8_t>(un(v & 0xFF));

@@ -201,7 +201,7 @@ TEST_F(MapViewTest, TheInfoWindowStandsAboveTheSelectedMarkerAndReportsItsTap) {
   EXPECT_EQ(delegate->window->superview(), map.get());
   Rect frame = delegate->window->frame();
   EXPECT_DOUBLE_EQ(frame.midX(), at.x);
-  EXPECT_DOUBLE_EQ(frame.maxY(), at.y - kDefaultPinSize.height - kInfoWindowGap);
+  EXPECT_DOUBLE_EQ(frame.maxY(), at.y - kDefaultPinSize.height - kInfoWindowGap - kInfoWindowPointerHeight);
 
   map->tap({frame.midX(), frame.midY()});
   ASSERT_EQ(delegate->infoTaps.size(), 1u);
@@ -252,7 +252,7 @@ TEST_F(MapViewTest, ATappedMarkerBringsItsWholeInfoWindowIntoView) {
     Rect icon = map->iconFrame(*marker);
     Rect drawn = delegate->window->presentationFrame();
     EXPECT_NEAR(drawn.midX(), icon.midX(), 0.5);
-    EXPECT_NEAR(drawn.maxY(), icon.minY() - kInfoWindowGap, 0.5);
+    EXPECT_NEAR(drawn.maxY(), icon.minY() - kInfoWindowGap - kInfoWindowPointerHeight, 0.5);
 
     runloop::advance(1);
     runloop::runUntilIdle();

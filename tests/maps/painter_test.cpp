@@ -42,14 +42,18 @@ TEST_F(MapPainting, LandWaterAndNeighboursShowInTheirColours) {
     const char* where;
     Coordinate at;
     Color expected;
+    float zoom = 9;
   } cases[] = {
       {"the plain near Bucharest", {44.6, 26.3}, palette::kLand},
       {"Lake Razim", {44.9, 28.95}, palette::kWater},
-      {"the Black Sea", {44.0, 30.5}, palette::kSea},
+      {"the Black Sea", {44.0, 30.5}, palette::kWater},
       {"Hungary", {47.3, 20.5}, palette::kBackground},
+      {"the Sulina arm, as wide as it is", {45.17195, 29.32805}, palette::kWater, 12},
+      {"the Delta's land beside it", {45.17195 + 0.01, 29.32805}, palette::kLand, 12},
+      {"Bulgaria across the Danube", {43.50, 25.50}, palette::kBackground, 10},
   };
   for (const auto& c : cases) {
-    auto map = *MapView::create({0, 0, 320, 568}, Camera::at(c.at.latitude, c.at.longitude, 9));
+    auto map = *MapView::create({0, 0, 320, 568}, Camera::at(c.at.latitude, c.at.longitude, c.zoom));
     auto image = paintMapContent(*map, 2);
     ASSERT_TRUE(image) << c.where;
     EXPECT_EQ(image->pixelWidth(), 640);
