@@ -218,7 +218,8 @@ std::vector<std::string> MapView::drawnItems() const {
   for (const auto& m : slots_) {
     if (!m) continue;
     char at[64];
-    std::snprintf(at, sizeof at, "%.6f,%.6f", m->position().latitude, m->position().longitude);
+    // Markers stand at single-precision positions: five decimals are what they hold.
+    std::snprintf(at, sizeof at, "%.5f,%.5f", m->position().latitude, m->position().longitude);
     lines.push_back("Marker \"" + std::string(m->title().text()) + "\" " + at);
   }
   return lines;

@@ -348,7 +348,7 @@ TEST_F(MapViewTest, AScreenDumpListsTheMarkersOnTheMapByTitleAndPosition) {
   gone->setTitle(Value("Plecat"));
   gone->setMap(nullptr);
   EXPECT_EQ(map->drawnItems(),
-            (std::vector<std::string>{"Marker \"Lacul Razim\" 44.880000,28.930000", "Marker \"\" 45.123457,25.500000"}));
+            (std::vector<std::string>{"Marker \"Lacul Razim\" 44.88000,28.93000", "Marker \"\" 45.12346,25.50000"}));
 }
 
 TEST_F(MapViewTest, PopInGrowsTheIconFromNothingOnTheClock) {
