@@ -167,6 +167,7 @@ MarkerRef makeMarker(const fm::Value& record, float latitude, float longitude, c
   marker->setAppearAnimation(fm::maps::MarkerAnimation::Pop);
   marker->setIcon(icon);
   marker->setMap(map);
+  marker->setTitle(record["name"]);
   marker->setUserData(record);
   return marker;
 }

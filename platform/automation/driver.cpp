@@ -328,6 +328,10 @@ std::string dumpView(const ui::View& root) {
     if (v.isFirstResponder()) out += " first-responder";
     out += '\n';
     if (v.isHidden()) return;
+    for (const std::string& item : v.drawnItems()) {
+      out.append(static_cast<std::size_t>(depth + 1) * 2, ' ');
+      out += item + '\n';
+    }
     for (const auto& sub : v.subviews())
       if (sub) walk(*sub, depth + 1);
   };

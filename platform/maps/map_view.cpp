@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/device/location.h"
 #include "platform/dispatch/dispatch.h"
@@ -210,6 +211,19 @@ void MapView::goToMyLocation() {
 }
 
 // Markers -----------------------------------------------------------------------------------
+
+std::vector<std::string> MapView::drawnItems() const {
+  std::vector<std::string> lines;
+  lines.reserve(markerCount_);
+  for (const auto& m : slots_) {
+    if (!m) continue;
+    char at[64];
+    // Markers stand at single-precision positions: five decimals are what they hold.
+    std::snprintf(at, sizeof at, "%.5f,%.5f", m->position().latitude, m->position().longitude);
+    lines.push_back("Marker \"" + std::string(m->title().text()) + "\" " + at);
+  }
+  return lines;
+}
 
 std::vector<MarkerRef> MapView::markers() const {
   std::vector<MarkerRef> out;

@@ -101,6 +101,8 @@ class MapView : public ui::View {
 
   // Markers, in drawing order (the last on top).
   std::vector<MarkerRef> markers() const;
+  // Each marker on the map: `Marker "<title>" <latitude>,<longitude>` (degrees to five decimals).
+  std::vector<std::string> drawnItems() const override;
   std::size_t markerCount() const { return markerCount_; }
   // Every marker off the map.
   void clear();

@@ -51,6 +51,10 @@ class Marker : public std::enable_shared_from_this<Marker> {
   bool isDraggable() const { return draggable_; }
   void setDraggable(bool draggable) { draggable_ = draggable; }
 
+  // What the marker stands for, as a person reads it (screen dumps list markers by it).
+  const Value& title() const { return title_; }
+  void setTitle(Value title) { title_ = std::move(title); }
+
   // The object attached to the marker, shared with whoever handed it over.
   const Value& userData() const { return userData_; }
   void setUserData(Value data) { userData_ = std::move(data); }
@@ -72,6 +76,7 @@ class Marker : public std::enable_shared_from_this<Marker> {
   ui::ImageRef icon_;
   MarkerAnimation appear_ = MarkerAnimation::None;
   bool draggable_ = false;
+  Value title_;
   Value userData_;
   std::weak_ptr<MapView> map_;
   std::size_t slot_ = 0;  // where the map holds it

@@ -82,6 +82,9 @@ class View : public InterfaceObject, public std::enable_shared_from_this<View> {
   virtual std::string kind() const { return "View"; }
   // The text the view shows (a label's text, a button's current title...), "" for none.
   virtual std::string text() const { return {}; }
+  // What the view draws that is not a view of its own (a map's markers), one line each, for
+  // screen dumps.
+  virtual std::vector<std::string> drawnItems() const { return {}; }
 
   // Geometry.
   Rect frame() const { return frame_; }

@@ -340,6 +340,17 @@ TEST_F(MapViewTest, MarkersLeaveWithNoMapAndMoveBetweenMaps) {
   EXPECT_EQ(map->markers(), kept);
 }
 
+TEST_F(MapViewTest, AScreenDumpListsTheMarkersOnTheMapByTitleAndPosition) {
+  auto razim = addMarker({44.88, 28.93});
+  razim->setTitle(Value("Lacul Razim"));
+  addMarker({45.1234567, 25.5});
+  auto gone = addMarker({46, 26});
+  gone->setTitle(Value("Plecat"));
+  gone->setMap(nullptr);
+  EXPECT_EQ(map->drawnItems(),
+            (std::vector<std::string>{"Marker \"Lacul Razim\" 44.88000,28.93000", "Marker \"\" 45.12346,25.50000"}));
+}
+
 TEST_F(MapViewTest, PopInGrowsTheIconFromNothingOnTheClock) {
   auto m = Marker::create({45, 25});
   m->setAppearAnimation(MarkerAnimation::Pop);
