@@ -116,7 +116,7 @@ std::string MoviePlayerController::stillAddressFor(const std::string& contentURL
   if (settings().videoServiceAddress.empty()) return {};
   std::string prefix = videoLinkPrefix();
   if (contentURL.compare(0, prefix.size(), prefix) != 0) return {};
-  return videoStillAddress(contentURL.substr(prefix.size()));
+  return videoLargeStillAddress(contentURL.substr(prefix.size()));
 }
 
 void MoviePlayerController::setControlStyle(ControlStyle style) {

@@ -85,7 +85,8 @@ class MoviePlayerController : public std::enable_shared_from_this<MoviePlayerCon
   bool finish(FinishReason reason);
 
   // Where the video's still comes from: the video service's image host for a link of that
-  // service whose id is a plain one (videoStillAddress); empty otherwise.
+  // service whose id is a plain one (videoLargeStillAddress, the still as large as a player
+  // shows it); empty otherwise.
   static std::string stillAddressFor(const std::string& contentURL);
 
  private:
