@@ -27,6 +27,9 @@ enum class FinishReason { PlaybackEnded = 0, PlaybackError = 1, UserExited = 2 }
 inline constexpr const char* kPlaybackDidFinishNotification = "MoviePlayerPlaybackDidFinish";
 inline constexpr const char* kFinishReasonKey = "reason";
 
+// The play mark over a video's picture: a white ring and triangle on a dark disc, 60 points.
+ui::ImageRef playMarkImage();
+
 // The full-screen controls' button that ends playback.
 inline constexpr const char* kDoneTitle = "Gata";
 
