@@ -156,6 +156,25 @@ TEST_F(LoaderTest, AStoppedOverlayDoesNotBobAgain) {
 // The logo's ring holds its stroke 89 of 200 points out from its centre (the bundle's image).
 constexpr double kRingInside = 89.0 / 200;
 
+TEST_F(LoaderTest, TheFishSitsInTheMiddleOfTheLogosRing) {
+  auto logo = fm::ui::Image::named("trelvikBigLogo");
+  ASSERT_TRUE(logo);
+  // The fish is the white inside the ring (the ring itself is aqua on teal).
+  const int w = logo->pixelWidth(), h = logo->pixelHeight();
+  int minX = w, maxX = -1, minY = h, maxY = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint8_t* p = &logo->pixels()[(static_cast<std::size_t>(y) * w + x) * 4];
+      if (p[0] < 230 || p[1] < 230 || p[2] < 230 || p[3] < 230) continue;
+      minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+  ASSERT_GE(maxX, 0) << "a white fish";
+  const double slack = 2 * logo->scale();  // two points
+  EXPECT_NEAR((minX + maxX) / 2.0, w / 2.0, slack) << "across";
+  EXPECT_NEAR((minY + maxY) / 2.0, h / 2.0, slack) << "up and down";
+  EXPECT_GT(maxX - minX, w / 3) << "a fish of a size";
+}
+
 TEST_F(LoaderTest, TheCaptionStaysInsideTheLogosRingAndWrapsWhenItIsLong) {
   struct Case {
     double screenHeight;
