@@ -20,6 +20,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/phone.h"
 #include "platform/foundation/settings.h"
+#include "platform/media/video_page.h"
 #include "platform/render/renderer.h"
 #include "platform/social/session.h"
 #include "platform/ui/application.h"
@@ -165,6 +166,7 @@ Status boot(const Options& options) {
   ui::Screen::main().setSize({options.screenWidth, options.screenHeight});
   ui::Screen::main().setScale(2);
   render::installTextMeasurer();
+  media::installVideoServicePages();
   automation::registerScreenCommands();
   registerDeviceCommands();
   registerApplicationCommands();

@@ -191,13 +191,15 @@ bool mediaPath(std::string_view path, std::string& folder, std::string& name) {
   return false;
 }
 
-// "/vi/<id>/1.jpg"
-bool stillPath(std::string_view path, std::string& id) {
-  constexpr std::string_view kStart = "/vi/", kEnd = "/1.jpg";
-  if (path.size() <= kStart.size() + kEnd.size() || path.substr(0, kStart.size()) != kStart ||
-      path.substr(path.size() - kEnd.size()) != kEnd)
-    return false;
-  const std::string_view middle = path.substr(kStart.size(), path.size() - kStart.size() - kEnd.size());
+// "/vi/<id>/1.jpg" (the thumbnail) or "/vi/<id>/0.jpg" (the still a player shows, `large`)
+bool stillPath(std::string_view path, std::string& id, bool& large) {
+  constexpr std::string_view kStart = "/vi/", kSmall = "/1.jpg", kLarge = "/0.jpg";
+  constexpr std::size_t kEnd = kSmall.size();
+  if (path.size() <= kStart.size() + kEnd || path.substr(0, kStart.size()) != kStart) return false;
+  const std::string_view end = path.substr(path.size() - kEnd);
+  if (end != kSmall && end != kLarge) return false;
+  large = end == kLarge;
+  const std::string_view middle = path.substr(kStart.size(), path.size() - kStart.size() - kEnd);
   if (middle.size() > 64 || !nameCharacters(middle, "_-")) return false;
   id = middle;
   return true;
@@ -208,7 +210,7 @@ Page pageFor(std::string_view path) {
   if (path == "/mobileApi/users/confirmAccount") return Page::Confirm;
   if (path == "/player_api") return Page::Player;
   if (mediaPath(path, a, b)) return Page::Media;
-  if (stillPath(path, a)) return Page::Still;
+  if (bool large = false; stillPath(path, a, large)) return Page::Still;
   return Page::None;
 }
 
@@ -397,8 +399,11 @@ HttpResponse Server::handlePage(HttpRequest& request) {
     }
     case Page::Still: {
       // The video service's stand-in: stills by video id.
-      stillPath(request.path, name);
-      const auto jpeg = validVideoId(name) ? videoThumbnailJpeg(name) : std::vector<std::uint8_t>{};
+      bool large = false;
+      stillPath(request.path, name, large);
+      const auto jpeg = !validVideoId(name) ? std::vector<std::uint8_t>{}
+                        : large             ? videoLargeStillJpeg(name)
+                                            : videoThumbnailJpeg(name);
       if (jpeg.empty()) return json(404, refusal("Imaginea nu există."));
       HttpResponse res;
       res.contentType = "image/jpeg";

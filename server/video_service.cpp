@@ -28,6 +28,10 @@ std::vector<std::uint8_t> videoThumbnailJpeg(const std::string& id) {
   return encodeJpeg(drawLandscape(idSeed(id), 120, 90));
 }
 
+std::vector<std::uint8_t> videoLargeStillJpeg(const std::string& id) {
+  return encodeJpeg(drawLandscape(idSeed(id), 480, 360));
+}
+
 const std::string& playerInterfaceScript() {
   // The same calls as the service's own interface, as far as pages use them: YT.Player with
   // width, height, videoId and an onReady event; playVideo, pauseVideo, stopVideo and
@@ -45,7 +49,7 @@ const std::string& playerInterfaceScript() {
     var host = typeof element === 'string' ? document.getElementById(element) : element;
     if (host) {
       var still = document.createElement('img');
-      still.src = origin + '/vi/' + encodeURIComponent(self.videoId) + '/1.jpg';
+      still.src = origin + '/vi/' + encodeURIComponent(self.videoId) + '/0.jpg';
       still.width = options.width;
       still.height = options.height;
       still.alt = self.videoId;

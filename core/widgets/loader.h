@@ -1,7 +1,8 @@
 #pragma once
 
 // The full-screen loading overlay shown while the application loads or sends something: a dark
-// background, the logo, a fishing float bobbing at the bottom edge and a one-line caption.
+// background, the logo, a fishing float bobbing at the bottom edge and a caption. The caption's
+// line runs across the logo's lower half: a caption too wide for the ring wraps inside it.
 //
 // Callers add it to the key window, start the bobbing, may change the caption while they work,
 // and stop it when done: the float sinks (1 s), the background fades (1 s), then the overlay
@@ -47,6 +48,8 @@ class TKLoader : public fm::ui::View {
 
  private:
   std::weak_ptr<TKLoader> weakSelf();
+  // Narrows the caption's text to what the logo's ring holds, as wide as its lines allow.
+  void fitCaptionInLogo();
 
   std::shared_ptr<fm::ui::ImageView> logo_;
   std::shared_ptr<fm::ui::ImageView> fishingCork_;

@@ -38,6 +38,7 @@ constexpr double kStripHeight = 80;
 constexpr double kCommentWidth = 300;
 constexpr double kAuthorHeight = 20;
 constexpr double kCommentPadding = 30;
+constexpr double kCommentTextTop = 2;
 constexpr double kMeasureBoxHeight = 999;
 constexpr Rect kAddPhotoButtonFrame{10, 21, 172, 37};
 constexpr Rect kCommentBoxFrame{10, 20, 300, 80};
@@ -244,6 +245,9 @@ void TKLocationsCell::addCommentsFrom(const fm::Value& comments) {
     body->setFont(font);
     body->setTextColor(colour);
     body->setEditable(false);
+    // The text starts where the author's name does and wraps at the width its height was measured
+    // at; with the view's usual top margin it would run into the next comment's author.
+    body->setTextContainerInset({kCommentTextTop, -fm::ui::TextView::kLinePadding, 0, -fm::ui::TextView::kLinePadding});
     contentView()->addSubview(body);
 
     y += h + kCommentPadding;

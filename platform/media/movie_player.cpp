@@ -23,7 +23,12 @@ std::vector<std::weak_ptr<MoviePlayerController>>& startedPlayers() {
   return players;
 }
 
-// The play mark, drawn at scale 2: a white ring and triangle over a dark disc.
+constexpr double kBarHeight = 44;
+constexpr double kDoneWidth = 64;
+
+}  // namespace
+
+// Drawn at scale 2.
 ui::ImageRef playMarkImage() {
   constexpr int side = 120;  // 60 points
   constexpr double r = side / 2.0;
@@ -48,11 +53,6 @@ ui::ImageRef playMarkImage() {
   }
   return std::make_shared<const ui::Image>(side, side, 2.0, std::move(rgba));
 }
-
-constexpr double kBarHeight = 44;
-constexpr double kDoneWidth = 64;
-
-}  // namespace
 
 MoviePlayerView::MoviePlayerView() {
   setBackgroundColor(ui::colors::black());
@@ -116,7 +116,7 @@ std::string MoviePlayerController::stillAddressFor(const std::string& contentURL
   if (settings().videoServiceAddress.empty()) return {};
   std::string prefix = videoLinkPrefix();
   if (contentURL.compare(0, prefix.size(), prefix) != 0) return {};
-  return videoStillAddress(contentURL.substr(prefix.size()));
+  return videoLargeStillAddress(contentURL.substr(prefix.size()));
 }
 
 void MoviePlayerController::setControlStyle(ControlStyle style) {

@@ -27,6 +27,9 @@ enum class FinishReason { PlaybackEnded = 0, PlaybackError = 1, UserExited = 2 }
 inline constexpr const char* kPlaybackDidFinishNotification = "MoviePlayerPlaybackDidFinish";
 inline constexpr const char* kFinishReasonKey = "reason";
 
+// The play mark over a video's picture: a white ring and triangle on a dark disc, 60 points.
+ui::ImageRef playMarkImage();
+
 // The full-screen controls' button that ends playback.
 inline constexpr const char* kDoneTitle = "Gata";
 
@@ -85,7 +88,8 @@ class MoviePlayerController : public std::enable_shared_from_this<MoviePlayerCon
   bool finish(FinishReason reason);
 
   // Where the video's still comes from: the video service's image host for a link of that
-  // service whose id is a plain one (videoStillAddress); empty otherwise.
+  // service whose id is a plain one (videoLargeStillAddress, the still as large as a player
+  // shows it); empty otherwise.
   static std::string stillAddressFor(const std::string& contentURL);
 
  private:

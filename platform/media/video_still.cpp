@@ -18,4 +18,9 @@ std::string videoStillAddress(const std::string& videoId) {
   return videoThumbnailAddress(videoId);
 }
 
+std::string videoLargeStillAddress(const std::string& videoId) {
+  if (settings().videoImageHost.empty() || !isPlainVideoId(videoId)) return {};
+  return settings().videoImageHost + "/vi/" + videoId + "/0.jpg";
+}
+
 }  // namespace fm::media

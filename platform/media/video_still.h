@@ -15,5 +15,8 @@ bool isPlainVideoId(std::string_view id);
 // The address of the still of the video with that id on the service's image host (settings);
 // empty for an id that is not plain, or when the settings name no image host.
 std::string videoStillAddress(const std::string& videoId);
+// The same for the still as large as a player shows it ("/vi/<id>/0.jpg"; the small one,
+// "/vi/<id>/1.jpg", is a thumbnail's).
+std::string videoLargeStillAddress(const std::string& videoId);
 
 }  // namespace fm::media

@@ -185,11 +185,19 @@ void paintTextField(cairo_t* cr, const ui::TextField& field, const ui::Rect& b) 
   style.maxLines = 1;
   style.align = alignOf(field.textAlignment());
   std::string shown = field.text();
+  VAlign valign = VAlign::Center;
+  if (field.contentVerticalAlignment() == ui::ContentVerticalAlignment::Top) valign = VAlign::Top;
+  if (field.contentVerticalAlignment() == ui::ContentVerticalAlignment::Bottom) valign = VAlign::Bottom;
+  if (field.numberOfLines() != 1 && !field.isEditing()) {
+    style.maxLines = field.numberOfLines();
+    style.wrap = Wrap::Words;
+    style.width = area.width();
+  }
   cairo_save(cr);
   cairo_rectangle(cr, area.x(), area.y(), area.width(), area.height());
   cairo_clip(cr);
   if (!shown.empty()) {
-    drawText(cr, shown, style, area, field.textColor());
+    drawText(cr, shown, style, area, field.textColor(), valign);
   } else if (!field.placeholder().empty()) {
     style.ellipsis = Ellipsis::End;
     drawText(cr, field.placeholder(), style, area, {0.7, 0.7, 0.7, 1});

@@ -31,6 +31,7 @@ constexpr int Selected = 4;
 }  // namespace control_state
 
 enum class ContentHorizontalAlignment { Center, Left, Right, Fill };
+enum class ContentVerticalAlignment { Center, Top, Bottom, Fill };
 
 class Control : public View {
  public:
@@ -49,6 +50,8 @@ class Control : public View {
   int state() const;
   ContentHorizontalAlignment contentHorizontalAlignment() const { return hAlign_; }
   void setContentHorizontalAlignment(ContentHorizontalAlignment a) { hAlign_ = a; }
+  ContentVerticalAlignment contentVerticalAlignment() const { return vAlign_; }
+  void setContentVerticalAlignment(ContentVerticalAlignment a) { vAlign_ = a; }
 
   // Adds an action for an event; answers an id for removeAction.
   int addAction(ControlEvent event, Action action);
@@ -74,6 +77,7 @@ class Control : public View {
   bool selected_ = false;
   bool highlighted_ = false;
   ContentHorizontalAlignment hAlign_ = ContentHorizontalAlignment::Center;
+  ContentVerticalAlignment vAlign_ = ContentVerticalAlignment::Center;
 };
 
 }  // namespace fm::ui

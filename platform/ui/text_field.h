@@ -66,6 +66,11 @@ class TextField : public Control {
   void setTextColor(Color color) { textColor_ = color; }
   TextAlignment textAlignment() const { return alignment_; }
   void setTextAlignment(TextAlignment alignment) { alignment_ = alignment; }
+  // How many lines the text may take while the field is not being edited: 1 (the default) keeps
+  // it on one line cut at the edge; more (0: no limit) wraps it at word boundaries within the
+  // text rectangle. Edited text is always one line.
+  int numberOfLines() const { return lines_; }
+  void setNumberOfLines(int lines) { lines_ = lines < 0 ? 0 : lines; }
   TextBorderStyle borderStyle() const { return border_; }
   void setBorderStyle(TextBorderStyle style) { border_ = style; }
   bool isSecureTextEntry() const { return secure_; }
@@ -124,6 +129,7 @@ class TextField : public Control {
   Font font_ = Font::system(17);
   Color textColor_ = Color::black();
   TextAlignment alignment_ = TextAlignment::Left;
+  int lines_ = 1;
   TextBorderStyle border_ = TextBorderStyle::None;
   bool secure_ = false;
   KeyboardType keyboardType_ = KeyboardType::Default;

@@ -5,6 +5,24 @@
 
 namespace fm::ui {
 
+namespace {
+
+WebView::PageContent& installedContent() {
+  static WebView::PageContent content;
+  return content;
+}
+
+}  // namespace
+
+void WebView::setPageContent(PageContent content) { installedContent() = std::move(content); }
+
+void WebView::showPageContent() {
+  if (content_) content_->removeFromSuperview();
+  content_ = nullptr;
+  if (!loading_ && loads_ > 0 && installedContent()) content_ = installedContent()(*this);
+  if (content_) addSubview(content_);
+}
+
 WebView::WebView() = default;
 WebView::WebView(Rect frame) : View(frame) {}
 
@@ -66,6 +84,8 @@ bool WebView::failLoad(const Error& error) {
   ++generation_;
   loading_ = false;
   auto keep = weak_from_this().lock();
+  if (content_) content_->removeFromSuperview();
+  content_ = nullptr;
   if (auto d = delegate_.lock()) d->webViewDidFailLoad(*this, error);
   return true;
 }
@@ -79,6 +99,7 @@ void WebView::beginLoad() {
   ++loads_;
   int generation = ++generation_;
   loading_ = true;
+  showPageContent();  // the previous page's goes
   // As on the phone, the delegate hears about the load after the call that asked for it.
   std::weak_ptr<View> weak = weak_from_this();
   dispatch::async(dispatch::main(), [weak, generation] {
@@ -90,6 +111,7 @@ void WebView::beginLoad() {
       auto self = std::static_pointer_cast<WebView>(weak.lock());
       if (!self || self->generation_ != generation) return;
       self->loading_ = false;
+      self->showPageContent();
       if (auto d = self->delegate_.lock()) d->webViewDidFinishLoad(*self);
     });
   });

@@ -5,7 +5,12 @@
 // hears the start and then the finish on the main queue, as a page that loaded. Script the
 // page would run is not run. What a network would do wrong is driven from outside: failLoad()
 // reports the page (or what it loads, such as its scripts) as failed.
+//
+// What a page shows: a page of a kind the layers above know (they can fetch and play what it
+// would) gets, once it has loaded, a view of what it would show, from the page content they
+// install; any other page shows the web view's background.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -60,7 +65,17 @@ class WebView : public View {
   // and the delegate hears webViewDidFailLoad. Answers false when no page was ever asked for.
   bool failLoad(const Error& error);
 
+  // The view of what the loaded page shows (null while loading, after a failure, or for a page
+  // no installed content knows).
+  const ViewRef& pageContent() const { return content_; }
+  // Builds the view of what a loaded page shows, or null for a page it does not know; one for
+  // every web view, replacing the one installed before (nothing: no page shows anything).
+  using PageContent = std::function<ViewRef(WebView&)>;
+  static void setPageContent(PageContent content);
+
  private:
+  void showPageContent();
+
   void beginLoad();
 
   std::weak_ptr<WebViewDelegate> delegate_;
@@ -71,6 +86,7 @@ class WebView : public View {
   bool loading_ = false;
   int loads_ = 0;
   int generation_ = 0;
+  ViewRef content_;
 };
 
 }  // namespace fm::ui

@@ -175,13 +175,22 @@ void TKAddLocationsViewController::viewDidAppear(bool) {
     showHint();
   }
   // Lifted once above the step-one panel; lifting again at every appearance would walk the
-  // button off the screen.
+  // button off the screen. 50 points, or as far as it takes to stand whole above the panel, which
+  // stands at the map's foot. The map may not have its final height yet: the buttons keep their
+  // distance from its bottom.
   if (!mapView_ || buttonsLifted_) return;
   buttonsLifted_ = true;
-  for (const auto& button : mapView_->controlsView()->subviews()) {
+  constexpr double kLift = 50, kAbovePanel = 8;
+  const auto& controls = mapView_->controlsView();
+  for (const auto& button : controls->subviews()) {
     button->setAutoresizingMask(autoresizing::FlexibleRightMargin | autoresizing::FlexibleTopMargin);
     Rect frame = button->frame();
-    frame.origin.y -= 50;
+    double lift = kLift;
+    if (addLocationStep1_) {
+      double fromBottom = controls->bounds().height() - frame.maxY();
+      lift = std::max(lift, addLocationStep1_->frame().height() + kAbovePanel - fromBottom);
+    }
+    frame.origin.y -= lift;
     button->setFrame(frame);
   }
 }

@@ -109,5 +109,30 @@ TEST_F(AddPlaceLayoutTest, TheFormFitsItsPageAndItsFieldsAndButtonsCanBeReachedO
   }
 }
 
+TEST_F(AddPlaceLayoutTest, StepOnesPanelMeetsTheTabBarAndTheMapsButtonsStandAboveIt) {
+  presetSignedIn();
+  for (double height : {568.0, 480.0}) {
+    SCOPED_TRACE(height);
+    launchAtHeight(height);
+    RUN("idle");
+    RUN("wait 3");
+    RUN("tab 2");
+    RUN("wait 0.5");
+    RUN("alert Ok");
+    ASSERT_TRUE(screen() && screen()->addLocationStep1() && screen()->mapView());
+    window()->layoutIfNeeded();
+    fm::ui::Rect panel = screen()->addLocationStep1()->frameInWindow();
+    EXPECT_GE(panel.maxY(), tabBarTop()) << "no map between the panel and the tab bar";
+    EXPECT_LE(panel.minY() + 60, tabBarTop()) << "the panel shows";
+    const auto& buttons = screen()->mapView()->controlsView()->subviews();
+    ASSERT_FALSE(buttons.empty());
+    for (const auto& button : buttons) {
+      if (button->isHidden()) continue;
+      EXPECT_LE(button->frameInWindow().maxY(), panel.minY()) << "the whole button above the panel";
+      EXPECT_GE(button->frameInWindow().minY(), screen()->mapView()->frameInWindow().minY());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tk::testing

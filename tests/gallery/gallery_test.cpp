@@ -9,6 +9,8 @@
 #include "platform/dispatch/dispatch.h"
 #include "platform/drawer/drawer_container.h"
 #include "platform/foundation/settings.h"
+#include "platform/media/movie_player.h"
+#include "platform/media/video_page.h"
 #include "platform/ui/application.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/image_view.h"
@@ -187,6 +189,88 @@ TEST_F(GalleryTest, AFailedPlayerPageStopsTheIndicatorAndShowsNoMessage) {
   RUN("wait 1");
   EXPECT_FALSE(page->loader()->isAnimating());
   EXPECT_TRUE(fm::ui::Application::shared().keyWindow()->overlays().empty());
+}
+
+// The video page shows what the service's player shows: the video's still, large, in the part of
+// the player's frame above the tab bar, under a play mark; a tap plays the video full screen and
+// its end brings the page back.
+TEST_F(GalleryTest, TheVideoPageShowsTheStillAboveTheTabBarAndATapPlaysTheVideo) {
+  for (double height : {568.0, 480.0}) {
+    SCOPED_TRACE(height);
+    launchAtHeight(height);
+    RUN("wait 3");
+    auto page = TKYoutubeMoviesPlayerViewController::initWithYoutubeUrl(fm::videoLinkPrefix() + "TiRuCnXEdCP");
+    mapNavigation()->pushViewController(page, true);
+    RUN("wait 1");
+    RUN("idle");
+    auto shown = std::dynamic_pointer_cast<fm::media::VideoPlayerPageView>(page->webView()->pageContent());
+    ASSERT_TRUE(shown) << "the player page is drawn";
+    EXPECT_EQ(shown->page().videoId, "TiRuCnXEdCP");
+    EXPECT_EQ(shown->frame(), (fm::ui::Rect{0, 0, 320, height}));
+    auto still = shown->stillView();
+    ASSERT_TRUE(still->image()) << "the service's still came";
+    EXPECT_FALSE(still->isHidden());
+    EXPECT_GE(still->image()->pixelWidth(), 320) << "a still as large as the player, not a thumbnail";
+
+    fm::ui::Rect area = still->frameInWindow();
+    const double tabTop = tabs()->tabBar().frameInWindow().minY();
+    EXPECT_LE(area.maxY(), tabTop) << "not under the tab bar";
+    EXPECT_GE(area.maxY(), tabTop - 0.5) << "down to it";
+    EXPECT_GE(area.minY(), mapNavigation()->navigationBar().frameInWindow().maxY() - 0.5) << "not under the bar";
+    fm::ui::Rect mark = shown->playMark()->frameInWindow();
+    EXPECT_FALSE(shown->playMark()->isHidden());
+    EXPECT_NEAR(mark.midX(), area.midX(), 0.5);
+    EXPECT_NEAR(mark.midY(), area.midY(), 0.5);
+
+    RUN("tap-at " + std::to_string(mark.midX()) + " " + std::to_string(mark.midY()));
+    RUN("wait 1");
+    auto player = fm::media::simulation::currentPlayer();
+    ASSERT_TRUE(player) << "the tap plays the video";
+    EXPECT_EQ(player, shown->player());
+    EXPECT_EQ(player->contentURL(), fm::videoLinkPrefix() + "TiRuCnXEdCP");
+    EXPECT_TRUE(player->isFullscreen());
+    RUN("movie-end");
+    EXPECT_FALSE(shown->player()) << "the player goes when the video ends";
+    EXPECT_EQ(player->view()->superview(), nullptr);
+    EXPECT_EQ(page->webView()->pageContent(), shown) << "the page shows its still again";
+  }
+}
+
+TEST_F(GalleryTest, OnlyTheServicesPlayerPageShowsAStillAndAFailedPageShowsNothing) {
+  boot();
+  RUN("wait 3");
+  const std::string service = fm::videoPlayerInterfaceAddress();
+  std::string noElement = playerPageHTML("abc", 320, 400, service);
+  noElement.replace(noElement.find("id=\"player\""), std::string("id=\"player\"").size(), "id=\"other\"");
+  struct Case {
+    std::string name, html;
+    bool still;
+  };
+  const Case cases[] = {
+      {"the player page", playerPageHTML("abc", 320, 400, service), true},
+      {"another service's player", playerPageHTML("abc", 320, 400, "http://127.0.0.1:9/player_api"), false},
+      {"a page without a player",
+       "<html><body><div id=\"player\"></div><script>var tag = document.createElement('script');"
+       "tag.src = '" + service + "';</script></body></html>",
+       false},
+      {"a player without its element", noElement, false},
+      {"a plain page", "<html><head><title>Trelvik</title></head><body>Bun venit</body></html>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto web = std::make_shared<fm::ui::WebView>(fm::ui::Rect{0, 0, 320, 400});
+    web->loadHTMLString(c.html);
+    EXPECT_FALSE(web->pageContent()) << "nothing while loading";
+    RUN("wait 1");
+    auto shown = std::dynamic_pointer_cast<fm::media::VideoPlayerPageView>(web->pageContent());
+    EXPECT_EQ(static_cast<bool>(shown), c.still);
+    if (!shown) continue;
+    EXPECT_EQ(shown->superview(), web.get());
+    EXPECT_EQ(shown->frame(), (fm::ui::Rect{0, 0, 320, 400}));
+    EXPECT_TRUE(web->failLoad(fm::Error{"web", 1, "Nu există conexiune"}));
+    EXPECT_FALSE(web->pageContent()) << "a failed page shows the plain background";
+    EXPECT_EQ(shown->superview(), nullptr);
+  }
 }
 
 // A gallery turned to landscape and left by its back button: the place page below supports only

@@ -231,7 +231,8 @@ TEST_F(MembersScenario, AVideoShowsItsStillAndGataEndsIt) {
     EXPECT_FALSE(run("expect " + player->contentURL()).ok()) << "the address is not shown";
     if (serviceUp) {
       ASSERT_TRUE(view->stillView()->image());
-      EXPECT_EQ(view->stillView()->image()->pixelWidth(), 120) << "the service's still of that video";
+      EXPECT_EQ(view->stillView()->image()->pixelWidth(), 480)
+          << "the service's still of that video, as large as the player shows it (not the thumbnail)";
       EXPECT_FALSE(view->stillView()->isHidden());
       EXPECT_TRUE(view->playMark()->isHidden());
     } else {

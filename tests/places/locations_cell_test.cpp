@@ -353,6 +353,43 @@ TEST_F(LocationsCell, TheCommentListStacksAuthorAndTextByMeasuredHeights) {
   EXPECT_EQ(views[4]->frame().y(), h0 + h1 + 60);
 }
 
+TEST_F(LocationsCell, ACommentsTextStartsUnderItsAuthorAndEndsWellAboveTheNextAuthor) {
+  const std::vector<std::string> texts = {
+      "Scurt.",
+      "Zonă cu adâncimi variate și multe obstacole pe fund; recomandăm fir gros și răbdare la fiecare lansare.",
+      std::string(200, 'm'),
+      "Un rând\nși încă unul\nși al treilea.",
+      "",
+  };
+  fm::Value comments = fm::Value::newList();
+  for (const auto& text : texts)
+    comments.append(fm::Value::dict({{"comment", text}, {"first_name", "ana"}, {"last_name", "dinu"}}));
+  auto cell = TKLocationsCell::initWithStyle(CellStyle::Default, MediaCellType::CommentsOrBox, comments);
+  cell->addCommentsFrom(comments);
+  const auto& views = cell->contentView()->subviews();
+  ASSERT_EQ(views.size(), 2 * texts.size());
+  constexpr double kGap = 8;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(texts[i]);
+    auto author = views[2 * i];
+    auto body = std::dynamic_pointer_cast<fm::ui::TextView>(views[2 * i + 1]);
+    ASSERT_TRUE(body);
+    fm::ui::EdgeInsets inset = body->textContainerInset();
+    EXPECT_DOUBLE_EQ(body->frame().x() + inset.left + fm::ui::TextView::kLinePadding, author->frame().x())
+        << "the text's left edge is the author's";
+    EXPECT_DOUBLE_EQ(body->wrapWidth(body->frame().width()), 300) << "wraps where its height was measured";
+    double drawn = texts[i].empty() ? 0
+                                    : fm::ui::measureText(texts[i], body->font(), {body->wrapWidth(300), 999},
+                                                          fm::ui::LineBreakMode::WordWrap, 0)
+                                          .height;
+    double textBottom = body->frame().y() + inset.top + drawn;
+    EXPECT_LE(textBottom, body->frame().maxY()) << "the whole text shows";
+    if (i + 1 < texts.size()) {
+      EXPECT_LE(textBottom + kGap, views[2 * i + 2]->frame().y()) << "a gap before the next comment";
+    }
+  }
+}
+
 TEST_F(LocationsCell, HeightForTextIsTheRenderersWrappedHeightInTheBoldFont) {
   EXPECT_EQ(TKLocationsCell::heightForText(""), 0);
   std::string text = "Zonă cu adâncimi variate și multe obstacole pe fund; recomandăm fir gros și răbdare.";

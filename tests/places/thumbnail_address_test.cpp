@@ -7,6 +7,7 @@
 #include "map/place_cell/media_cell_delegate.h"
 #include "platform/foundation/settings.h"
 #include "platform/media/movie_player.h"
+#include "platform/media/video_still.h"
 #include "tests/places/places_fixture.h"
 
 namespace {
@@ -71,7 +72,9 @@ TEST_F(ThumbnailAddress, AVideoLinkAsksForAStillOnlyWhenItsIdIsPlain) {
     SCOPED_TRACE(c.link);
     std::string still = c.id.empty() ? "" : fm::videoThumbnailAddress(c.id);
     EXPECT_EQ(tk::thumbnailAddress(MediaKind::Video, c.link), still);
-    EXPECT_EQ(fm::media::MoviePlayerController::stillAddressFor(c.link), still);
+    // The player shows the service's large still of the same video.
+    EXPECT_EQ(fm::media::MoviePlayerController::stillAddressFor(c.link),
+              c.id.empty() ? "" : fm::media::videoLargeStillAddress(c.id));
   }
   // A strip's bare id and a link with the prefix twice keep their ids; the check still applies.
   EXPECT_EQ(tk::thumbnailAddress(MediaKind::Video, "yCWKRh6p_bq"), fm::videoThumbnailAddress("yCWKRh6p_bq"));

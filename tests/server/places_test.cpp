@@ -85,21 +85,30 @@ TEST_F(PlacesTest, SeedPicturesAreServedAsImages) {
 }
 
 TEST_F(PlacesTest, TheVideoServiceStandInServesStillsAndThePlayer) {
-  auto still = [&](const std::string& id) {
-    const HttpResult r = get("/vi/" + id + "/1.jpg");
-    EXPECT_EQ(r.status, 200) << id;
-    EXPECT_EQ(r.contentType, "image/jpeg") << id;
-    int w = 0, h = 0, n = 0;
-    EXPECT_TRUE(stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(r.body.data()),
-                                      static_cast<int>(r.body.size()), &w, &h, &n));
-    EXPECT_EQ(w, 120);
-    EXPECT_EQ(h, 90);
-    return r.body;
+  // The thumbnail ("1.jpg") and the still a player shows ("0.jpg"), each of its own size.
+  struct Size {
+    const char* file;
+    int width, height;
   };
-  const std::string first = still("yCWKRh6p_bq");
-  EXPECT_EQ(still("yCWKRh6p_bq"), first);  // the same still for the same video
-  EXPECT_NE(still("TiRuCnXE-dC"), first);
-  for (const char* bad : {"/vi/a.b/1.jpg", "/vi/%2E%2E/1.jpg", "/vi/abc/2.jpg", "/vi//1.jpg"})
+  for (const Size& size : {Size{"1.jpg", 120, 90}, Size{"0.jpg", 480, 360}}) {
+    SCOPED_TRACE(size.file);
+    auto still = [&](const std::string& id) {
+      const HttpResult r = get("/vi/" + id + "/" + size.file);
+      EXPECT_EQ(r.status, 200) << id;
+      EXPECT_EQ(r.contentType, "image/jpeg") << id;
+      int w = 0, h = 0, n = 0;
+      EXPECT_TRUE(stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(r.body.data()),
+                                        static_cast<int>(r.body.size()), &w, &h, &n));
+      EXPECT_EQ(w, size.width);
+      EXPECT_EQ(h, size.height);
+      return r.body;
+    };
+    const std::string first = still("yCWKRh6p_bq");
+    EXPECT_EQ(still("yCWKRh6p_bq"), first);  // the same still for the same video
+    EXPECT_NE(still("TiRuCnXE-dC"), first);
+  }
+  for (const char* bad : {"/vi/a.b/1.jpg", "/vi/%2E%2E/1.jpg", "/vi/abc/2.jpg", "/vi//1.jpg", "/vi/a.b/0.jpg",
+                          "/vi//0.jpg", "/vi/abc/00.jpg"})
     EXPECT_EQ(get(bad).status, 404) << bad;
 
   const HttpResult player = get("/player_api");

@@ -1,4 +1,5 @@
 #include "platform/media/movie_player.h"
+#include "platform/media/video_still.h"
 
 #include <gtest/gtest.h>
 
@@ -166,8 +167,8 @@ TEST_F(MoviePlayer, TheStillComesFromTheVideoServiceForAPlainIdOnly) {
     std::string link;
     std::string still;
   } cases[] = {
-      {service + "yxh12GM3JPo", fm::videoThumbnailAddress("yxh12GM3JPo")},
-      {service + "a-b_c9", fm::videoThumbnailAddress("a-b_c9")},
+      {service + "yxh12GM3JPo", fm::media::videoLargeStillAddress("yxh12GM3JPo")},
+      {service + "a-b_c9", fm::media::videoLargeStillAddress("a-b_c9")},
       {service, ""},
       {service + "abc/../../media/seed/x", ""},
       {service + "abc?x=1", ""},

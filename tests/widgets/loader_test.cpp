@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "platform/dispatch/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/phone.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/screen.h"
 
@@ -28,6 +30,7 @@ class LoaderTest : public ::testing::Test {
     fm::ui::Screen::main().reset();
     fm::phone::setBundle(FISHMAP_BUNDLE_DIR);
     fm::ui::Image::clearCache();
+    fm::render::installTextMeasurer();
     host = std::make_shared<fm::ui::View>(fm::ui::Screen::main().bounds());
     loader = tk::TKLoader::initWithFrame(fm::ui::Screen::main().bounds());
     host->addSubview(loader);
@@ -148,6 +151,71 @@ TEST_F(LoaderTest, AStoppedOverlayDoesNotBobAgain) {
   runloop::advance(2.5);
   EXPECT_EQ(loader->superview(), nullptr);
   EXPECT_DOUBLE_EQ(loader->fishingCork()->frame().y(), 568 + 50);
+}
+
+// The logo's ring holds its stroke 89 of 200 points out from its centre (the bundle's image).
+constexpr double kRingInside = 89.0 / 200;
+
+TEST_F(LoaderTest, TheFishSitsInTheMiddleOfTheLogosRing) {
+  auto logo = fm::ui::Image::named("trelvikBigLogo");
+  ASSERT_TRUE(logo);
+  // The fish is the white inside the ring (the ring itself is aqua on teal).
+  const int w = logo->pixelWidth(), h = logo->pixelHeight();
+  int minX = w, maxX = -1, minY = h, maxY = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint8_t* p = &logo->pixels()[(static_cast<std::size_t>(y) * w + x) * 4];
+      if (p[0] < 230 || p[1] < 230 || p[2] < 230 || p[3] < 230) continue;
+      minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+  ASSERT_GE(maxX, 0) << "a white fish";
+  const double slack = 2 * logo->scale();  // two points
+  EXPECT_NEAR((minX + maxX) / 2.0, w / 2.0, slack) << "across";
+  EXPECT_NEAR((minY + maxY) / 2.0, h / 2.0, slack) << "up and down";
+  EXPECT_GT(maxX - minX, w / 3) << "a fish of a size";
+}
+
+TEST_F(LoaderTest, TheCaptionStaysInsideTheLogosRingAndWrapsWhenItIsLong) {
+  struct Case {
+    double screenHeight;
+    std::string caption;
+    int lines;  // at least
+  };
+  const Case cases[] = {
+      {568, "Se încarcă formularul corespunzător", 2},
+      {480, "Se încarcă formularul corespunzător", 2},
+      {568, "Vizizev informații ...", 1},
+      {480, "Sincronizare", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption + " at " + std::to_string(c.screenHeight));
+    fm::ui::Screen::main().setSize({320, c.screenHeight});
+    auto shown = tk::TKLoader::initWithFrame(fm::ui::Screen::main().bounds());
+    shown->updateLogoInfoWith(c.caption);
+    fm::render::Bitmap with = fm::render::renderView(*shown, 2);
+    shown->updateLogoInfoWith("");
+    fm::render::Bitmap without = fm::render::renderView(*shown, 2);
+    ASSERT_EQ(with.width, without.width);
+    ASSERT_EQ(with.height, without.height);
+
+    const Rect logo = shown->logo()->frame();
+    const double inside = logo.width() * kRingInside;
+    int outside = 0, top = with.height, bottom = -1;
+    for (int y = 0; y < with.height; ++y)
+      for (int x = 0; x < with.width; ++x) {
+        if (std::equal(with.at(x, y), with.at(x, y) + 4, without.at(x, y))) continue;
+        top = std::min(top, y), bottom = std::max(bottom, y);
+        if (std::hypot((x + 0.5) / 2 - logo.midX(), (y + 0.5) / 2 - logo.midY()) >= inside) ++outside;
+      }
+    ASSERT_GE(bottom, 0) << "the caption shows";
+    EXPECT_EQ(outside, 0) << "pixels of the caption on or beyond the ring";
+    const double height = (bottom - top + 1) / 2.0;
+    if (c.lines > 1) {
+      EXPECT_GT(height, 1.5 * 14) << "wrapped";
+    } else {
+      EXPECT_LT(height, 1.5 * 14) << "one line";
+    }
+  }
 }
 
 }  // namespace

@@ -211,9 +211,12 @@ int main(int argc, char** argv) {
     set(cr, kAqua);
     cairo_set_line_width(cr, 6);
     cairo_stroke(cr);
-    // The loader writes its caption over the lower half: keep it free.
+    // The fish reaches from its tail at 0.62 of its length behind its centre to its snout at
+    // 0.45 ahead: so placed, it is centred in the ring. It is about 0.6 of its length high, and
+    // short enough to end above the loader's caption, which starts 25 points below the centre.
+    constexpr double kFishLength = 86;
     set(cr, kWhite);
-    fish(cr, 104, 72, 100);
+    fish(cr, 100 + (0.62 - 0.45) / 2 * kFishLength, 100, kFishLength);
     cairo_fill(cr);
   });
   draw(dir, "newFishingCork", 40, 60, [](cairo_t* cr) {
