@@ -54,15 +54,21 @@ ui::ImageRef playMarkImage() {
   return std::make_shared<const ui::Image>(side, side, 2.0, std::move(rgba));
 }
 
+StillWithPlayMark addStillWithPlayMark(ui::View& view) {
+  view.setBackgroundColor(ui::colors::black());
+  view.setClipsToBounds(true);
+  StillWithPlayMark parts{std::make_shared<ui::ImageView>(), std::make_shared<ui::ImageView>(playMarkImage())};
+  parts.still->setContentMode(ui::ContentMode::ScaleAspectFit);
+  parts.still->setHidden(true);
+  view.addSubview(parts.still);
+  view.addSubview(parts.playMark);
+  return parts;
+}
+
 MoviePlayerView::MoviePlayerView() {
-  setBackgroundColor(ui::colors::black());
-  setClipsToBounds(true);
-  still_ = std::make_shared<ui::ImageView>();
-  still_->setContentMode(ui::ContentMode::ScaleAspectFit);
-  still_->setHidden(true);
-  addSubview(still_);
-  playMark_ = std::make_shared<ui::ImageView>(playMarkImage());
-  addSubview(playMark_);
+  StillWithPlayMark parts = addStillWithPlayMark(*this);
+  still_ = std::move(parts.still);
+  playMark_ = std::move(parts.playMark);
   bar_ = std::make_shared<ui::View>();
   bar_->setBackgroundColor(Color::rgb(34, 34, 34, 0.85));
   bar_->setHidden(true);

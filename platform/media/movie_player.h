@@ -30,6 +30,14 @@ inline constexpr const char* kFinishReasonKey = "reason";
 // The play mark over a video's picture: a white ring and triangle on a dark disc, 60 points.
 ui::ImageRef playMarkImage();
 
+// Dresses a view that shows a video before it plays: black, clipped, with a hidden still (scaled
+// to fit) under the play mark. Answers the still and the mark, for the view to lay out.
+struct StillWithPlayMark {
+  std::shared_ptr<ui::ImageView> still;
+  std::shared_ptr<ui::ImageView> playMark;
+};
+StillWithPlayMark addStillWithPlayMark(ui::View& view);
+
 // The full-screen controls' button that ends playback.
 inline constexpr const char* kDoneTitle = "Gata";
 

@@ -81,14 +81,9 @@ std::optional<PlayerPage> playerPageIn(const std::string& html, const std::strin
 
 VideoPlayerPageView::VideoPlayerPageView(PlayerPage page)
     : View(ui::Rect{0, 0, page.width, page.height}), page_(std::move(page)) {
-  setBackgroundColor(ui::colors::black());
-  setClipsToBounds(true);
-  still_ = std::make_shared<ui::ImageView>();
-  still_->setContentMode(ui::ContentMode::ScaleAspectFit);
-  still_->setHidden(true);
-  addSubview(still_);
-  playMark_ = std::make_shared<ui::ImageView>(playMarkImage());
-  addSubview(playMark_);
+  StillWithPlayMark parts = addStillWithPlayMark(*this);
+  still_ = std::move(parts.still);
+  playMark_ = std::move(parts.playMark);
 }
 
 std::shared_ptr<VideoPlayerPageView> VideoPlayerPageView::make(PlayerPage page) {
