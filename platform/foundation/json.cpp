@@ -662,6 +662,9 @@ Result<ListByElement> ListByElement::scan(std::string_view text, std::size_t rea
   };
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (text.starts_with(kByteOrderMark)) i = kByteOrderMark.size();
+  // Only the text's very start may carry a byte order mark, as parse() reads it; the parser skips
+  // one at the start of every piece handed to it, so a value that starts with one is refused here.
+  auto markHere = [&] { return text.substr(i).starts_with(kByteOrderMark); };
   skipSpaces();
   if (i >= n || text[i] != '{') {
     Result<Value> whole = parseAny(text, readableAfter, true);
@@ -700,6 +703,7 @@ Result<ListByElement> ListByElement::scan(std::string_view text, std::size_t rea
         } else {
           for (;;) {
             if (i >= n) return malformed("the list does not end");
+            if (markHere()) return malformed("a byte order mark stands inside the text");
             std::size_t end = valueEnd(text, i);
             if (end == std::string_view::npos) return malformed("an element of the list does not end");
             // Checked whole now, so that nothing is handed on from a text that proves malformed
@@ -723,6 +727,7 @@ Result<ListByElement> ListByElement::scan(std::string_view text, std::size_t rea
           }
         }
       } else {
+        if (markHere()) return malformed("a byte order mark stands inside the text");
         std::size_t end = valueEnd(text, i);
         if (end == std::string_view::npos) return malformed("a value does not end");
         Result<Value> value = parseAny(text.substr(i, end - i), readable(end), false);

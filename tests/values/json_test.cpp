@@ -208,6 +208,9 @@ TEST(Json, AListReadByElementAgreesWithTheWholeParse) {
       R"({"locations":[{"id":1}])",
       R"({"locations":[01]})",
       R"({"locations":[tru]})",
+      // A byte order mark belongs only at the very start.
+      "{\"a\":\xEF\xBB\xBF" "5,\"locations\":[1]}",
+      "{\"locations\":[\xEF\xBB\xBF" "1]}",
       R"({"locations":["open]})",
       R"({"locations":[1]} trailing)",
       R"({"locations":[1]}})",
