@@ -664,7 +664,33 @@ Result<ListByElement> ListByElement::scan(std::string_view text, std::size_t rea
   if (text.starts_with(kByteOrderMark)) i = kByteOrderMark.size();
   // Only the text's very start may carry a byte order mark, as parse() reads it; the parser skips
   // one at the start of every piece handed to it, so a value that starts with one is refused here.
-  auto markHere = [&] { return text.substr(i).starts_with(kByteOrderMark); };
+  // Where the value starting at i ends; npos with `problem` set when it does not end or starts
+  // with a mark.
+  const char* problem = nullptr;
+  auto valueHere = [&](const char* unended) {
+    if (text.substr(i).starts_with(kByteOrderMark)) {
+      problem = "a byte order mark stands inside the text";
+      return std::string_view::npos;
+    }
+    std::size_t end = valueEnd(text, i);
+    if (end == std::string_view::npos) problem = unended;
+    return end;
+  };
+  // After an item: true past a comma (another item follows), false past `close` (the container
+  // ended); nothing when neither stands there.
+  auto nextOrEnd = [&](char close) -> std::optional<bool> {
+    skipSpaces();
+    if (i < n && text[i] == ',') {
+      ++i;
+      skipSpaces();
+      return true;
+    }
+    if (i < n && text[i] == close) {
+      ++i;
+      return false;
+    }
+    return std::nullopt;
+  };
   skipSpaces();
   if (i >= n || text[i] != '{') {
     Result<Value> whole = parseAny(text, readableAfter, true);
@@ -703,9 +729,8 @@ Result<ListByElement> ListByElement::scan(std::string_view text, std::size_t rea
         } else {
           for (;;) {
             if (i >= n) return malformed("the list does not end");
-            if (markHere()) return malformed("a byte order mark stands inside the text");
-            std::size_t end = valueEnd(text, i);
-            if (end == std::string_view::npos) return malformed("an element of the list does not end");
+            std::size_t end = valueHere("an element of the list does not end");
+            if (end == std::string_view::npos) return malformed(problem);
             // Checked whole now, so that nothing is handed on from a text that proves malformed
             // further on; converted only when asked for.
             Result<bool> checked = parseWith<bool>(text.substr(i, end - i), readable(end), false,
@@ -713,23 +738,14 @@ Result<ListByElement> ListByElement::scan(std::string_view text, std::size_t rea
             if (!checked) return checked.error();
             out.elements_.emplace_back(i, end - i);
             i = end;
-            skipSpaces();
-            if (i < n && text[i] == ',') {
-              ++i;
-              skipSpaces();
-              continue;
-            }
-            if (i < n && text[i] == ']') {
-              ++i;
-              break;
-            }
-            return malformed("a comma or the end of the list was expected");
+            std::optional<bool> more = nextOrEnd(']');
+            if (!more) return malformed("a comma or the end of the list was expected");
+            if (!*more) break;
           }
         }
       } else {
-        if (markHere()) return malformed("a byte order mark stands inside the text");
-        std::size_t end = valueEnd(text, i);
-        if (end == std::string_view::npos) return malformed("a value does not end");
+        std::size_t end = valueHere("a value does not end");
+        if (end == std::string_view::npos) return malformed(problem);
         Result<Value> value = parseAny(text.substr(i, end - i), readable(end), false);
         if (!value) return value.error();
         // Copied out of its chunk: a member kept for the whole import must not hold a chunk.
@@ -742,17 +758,9 @@ Result<ListByElement> ListByElement::scan(std::string_view text, std::size_t rea
         }
         i = end;
       }
-      skipSpaces();
-      if (i < n && text[i] == ',') {
-        ++i;
-        skipSpaces();
-        continue;
-      }
-      if (i < n && text[i] == '}') {
-        ++i;
-        break;
-      }
-      return malformed("a comma or the end of the object was expected");
+      std::optional<bool> more = nextOrEnd('}');
+      if (!more) return malformed("a comma or the end of the object was expected");
+      if (!*more) break;
     }
   }
   skipSpaces();
