@@ -110,4 +110,114 @@ inline int columnIndex(sqlite3_stmt* stmt, const char* name) {
   return -1;
 }
 
+// A connection as the store opens one: same pragmas.
+inline sqlite3* openBare(const std::string& path) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  return db;
+}
+
+// What the import stored for each place, read back from a store it filled: what the bare upsert
+// binds.
+struct StoredPlaces {
+  std::string columns;
+  int columnCount = 0;
+  std::vector<long long> ids;
+  std::vector<std::vector<std::string>> values;  // one per column; a NULL reads as ""
+  std::vector<std::vector<int>> types;
+};
+
+inline StoredPlaces readStoredPlaces(sqlite3* db) {
+  StoredPlaces out;
+  out.columns = columnsOf(db, "TKLocation");
+  sqlite3_stmt* rows = nullptr;
+  sqlite3_prepare_v2(db, ("SELECT \"id\", " + out.columns + " FROM \"TKLocation\" ORDER BY \"_pk\"").c_str(), -1,
+                     &rows, nullptr);
+  out.columnCount = sqlite3_column_count(rows) - 1;
+  while (sqlite3_step(rows) == SQLITE_ROW) {
+    out.ids.push_back(sqlite3_column_int64(rows, 0));
+    std::vector<std::string> values;
+    std::vector<int> types;
+    for (int c = 1; c <= out.columnCount; ++c) {
+      int type = sqlite3_column_type(rows, c);
+      const char* bytes = static_cast<const char*>(type == SQLITE_BLOB ? sqlite3_column_blob(rows, c)
+                                                                       : static_cast<const void*>(sqlite3_column_text(rows, c)));
+      values.emplace_back(bytes ? bytes : "", bytes ? static_cast<std::size_t>(sqlite3_column_bytes(rows, c)) : 0);
+      types.push_back(type);
+    }
+    out.values.push_back(std::move(values));
+    out.types.push_back(std::move(types));
+  }
+  sqlite3_finalize(rows);
+  return out;
+}
+
+// The bare import: per place, the id looked up (the places' "id" has an index of its own), then one
+// autocommit insert or update of every column with the values the import stored.
+class BareUpsert {
+ public:
+  BareUpsert(const std::string& path, const std::string& columns, int columnCount)
+      : db_(openBare(path)), columnCount_(columnCount) {
+    std::string marks, sets, rest = columns;
+    for (int i = 0; i < columnCount; ++i) {
+      marks += i ? ", ?" : "?";
+      std::size_t comma = rest.find(", ");
+      sets += (i ? ", " : "") + rest.substr(0, comma) + " = ?";
+      rest = comma == std::string::npos ? "" : rest.substr(comma + 2);
+    }
+    sqlite3_prepare_v2(db_, "SELECT \"_pk\" FROM \"TKLocation\" WHERE \"id\" = ?", -1, &find_, nullptr);
+    sqlite3_prepare_v2(db_, ("INSERT INTO \"TKLocation\" (" + columns + ") VALUES (" + marks + ")").c_str(), -1,
+                       &insert_, nullptr);
+    sqlite3_prepare_v2(db_, ("UPDATE \"TKLocation\" SET " + sets + " WHERE \"_pk\" = ?").c_str(), -1, &update_,
+                       nullptr);
+  }
+  ~BareUpsert() {
+    sqlite3_finalize(find_);
+    sqlite3_finalize(insert_);
+    sqlite3_finalize(update_);
+    sqlite3_close(db_);
+  }
+  BareUpsert(const BareUpsert&) = delete;
+  BareUpsert& operator=(const BareUpsert&) = delete;
+
+  // One place: its id, and one value per column as the import stored it (SQLITE_NULL for none).
+  bool upsert(long long id, const std::vector<std::string>& values, const std::vector<int>& types) {
+    sqlite3_bind_int64(find_, 1, id);
+    bool found = sqlite3_step(find_) == SQLITE_ROW;
+    long long pk = found ? sqlite3_column_int64(find_, 0) : 0;
+    sqlite3_reset(find_);
+    sqlite3_stmt* stmt = found ? update_ : insert_;
+    for (int i = 0; i < columnCount_; ++i) {
+      const std::string& v = values[static_cast<std::size_t>(i)];
+      switch (types[static_cast<std::size_t>(i)]) {
+        case SQLITE_TEXT:
+          sqlite3_bind_text(stmt, i + 1, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+          break;
+        case SQLITE_BLOB:
+          sqlite3_bind_blob(stmt, i + 1, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+          break;
+        case SQLITE_INTEGER:
+          sqlite3_bind_int64(stmt, i + 1, std::stoll(v));
+          break;
+        case SQLITE_FLOAT:
+          sqlite3_bind_double(stmt, i + 1, std::stod(v));
+          break;
+        default:
+          sqlite3_bind_null(stmt, i + 1);
+      }
+    }
+    if (found) sqlite3_bind_int64(stmt, columnCount_ + 1, pk);
+    bool ok = sqlite3_step(stmt) == SQLITE_DONE;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return ok;
+  }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt *find_ = nullptr, *insert_ = nullptr, *update_ = nullptr;
+  int columnCount_;
+};
+
 }  // namespace fm::bench

@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bare_sqlite.h"
 #include "bench/side_by_side.h"
 #include "core/net/informations_manager.h"
 #include "core/state/locations_mutable_array.h"
@@ -210,111 +211,11 @@ class BareTransfer {
   std::string* body_ = nullptr;
 };
 
-// The bare reference's store: the import's columns, one autocommit upsert per place.
-class BareUpsert {
- public:
-  BareUpsert(const std::string& path, const std::string& columns, int columnCount) : columnCount_(columnCount) {
-    sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    std::string marks, sets, rest = columns;
-    for (int i = 0; i < columnCount; ++i) {
-      marks += i ? ", ?" : "?";
-      std::size_t comma = rest.find(", ");
-      sets += (i ? ", " : "") + rest.substr(0, comma) + " = ?";
-      rest = comma == std::string::npos ? "" : rest.substr(comma + 2);
-    }
-    sqlite3_prepare_v2(db_, "SELECT \"_pk\" FROM \"TKLocation\" WHERE \"id\" = ?", -1, &find_, nullptr);
-    sqlite3_prepare_v2(db_, ("INSERT INTO \"TKLocation\" (" + columns + ") VALUES (" + marks + ")").c_str(), -1,
-                       &insert_, nullptr);
-    sqlite3_prepare_v2(db_, ("UPDATE \"TKLocation\" SET " + sets + " WHERE \"_pk\" = ?").c_str(), -1, &update_,
-                       nullptr);
-  }
-  ~BareUpsert() {
-    sqlite3_finalize(find_);
-    sqlite3_finalize(insert_);
-    sqlite3_finalize(update_);
-    sqlite3_close(db_);
-  }
-  // One place: its id, and one value per column as the import stored it (SQLITE_NULL for none).
-  bool upsert(long long id, const std::vector<std::string>& values, const std::vector<int>& types) {
-    sqlite3_bind_int64(find_, 1, id);
-    bool found = sqlite3_step(find_) == SQLITE_ROW;
-    long long pk = found ? sqlite3_column_int64(find_, 0) : 0;
-    sqlite3_reset(find_);
-    sqlite3_stmt* stmt = found ? update_ : insert_;
-    for (int i = 0; i < columnCount_; ++i) {
-      const std::string& v = values[static_cast<std::size_t>(i)];
-      switch (types[static_cast<std::size_t>(i)]) {
-        case SQLITE_TEXT:
-          sqlite3_bind_text(stmt, i + 1, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
-          break;
-        case SQLITE_BLOB:
-          sqlite3_bind_blob(stmt, i + 1, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
-          break;
-        case SQLITE_INTEGER:
-          sqlite3_bind_int64(stmt, i + 1, std::stoll(v));
-          break;
-        case SQLITE_FLOAT:
-          sqlite3_bind_double(stmt, i + 1, std::stod(v));
-          break;
-        default:
-          sqlite3_bind_null(stmt, i + 1);
-      }
-    }
-    if (found) sqlite3_bind_int64(stmt, columnCount_ + 1, pk);
-    bool ok = sqlite3_step(stmt) == SQLITE_DONE;
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    return ok;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt *find_ = nullptr, *insert_ = nullptr, *update_ = nullptr;
-  int columnCount_;
-};
-
-// What the import stored for each place, read back from a store it filled: what the bare loop
-// binds.
-struct StoredRows {
-  std::string columns;
-  int columnCount = 0;
-  std::vector<long long> ids;
-  std::vector<std::vector<std::string>> values;
-  std::vector<std::vector<int>> types;
-};
-
-StoredRows readStored(const std::string& dir) {
-  StoredRows out;
+// What the import stored, for the bare loop to bind.
+fm::bench::StoredPlaces readStored(const std::string& dir) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(storeFile(dir).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* info = nullptr;
-  sqlite3_prepare_v2(db, "PRAGMA table_info(\"TKLocation\")", -1, &info, nullptr);
-  while (sqlite3_step(info) == SQLITE_ROW) {
-    std::string name = reinterpret_cast<const char*>(sqlite3_column_text(info, 1));
-    if (name == "_pk") continue;
-    out.columns += (out.columns.empty() ? "\"" : ", \"") + name + "\"";
-    ++out.columnCount;
-  }
-  sqlite3_finalize(info);
-  sqlite3_stmt* rows = nullptr;
-  sqlite3_prepare_v2(db, ("SELECT \"id\", " + out.columns + " FROM \"TKLocation\" ORDER BY \"_pk\"").c_str(), -1,
-                     &rows, nullptr);
-  while (sqlite3_step(rows) == SQLITE_ROW) {
-    out.ids.push_back(sqlite3_column_int64(rows, 0));
-    std::vector<std::string> values;
-    std::vector<int> types;
-    for (int c = 1; c <= out.columnCount; ++c) {
-      int type = sqlite3_column_type(rows, c);
-      const char* bytes = static_cast<const char*>(type == SQLITE_BLOB ? sqlite3_column_blob(rows, c)
-                                                                       : static_cast<const void*>(sqlite3_column_text(rows, c)));
-      values.emplace_back(bytes ? bytes : "", bytes ? static_cast<std::size_t>(sqlite3_column_bytes(rows, c)) : 0);
-      types.push_back(type);
-    }
-    out.values.push_back(std::move(values));
-    out.types.push_back(std::move(types));
-  }
-  sqlite3_finalize(rows);
+  fm::bench::StoredPlaces out = fm::bench::readStoredPlaces(db);
   sqlite3_close(db);
   return out;
 }
@@ -370,7 +271,7 @@ void BM_PlacesUpdate(benchmark::State& state) {
     tk::StoreStack::setShared(nullptr);
     tk::TKLocationsMutableArray::locationsArray().removeAll();
     // What the import stored, for the bare loop to bind (read before its timing starts).
-    const StoredRows rows = readStored(ourDir);
+    const fm::bench::StoredPlaces rows = readStored(ourDir);
     ok &= rows.ids.size() == static_cast<std::size_t>(n);
 
     start = Clock::now();
@@ -382,7 +283,7 @@ void BM_PlacesUpdate(benchmark::State& state) {
     parses.push_back(secondsSince(start));
     start = Clock::now();
     {
-      BareUpsert bare(storeFile(bareDir), rows.columns, rows.columnCount);
+      fm::bench::BareUpsert bare(storeFile(bareDir), rows.columns, rows.columnCount);
       for (std::size_t i = 0; i < rows.ids.size(); ++i) ok &= bare.upsert(rows.ids[i], rows.values[i], rows.types[i]);
     }
     upserts.push_back(secondsSince(start));

@@ -144,13 +144,7 @@ std::string storeFile(const std::string& dir) {
 // The columns of the places' table, in the order the store reads them.
 std::string placeColumns(sqlite3* db) { return fm::bench::columnsOf(db, "TKLocation"); }
 
-// A connection as the store opens one: same pragmas.
-sqlite3* openBare(const std::string& path) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-  return db;
-}
+using fm::bench::openBare;
 
 using fm::bench::readAll;
 
@@ -250,90 +244,10 @@ void BM_BringLocationsFresh(benchmark::State& state) {
   sides.report(state, "times_bare");
 }
 
-// The bare import: per record, the id looked up, then one autocommit insert or update of every
-// column with the values the import stores.
-class BareImport {
- public:
-  BareImport(const std::string& path, const std::string& columns, int columnCount) : db_(openBare(path)) {
-    std::string marks, sets;
-    for (int i = 0; i < columnCount; ++i) {
-      marks += i ? ", ?" : "?";
-    }
-    std::string rest = columns;
-    for (int i = 0; i < columnCount; ++i) {
-      std::size_t comma = rest.find(", ");
-      sets += (i ? ", " : "") + rest.substr(0, comma) + " = ?";
-      rest = comma == std::string::npos ? "" : rest.substr(comma + 2);
-    }
-    // The places' "id" is an integer attribute with an index of its own.
-    sqlite3_prepare_v2(db_, "SELECT \"_pk\" FROM \"TKLocation\" WHERE \"id\" = ?", -1, &find_, nullptr);
-    sqlite3_prepare_v2(db_, ("INSERT INTO \"TKLocation\" (" + columns + ") VALUES (" + marks + ")").c_str(), -1,
-                       &insert_, nullptr);
-    sqlite3_prepare_v2(db_, ("UPDATE \"TKLocation\" SET " + sets + " WHERE \"_pk\" = ?").c_str(), -1, &update_,
-                       nullptr);
-    columnCount_ = columnCount;
-  }
-  ~BareImport() {
-    sqlite3_finalize(find_);
-    sqlite3_finalize(insert_);
-    sqlite3_finalize(update_);
-    sqlite3_close(db_);
-  }
-
-  // `row` holds one value per column (a NULL where the record has none).
-  bool upsert(long long id, const std::vector<std::vector<std::uint8_t>>& row, const std::vector<int>& types) {
-    sqlite3_bind_int64(find_, 1, id);
-    bool found = sqlite3_step(find_) == SQLITE_ROW;
-    long long pk = found ? sqlite3_column_int64(find_, 0) : 0;
-    sqlite3_reset(find_);
-    sqlite3_stmt* stmt = found ? update_ : insert_;
-    for (int i = 0; i < columnCount_; ++i) {
-      const auto& bytes = row[static_cast<std::size_t>(i)];
-      switch (types[static_cast<std::size_t>(i)]) {
-        case SQLITE_TEXT:
-          sqlite3_bind_text(stmt, i + 1, reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()),
-                            SQLITE_STATIC);
-          break;
-        case SQLITE_BLOB:
-          sqlite3_bind_blob(stmt, i + 1, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
-          break;
-        case SQLITE_INTEGER:
-          sqlite3_bind_int64(stmt, i + 1, std::stoll(std::string(bytes.begin(), bytes.end())));
-          break;
-        case SQLITE_FLOAT:
-          sqlite3_bind_double(stmt, i + 1, std::stod(std::string(bytes.begin(), bytes.end())));
-          break;
-        default:
-          sqlite3_bind_null(stmt, i + 1);
-      }
-    }
-    if (found) sqlite3_bind_int64(stmt, columnCount_ + 1, pk);
-    bool ok = sqlite3_step(stmt) == SQLITE_DONE;
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    return ok;
-  }
-
- private:
-  sqlite3* db_;
-  sqlite3_stmt *find_ = nullptr, *insert_ = nullptr, *update_ = nullptr;
-  int columnCount_ = 0;
-};
-
-// What the import stores for each record: its columns read back from a store it filled.
-struct StoredRows {
-  std::string columns;
-  int columnCount = 0;
-  std::vector<long long> ids;
-  std::vector<std::vector<std::vector<std::uint8_t>>> rows;
-  std::vector<std::vector<int>> types;
-};
-
-const StoredRows& storedRowsOf(const std::vector<Value>& records) {
-  static std::map<std::size_t, StoredRows> made;
+const fm::bench::StoredPlaces& storedRowsOf(const std::vector<Value>& records) {
+  static std::map<std::size_t, fm::bench::StoredPlaces> made;
   auto it = made.find(records.size());
   if (it != made.end()) return it->second;
-  StoredRows out;
   std::string dir = scratchDir();
   useNewStack(dir);
   tk::StoreStack::shared()->managedObjectContext();
@@ -341,27 +255,7 @@ const StoredRows& storedRowsOf(const std::vector<Value>& records) {
   tk::StoreStack::setShared(nullptr);
   tk::TKLocationsMutableArray::locationsArray().removeAll();
   sqlite3* db = openBare(storeFile(dir));
-  out.columns = placeColumns(db);
-  sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db, ("SELECT \"id\", " + out.columns + " FROM \"TKLocation\" ORDER BY \"_pk\"").c_str(),
-                     -1, &stmt, nullptr);
-  out.columnCount = sqlite3_column_count(stmt) - 1;
-  while (sqlite3_step(stmt) == SQLITE_ROW) {
-    out.ids.push_back(sqlite3_column_int64(stmt, 0));
-    std::vector<std::vector<std::uint8_t>> row;
-    std::vector<int> types;
-    for (int c = 1; c <= out.columnCount; ++c) {
-      int type = sqlite3_column_type(stmt, c);
-      const auto* text = static_cast<const std::uint8_t*>(type == SQLITE_BLOB ? sqlite3_column_blob(stmt, c)
-                                                                              : sqlite3_column_text(stmt, c));
-      int size = sqlite3_column_bytes(stmt, c);
-      row.emplace_back(text, text + (text ? size : 0));
-      types.push_back(type);
-    }
-    out.rows.push_back(std::move(row));
-    out.types.push_back(std::move(types));
-  }
-  sqlite3_finalize(stmt);
+  fm::bench::StoredPlaces out = fm::bench::readStoredPlaces(db);
   sqlite3_close(db);
   std::filesystem::remove_all(dir);
   return made[records.size()] = std::move(out);
@@ -372,7 +266,7 @@ void runImport(benchmark::State& state, bool storedBefore) {
   fm::log::setEcho(false);
   std::vector<Value> records;
   for (int id = 1; id <= n; ++id) records.push_back(tk::locationRecordFromReplyItem(replyItem(id, 1)));
-  const StoredRows& rows = storedRowsOf(records);
+  const fm::bench::StoredPlaces& rows = storedRowsOf(records);
   fm::bench::SideBySide sides;
   bool right = rows.ids.size() == records.size();
   for (auto _ : state) {
@@ -395,9 +289,9 @@ void runImport(benchmark::State& state, bool storedBefore) {
     tk::StoreStack::setShared(nullptr);
     double bare = 0;
     {
-      BareImport bareImport(storeFile(bareDir), rows.columns, rows.columnCount);
+      fm::bench::BareUpsert bareImport(storeFile(bareDir), rows.columns, rows.columnCount);
       bare = fm::bench::SideBySide::seconds([&] {
-        for (std::size_t i = 0; i < rows.ids.size(); ++i) right &= bareImport.upsert(rows.ids[i], rows.rows[i], rows.types[i]);
+        for (std::size_t i = 0; i < rows.ids.size(); ++i) right &= bareImport.upsert(rows.ids[i], rows.values[i], rows.types[i]);
       });
     }
     sides.add(ours, bare);
